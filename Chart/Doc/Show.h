@@ -1,0 +1,226 @@
+// The show document: data, chart settings, keyframes and the state evaluated at the current frame.
+#pragma once
+
+#include "../../Common/CDib/CDib.h"
+#include "../../Common/CrossPlatform/FileSpec.h"
+#include "../../Common/CrossPlatform/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CGLRenderer;
+
+constexpr int kMaxKeyFrames = 64;
+constexpr int kMaxSets = 4;     // data sets shown; the table has one more row
+constexpr int kMaxLabels = 32;  // labels shown; the table has one more column
+constexpr int kTableSets = 5;
+constexpr int kTableLabels = 33;
+constexpr int kTextSize = 64;   // names, labels, title, prefix and suffix
+constexpr int kNoClip = -9999;  // clipKeyFrame.frame while nothing was copied
+
+// Easing codes of a keyframe's segment.
+constexpr float kEaseAuto = 0;
+constexpr float kEaseInOut = 1000;
+constexpr float kEaseIn = 2000;
+constexpr float kEaseOut = 3000;
+constexpr float kEaseNone = 4000;
+
+// Chart styles and placements.
+enum ChartStyle : int32_t { kStyleBar = 0, kStyleArea = 1, kStyleLine = 2, kStyleMarker = 3, kStylePie = 4 };
+enum SetPlacement : int32_t { kPlaceAside = 0, kPlaceStacked = 1 };
+
+// Font style bits.
+constexpr int32_t kFontBold = 1;
+constexpr int32_t kFontItalic = 2;
+constexpr int32_t kFontUnderline = 4;
+
+#pragma pack(push, 1)
+// A keyframe, and also the evaluated state of a frame. 56 bytes as the show file stores it.
+struct KeyFrame {
+  float x = 0;            // 1.0 is the width of the view
+  float reserved0 = 0;
+  float y = 0;            // 1.0 is the height of the view
+  float widthScale = 0;   // 1.0 = 100 %
+  float heightScale = 0;
+  float spin = 0;         // degrees about the vertical axis
+  float tilt = 0;         // degrees about the horizontal axis
+  float reserved7 = 0;    // interpolated like the others, used by nothing
+  float ease = 0;         // easing code of the segment starting here
+  float dataSet = 0;      // 0 all sets, 1..4 one set
+  float reserved10 = 0;
+  float reserved11 = 0;   // keyframe 0 carries maxFrame here in a saved file
+  int32_t frame = 0;
+  int16_t reserved13 = 0;
+  int16_t selectedMark = 0; // cleared whenever a keyframe is stored; non-zero marks the selected one
+};
+
+// Font and colour of a text in the show: 268 bytes.
+struct FontSpec {
+  float size = 0;         // points
+  int32_t style = 0;      // kFontBold | kFontItalic | kFontUnderline
+  char face[256] = {};
+  PackedColour colour = 0;
+};
+
+// Every chart setting, in the order and widths the show file stores them: 5105 bytes.
+struct ChartSettings {
+  char setNames[kTableSets][kTextSize];
+  char labels[kTableLabels][kTextSize];
+  int32_t style;
+  int32_t visibility;
+  int32_t lighting;
+  FontSpec titleFont;
+  FontSpec reservedFont;
+  uint8_t seeVideo;
+  int32_t chartWidth;
+  int32_t chartHeight;
+  int32_t gridLines;
+  PackedColour gridColour;
+  int32_t tickLength;
+  int32_t tickLines;
+  PackedColour tickColour;
+  PackedColour wallColour;
+  FileSpec wallTexture;
+  uint8_t seeBack;
+  uint8_t seeLeft;
+  uint8_t seeBottom;
+  float dataMin;
+  float dataMax;
+  int32_t antiAliasing;
+  int32_t placement;
+  int32_t reservedInt;
+  int32_t seriesWidth;
+  int32_t seriesDepth;
+  uint8_t animateData;
+  int32_t showSet;
+  PackedColour setColour[kMaxSets];
+  FileSpec setTexture[kMaxSets];
+  FontSpec valuesFont;
+  char prefix[kTextSize];
+  char suffix[kTextSize];
+  int32_t decimalPlaces;
+  FileSpec background;
+  char title[kTextSize];
+  int32_t spacing;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(KeyFrame) == 56);
+static_assert(offsetof(KeyFrame, reserved11) == 44);
+static_assert(offsetof(KeyFrame, frame) == 48);
+static_assert(sizeof(FontSpec) == 268);
+static_assert(sizeof(ChartSettings) == 5105);
+static_assert(offsetof(ChartSettings, style) == 3240 - 808);
+static_assert(offsetof(ChartSettings, seeVideo) == 3788 - 808);
+static_assert(offsetof(ChartSettings, wallTexture) == 3821 - 808);
+static_assert(offsetof(ChartSettings, animateData) == 4114 - 808);
+static_assert(offsetof(ChartSettings, setTexture) == 4135 - 808);
+static_assert(offsetof(ChartSettings, background) == 5583 - 808);
+static_assert(offsetof(ChartSettings, spacing) == 5909 - 808);
+
+// One step of keyframe undo.
+struct UndoEntry {
+  KeyFrame record;
+  int16_t code = -1; // 0..63 replaced keyframe n, kUndoAdded, kUndoRemoved
+};
+constexpr int16_t kUndoAdded = 96;
+constexpr int16_t kUndoRemoved = 97;
+constexpr int kUndoSlots = 32;
+
+// What the document asks of the windows. The batch tool has none: gShowPanes stays null.
+class CShowPanes {
+public:
+  virtual ~CShowPanes() = default;
+  // The scene view's own copy of the chart state, or null when there is no scene view.
+  virtual KeyFrame* SceneState() = 0;
+  // Redraws the scene view, the timeline, the tab panel and the frame display.
+  virtual void RedrawPanes(int frame) = 0;
+  virtual void Beep() {}
+};
+extern CShowPanes* gShowPanes;
+
+class CShow {
+public:
+  CShow();
+  ~CShow();
+  CShow(const CShow&) = delete;
+  CShow& operator=(const CShow&) = delete;
+
+  // Defaults; leaves maxFrame, aspectRatio, fieldSwap, the clipboard, the renderer and currentState.
+  void Reset();
+  void GetKeyFrame(int index, KeyFrame& destination) const;
+  void SetKeyFrame(int index, const KeyFrame& source);
+  bool SetBackground(const FileSpec& spec);
+  bool FetchBackgroundFrame(int frame);
+  void SetAspectRatio(float value);
+
+  // Evaluation at a frame.
+  void GoToFrame(int frame, bool redraw);
+  // Evaluates the frame without redrawing panes, draws it at full quality without presenting and,
+  // when image is given, reads the pixels into it (24 bits, bottom row first).
+  bool RenderFrame(int frame, CDib* image);
+  // One complete picture of the current state; level 0..100 sets the anti-aliasing passes.
+  void DrawFrame(int level, bool noBackground, bool swap);
+
+  // Show file image. WriteShow fills buffer (at least kMaxShowBytes) and returns its length.
+  long WriteShow(unsigned char* buffer);
+  // size is the number of bytes in buffer; false when they are not a show.
+  bool ReadShow(const unsigned char* buffer, long size, bool redraw);
+  // Loads and saves a show file; false with the file left alone when that failed.
+  bool LoadShowFile(const FileSpec& spec, bool redraw);
+  bool SaveShowFile(const FileSpec& spec);
+
+  // Lays tab-delimited text over the data grid, starting at column col and row row.
+  void ImportText(const char* text, long length, int col, int row);
+
+  // Keyframe editing.
+  bool SetKey();
+  void DeleteKeyFrame(int index);
+  void SortKeyFrames();
+  int FindKeyNear(int frame) const;
+  void PushUndo(const KeyFrame& record, int16_t code);
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return undoCount > 0; }
+  bool CanRedo() const { return redoCount > 0; }
+  void CopyKey();
+  void CutKey();
+  void DeleteKey();
+  void PasteKey();
+
+  // The chart settings block, as the file stores it.
+  ChartSettings& Settings() { return settings; }
+
+  // 1. document status
+  bool modified = false;
+  FileSpec showFile;
+  int16_t showId = 0;
+  // 2. timeline and output
+  int32_t maxFrame = 1;
+  float aspectRatio = 0.75f;
+  bool fieldSwap = false;
+  // 3. keyframes
+  KeyFrame keyFrames[kMaxKeyFrames];
+  int32_t keyFrameCount = 1;
+  int32_t selectedKeyFrame = 0;
+  KeyFrame clipKeyFrame;
+  UndoEntry undoRing[kUndoSlots];
+  int undoPosition = -1;
+  int undoCount = 0;
+  int redoCount = 0;
+  // 4. evaluated state; values and currentValues lie together as the file stores them
+  KeyFrame currentState;
+  float values[kTableSets][kTableLabels] = {};
+  float currentValues[kTableLabels] = {};
+  // 5. chart settings; fields are reached as settings.style and so on
+  ChartSettings settings = {};
+  // 7. background picture or current movie frame
+  CDib backgroundImage{16, 16, 8};
+  // 8. the renderer, owned; made by the scene view or the batch tool
+  CGLRenderer* renderer = nullptr;
+};
+
+constexpr long kShowHeaderBytes = 5917;
+constexpr long kMaxShowBytes = kShowHeaderBytes + 56L * kMaxKeyFrames + 4;
+
+extern CShow* gShow;

@@ -1,0 +1,69 @@
+// File references and a small file stream: the only way the program opens files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#pragma pack(push, 1)
+// A file reference as the show file stores it: 262 bytes, packed. An empty name means no file.
+struct FileSpec {
+  int16_t volume = 0;
+  int32_t parentId = 0;
+  char name[256] = {};
+
+  bool IsEmpty() const { return name[0] == 0; }
+  // Copies path into name, truncated to 255 bytes; returns false when it did not fit.
+  bool SetPath(const char* path);
+};
+#pragma pack(pop)
+static_assert(sizeof(FileSpec) == 262, "FileSpec is stored in show files");
+
+// Stream modes as the program passes them.
+constexpr int kFileRead = 1;
+constexpr int kFileWrite = 2;
+constexpr int kFileAppend = 8;
+
+// Seek origins.
+constexpr int kSeekStart = 0;
+constexpr int kSeekEnd = 1;
+constexpr int kSeekCurrent = 2;
+
+// An open C library stream and the spec it was opened with. Closed at construction and destruction.
+class FileStream {
+public:
+  FileStream() = default;
+  ~FileStream() { Close(); }
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  bool Open(const FileSpec& spec, int mode);
+  bool Seek(long offset, int origin);
+  // Transfer up to count bytes; the number transferred, or -1 when the stream is closed.
+  long Read(void* buffer, long count);
+  long Write(const void* buffer, long count);
+  // Current position in bytes, or -1 when closed.
+  long Tell() const;
+  // Length of the file in bytes, or -1 when closed; keeps the position.
+  long Length();
+  // Flushes buffered writes and forces them to disk; false when that failed.
+  bool Flush();
+  bool Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  const FileSpec& Spec() const { return spec_; }
+  std::FILE* Handle() { return file_; }
+
+private:
+  std::FILE* file_ = nullptr;
+  FileSpec spec_;
+};
+
+// Combines count bytes (1 to 4) into a signed 32-bit integer; big-endian puts the first byte on top.
+int32_t BytesToInt(const unsigned char* bytes, int count, bool bigEndian);
+// Reverses the order of count bytes in place.
+void ReverseBytes(void* buffer, int count);
+
+// Writes size bytes to the file named by spec without ever losing the old file: the data goes
+// to a temporary file beside it, is flushed to disk and renamed over the target. On any failure
+// the target is untouched, the temporary is removed and false comes back.
+bool WriteFileSafely(const FileSpec& spec, const void* data, long size);

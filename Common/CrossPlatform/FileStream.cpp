@@ -1,0 +1,155 @@
+#include "FileSpec.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool FileSpec::SetPath(const char* path) {
+  const size_t length = path ? std::strlen(path) : 0;
+  const size_t kept = length < sizeof(name) ? length : sizeof(name) - 1;
+  if (kept)
+    std::memcpy(name, path, kept);
+  name[kept] = 0;
+  return kept == length;
+}
+
+bool FileStream::Open(const FileSpec& spec, int mode) {
+  Close();
+  spec_ = spec;
+  const char* how = nullptr;
+  switch (mode) {
+  case kFileRead:
+    how = "rb";
+    break;
+  case kFileWrite:
+    how = "wb";
+    break;
+  case kFileAppend:
+    how = "ab";
+    break;
+  default:
+    return false;
+  }
+  if (spec.IsEmpty())
+    return false;
+  file_ = std::fopen(spec.name, how);
+  return file_ != nullptr;
+}
+
+bool FileStream::Seek(long offset, int origin) {
+  if (!file_)
+    return false;
+  int whence = 0;
+  switch (origin) {
+  case kSeekStart:
+    whence = SEEK_SET;
+    break;
+  case kSeekEnd:
+    whence = SEEK_END;
+    break;
+  case kSeekCurrent:
+    whence = SEEK_CUR;
+    break;
+  default:
+    return false;
+  }
+  return std::fseek(file_, offset, whence) == 0;
+}
+
+long FileStream::Read(void* buffer, long count) {
+  if (!file_)
+    return -1;
+  if (count <= 0)
+    return 0;
+  return static_cast<long>(std::fread(buffer, 1, static_cast<size_t>(count), file_));
+}
+
+long FileStream::Write(const void* buffer, long count) {
+  if (!file_)
+    return -1;
+  if (count <= 0)
+    return 0;
+  return static_cast<long>(std::fwrite(buffer, 1, static_cast<size_t>(count), file_));
+}
+
+long FileStream::Tell() const { return file_ ? std::ftell(file_) : -1; }
+
+long FileStream::Length() {
+  if (!file_)
+    return -1;
+  const long here = std::ftell(file_);
+  if (here < 0 || std::fseek(file_, 0, SEEK_END) != 0)
+    return -1;
+  const long length = std::ftell(file_);
+  std::fseek(file_, here, SEEK_SET);
+  return length;
+}
+
+bool FileStream::Flush() {
+  if (!file_)
+    return false;
+  if (std::fflush(file_) != 0)
+    return false;
+  return fsync(fileno(file_)) == 0;
+}
+
+bool FileStream::Close() {
+  if (!file_)
+    return false;
+  const bool ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return ok;
+}
+
+int32_t BytesToInt(const unsigned char* bytes, int count, bool bigEndian) {
+  if (!bytes || count < 1 || count > 4)
+    return 0;
+  uint32_t value = 0;
+  for (int i = 0; i < count; ++i) {
+    const int index = bigEndian ? i : count - 1 - i;
+    value = (value << 8) | bytes[index];
+  }
+  return static_cast<int32_t>(value);
+}
+
+void ReverseBytes(void* buffer, int count) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  for (int i = 0, j = count - 1; i < j; ++i, --j) {
+    const unsigned char t = bytes[i];
+    bytes[i] = bytes[j];
+    bytes[j] = t;
+  }
+}
+
+bool WriteFileSafely(const FileSpec& spec, const void* data, long size) {
+  if (spec.IsEmpty() || size < 0)
+    return false;
+  std::string temp = std::string(spec.name) + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0)
+    return false;
+  bool ok = true;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  long done = 0;
+  while (ok && done < size) {
+    const ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += n;
+  }
+  // mkstemp makes the file private; a saved show gets the usual permissions.
+  const mode_t mask = umask(0);
+  umask(mask);
+  ok = ok && fchmod(fd, 0666 & ~mask) == 0;
+  ok = ok && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  ok = ok && std::rename(temp.c_str(), spec.name) == 0;
+  if (!ok)
+    std::remove(temp.c_str());
+  return ok;
+}

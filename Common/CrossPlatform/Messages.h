@@ -1,0 +1,27 @@
+// Message boxes. Every question the program asks the user goes through here, so the window
+// layer can show real boxes, the batch tool can print to stderr and tests can answer.
+#pragma once
+
+constexpr long kNoNumber = -9999;
+
+// One OK button. Unless number is kNoNumber, "  [ number ]" is appended. At most 255 characters.
+void ShowMessage(const char* text, long number = kNoNumber);
+// 1 for Yes, 0 for No, -1 for Cancel or closing the box.
+int AskYesNoCancel(const char* text, const char* title);
+// True only for Yes.
+bool AskYesNo(const char* text, const char* title);
+
+// Formats the text ShowMessage shows: the text, then "  [ %ld ]" unless number is kNoNumber,
+// cut to 255 characters. Writes into out (at least 256 bytes).
+void FormatMessageText(char* out, const char* text, long number);
+
+// Who answers the boxes. Without a handler, messages go to stderr and questions answer
+// No (AskYesNo) or Cancel (AskYesNoCancel), so nothing is lost when no one is there to ask.
+struct MessageHandler {
+  virtual ~MessageHandler() = default;
+  virtual void Show(const char* text) = 0;
+  virtual int AskYesNoCancel(const char* text, const char* title) = 0;
+  virtual bool AskYesNo(const char* text, const char* title) = 0;
+};
+// Installs handler (not owned; null restores the default) and returns the previous one.
+MessageHandler* SetMessageHandler(MessageHandler* handler);
