@@ -4,6 +4,7 @@
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/CrossPlatform/FileSpec.h"
 #include "../../Common/CrossPlatform/Types.h"
+#include "../../Common/OpenGL/ChartRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,39 +30,7 @@ constexpr float kEaseNone = 4000;
 enum ChartStyle : int32_t { kStyleBar = 0, kStyleArea = 1, kStyleLine = 2, kStyleMarker = 3, kStylePie = 4 };
 enum SetPlacement : int32_t { kPlaceAside = 0, kPlaceStacked = 1 };
 
-// Font style bits.
-constexpr int32_t kFontBold = 1;
-constexpr int32_t kFontItalic = 2;
-constexpr int32_t kFontUnderline = 4;
-
 #pragma pack(push, 1)
-// A keyframe, and also the evaluated state of a frame. 56 bytes as the show file stores it.
-struct KeyFrame {
-  float x = 0;            // 1.0 is the width of the view
-  float reserved0 = 0;
-  float y = 0;            // 1.0 is the height of the view
-  float widthScale = 0;   // 1.0 = 100 %
-  float heightScale = 0;
-  float spin = 0;         // degrees about the vertical axis
-  float tilt = 0;         // degrees about the horizontal axis
-  float reserved7 = 0;    // interpolated like the others, used by nothing
-  float ease = 0;         // easing code of the segment starting here
-  float dataSet = 0;      // 0 all sets, 1..4 one set
-  float reserved10 = 0;
-  float reserved11 = 0;   // keyframe 0 carries maxFrame here in a saved file
-  int32_t frame = 0;
-  int16_t reserved13 = 0;
-  int16_t selectedMark = 0; // cleared whenever a keyframe is stored; non-zero marks the selected one
-};
-
-// Font and colour of a text in the show: 268 bytes.
-struct FontSpec {
-  float size = 0;         // points
-  int32_t style = 0;      // kFontBold | kFontItalic | kFontUnderline
-  char face[256] = {};
-  PackedColour colour = 0;
-};
-
 // Every chart setting, in the order and widths the show file stores them: 5105 bytes.
 struct ChartSettings {
   char setNames[kTableSets][kTextSize];
@@ -105,10 +74,6 @@ struct ChartSettings {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(KeyFrame) == 56);
-static_assert(offsetof(KeyFrame, reserved11) == 44);
-static_assert(offsetof(KeyFrame, frame) == 48);
-static_assert(sizeof(FontSpec) == 268);
 static_assert(sizeof(ChartSettings) == 5105);
 static_assert(offsetof(ChartSettings, style) == 3240 - 808);
 static_assert(offsetof(ChartSettings, seeVideo) == 3788 - 808);

@@ -8,11 +8,9 @@
 #include "../CDib/CDib.h"
 #include "../CrossPlatform/FileSpec.h"
 #include "../CrossPlatform/Types.h"
+#include "ChartRecords.h"
 
 #include <cstdint>
-
-struct KeyFrame;
-struct FontSpec;
 
 // A vertex as the chart parts pass it: position in chart units, colour and alpha 0..1.
 struct GLVertex {
