@@ -1,10 +1,16 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing.
+# Hardening: `make test-sanitize` runs the suite under ASan and UBSan; `make fuzz` builds the
+# fuzz programs with clang and runs each for FUZZ_SECONDS (FUZZ_PARALLEL at once).
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test test-sanitize fuzz bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -21,9 +27,22 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Leaks are errors too; sanitizer.supp names the few that belong to system libraries.
+test-sanitize:
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="-DPV_SANITIZE=ON $(CMAKE_FLAGS)"
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DPV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  $(CMAKE_FLAGS) > $(FUZZ_BUILD).configure.log 2>&1 || (cat $(FUZZ_BUILD).configure.log; exit 1)
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@bash scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/bench $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD).configure.log
+	rm -rf $(BUILD) $(BUILD).configure.log $(SANITIZE_BUILD) $(SANITIZE_BUILD).configure.log \
+	  $(FUZZ_BUILD) $(FUZZ_BUILD).configure.log
