@@ -1,0 +1,130 @@
+#include "DataGrid.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+void CopyText(char* destination, const char* source) {
+  std::strncpy(destination, source, kTextSize - 1);
+  destination[kTextSize - 1] = 0;
+}
+} // namespace
+
+void FormatGridValue(char* out, float value) {
+  out[0] = 0;
+  if (value == 0.0f)
+    return;
+  double magnitude = std::fabs(static_cast<double>(value));
+  const char* sign = value < 0 ? "-" : "";
+  if (!(magnitude < 1e15)) {
+    // Too large for thousandths in an integer (or not a number at all): the shortest form
+    // that reads back as the same float.
+    std::snprintf(out, kTextSize, "%.9g", static_cast<double>(value));
+    return;
+  }
+  // Round the whole number to thousandths at once, so 0.9996 becomes 1, not 0 and 1000/1000.
+  auto thousandths = static_cast<long long>(magnitude * 1000.0 + 0.5);
+  if (thousandths == 0)
+    return;
+  std::snprintf(out, kTextSize, "%s%lld.%03lld", sign, thousandths / 1000, thousandths % 1000);
+  size_t n = std::strlen(out);
+  while (n > 0 && out[n - 1] == '0')
+    out[--n] = 0;
+  if (n > 0 && out[n - 1] == '.')
+    out[--n] = 0;
+}
+
+double ParseGridValue(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+    ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') {
+    negative = *text == '-';
+    ++text;
+  }
+  if (*text == '+' || *text == '-')
+    return 0.0;
+  double value = 0;
+  auto result = std::from_chars(text, text + std::strlen(text), value);
+  if (result.ec != std::errc())
+    return 0.0;
+  return negative ? -value : value;
+}
+
+void CDataGrid::SetCell(int column, int row, const char* text) { CopyText(cells_[column][row], text); }
+
+void CDataGrid::Clear() {
+  std::memset(cells_, 0, sizeof cells_);
+  std::memset(filled_, 0, sizeof filled_);
+}
+
+void CDataGrid::FillFrom(const CShow& show) {
+  Clear();
+  const ChartSettings& s = show.settings;
+  CopyText(cells_[0][0], s.title);
+  for (int set = 1; set <= kMaxSets; ++set)
+    CopyText(cells_[set][0], s.setNames[set]);
+  for (int row = 1; row <= kMaxLabels; ++row) {
+    CopyText(cells_[0][row], s.labels[row]);
+    for (int set = 1; set <= kMaxSets; ++set)
+      FormatGridValue(cells_[set][row], show.values[set][row]);
+  }
+  std::memcpy(filled_, cells_, sizeof cells_);
+}
+
+namespace {
+bool StoreText(char* field, const char* text) {
+  if (std::strncmp(field, text, kTextSize) == 0)
+    return false;
+  CopyText(field, text);
+  return true;
+}
+} // namespace
+
+bool CDataGrid::StoreInto(CShow& show) const {
+  ChartSettings& s = show.settings;
+  bool changed = StoreText(s.title, cells_[0][0]);
+  for (int set = 1; set <= kMaxSets; ++set)
+    changed |= StoreText(s.setNames[set], cells_[set][0]);
+  for (int row = 1; row <= kMaxLabels; ++row) {
+    changed |= StoreText(s.labels[row], cells_[0][row]);
+    for (int set = 1; set <= kMaxSets; ++set) {
+      if (std::strcmp(cells_[set][row], filled_[set][row]) == 0)
+        continue;
+      auto value = static_cast<float>(ParseGridValue(cells_[set][row]));
+      changed |= value != show.values[set][row];
+      show.values[set][row] = value;
+    }
+  }
+  return changed;
+}
+
+int CDataGrid::FirstRowNotShown(int clientHeight) const {
+  for (int row = firstVisibleRow; row < kGridRows; ++row) {
+    if (RowTop(row) > clientHeight - 28)
+      return row;
+  }
+  return kGridRows;
+}
+
+int CDataGrid::ScrollClick(int y, int clientHeight) const {
+  if (y < 0 || y >= clientHeight)
+    return 0;
+  if (firstVisibleRow > 0 && y < kGridHeader - 1)
+    return -1;
+  if (firstRowNotShown < kGridRows && y > RowTop(firstRowNotShown))
+    return 1;
+  return 0;
+}
+
+bool CDataGrid::CellAt(int x, int y, int clientWidth, int& column, int& row) const {
+  int c = ColumnWidth(clientWidth);
+  if (c <= 0)
+    return false;
+  column = x / c;
+  int offset = (y - kGridHeader) / kGridRowHeight;
+  row = firstVisibleRow + offset;
+  return offset >= 0 && row <= kGridRows - 1 && column >= 0 && column <= kGridColumns - 1;
+}
