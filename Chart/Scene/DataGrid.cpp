@@ -7,8 +7,9 @@
 
 namespace {
 void CopyText(char* destination, const char* source) {
-  std::strncpy(destination, source, kTextSize - 1);
-  destination[kTextSize - 1] = 0;
+  size_t n = strnlen(source, kTextSize - 1);
+  std::memmove(destination, source, n);
+  destination[n] = 0;
 }
 } // namespace
 

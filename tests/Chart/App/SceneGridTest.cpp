@@ -1,0 +1,77 @@
+#include "Chart/Scene/DataGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+TEST(SceneGrid, ValuesAreWrittenWithAtMostThreeDecimals) {
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0.0f, ""},        {102.5f, "102.5"},  {100.05f, "100.05"}, {104.0f, "104"},     {-1.25f, "-1.25"},
+      {-0.5f, "-0.5"},   {0.001f, "0.001"},  {12.75f, "12.75"},   {0.9996f, "1"},      {-99.9999f, "-100"},
+      {1.0006f, "1.001"}, {123456.0f, "123456"}, {0.0004f, ""},
+  };
+  for (const Case& c : cases) {
+    char text[kTextSize];
+    FormatGridValue(text, c.value);
+    EXPECT_STREQ(text, c.text) << c.value;
+  }
+}
+
+TEST(SceneGrid, WrittenValuesReadBackAsTheSameNumber) {
+  const float values[] = {-1.25f, -0.001f, -1234.567f, 3.14159f, 7.0f, -7.0f, 0.5f, 99999.999f, 1e20f, -3e30f};
+  for (float v : values) {
+    char text[kTextSize];
+    FormatGridValue(text, v);
+    double expected = std::fabs(v) < 1e15 ? std::round(double{v} * 1000) / 1000 : double{v};
+    EXPECT_NEAR(ParseGridValue(text), expected, std::fabs(expected) * 1e-7 + 1e-9) << text;
+  }
+}
+
+TEST(SceneGrid, CellsAreReadAsAtofWould) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"12.75", 12.75}, {"  3x", 3}, {"", 0}, {"abc", 0}, {"+2", 2},   {"-1.5", -1.5},
+      {"--1", 0},       {".5", 0.5}, {"1e3", 1000}, {"7,5", 7},  {"\t-4", -4},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(ParseGridValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(SceneGrid, LayoutOfCellsAndRows) {
+  CDataGrid grid;
+  EXPECT_EQ(CDataGrid::ColumnWidth(524), 100);
+  int column = -1, row = -1;
+  // The first data row lies just under the 19-pixel header.
+  ASSERT_TRUE(grid.CellAt(150, 19, 524, column, row));
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 0);
+  ASSERT_TRUE(grid.CellAt(499, 19 + 14 * 5 + 3, 524, column, row));
+  EXPECT_EQ(column, 4);
+  EXPECT_EQ(row, 5);
+  EXPECT_FALSE(grid.CellAt(505, 40, 524, column, row)) << "the scroll column is not a cell";
+  EXPECT_FALSE(grid.CellAt(10, 19 + 14 * 33, 524, column, row)) << "below row 32";
+  grid.firstVisibleRow = 10;
+  ASSERT_TRUE(grid.CellAt(10, 19 + 14 * 2, 524, column, row));
+  EXPECT_EQ(row, 12) << "a scrolled grid edits the row shown there";
+}
+
+TEST(SceneGrid, AShortPaneScrollsOneRowAtATime) {
+  CDataGrid grid;
+  EXPECT_EQ(grid.FirstRowNotShown(19 + 33 * 14 + 28), kGridRows) << "tall enough for every row";
+  const int height = 200;
+  grid.firstRowNotShown = grid.FirstRowNotShown(height);
+  // Rows are drawn while their top is not below height - 28.
+  EXPECT_EQ(grid.firstRowNotShown, (height - 28 - 19) / 14 + 1);
+  EXPECT_EQ(grid.ScrollClick(height - 5, height), 1) << "below the last drawn row";
+  EXPECT_EQ(grid.ScrollClick(5, height), 0) << "not scrolled yet: nothing above";
+  grid.firstVisibleRow = 3;
+  EXPECT_EQ(grid.ScrollClick(5, height), -1);
+  EXPECT_EQ(grid.ScrollClick(100, height), 0) << "between the marks";
+  EXPECT_EQ(grid.ScrollClick(height, height), 0) << "outside the client area";
+}
