@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CGLRenderer;
 
@@ -83,7 +84,8 @@ static_assert(offsetof(ChartSettings, setTexture) == 4135 - 808);
 static_assert(offsetof(ChartSettings, background) == 5583 - 808);
 static_assert(offsetof(ChartSettings, spacing) == 5909 - 808);
 
-// One step of keyframe undo.
+// One step of keyframe undo. A code 0..63 names a slot; sorting and removing keyframes carry
+// the code along with the keyframe it names, so it stays on that keyframe.
 struct UndoEntry {
   KeyFrame record;
   int16_t code = -1; // 0..63 replaced keyframe n, kUndoAdded, kUndoRemoved
@@ -129,14 +131,23 @@ public:
 
   // Show file image. WriteShow fills buffer (at least kMaxShowBytes) and returns its length.
   long WriteShow(unsigned char* buffer);
-  // size is the number of bytes in buffer; false when they are not a show.
+  // size is the number of bytes in buffer; false, with the show unchanged, when they are not a
+  // whole show (wrong magic, a keyframe count outside 1..64, too few bytes for the keyframes).
   bool ReadShow(const unsigned char* buffer, long size, bool redraw);
-  // Loads and saves a show file; false with the file left alone when that failed.
+  // Resets the show and reads the file into it; false when the file cannot be read (the show is
+  // then unchanged) or is not a show (the show is then a reset one). On success the file becomes
+  // showFile.
   bool LoadShowFile(const FileSpec& spec, bool redraw);
+  // Writes the show beside the file and renames it over, so a failed save keeps the old file;
+  // false then, with modified and showId as they were. On success the file becomes showFile.
   bool SaveShowFile(const FileSpec& spec);
 
-  // Lays tab-delimited text over the data grid, starting at column col and row row.
+  // Lays tab-delimited Windows-1252 text over the data grid, its first line on row and its
+  // first field on column col; length bytes at most, up to the first NUL.
   void ImportText(const char* text, long length, int col, int row);
+  // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 converted to
+  // Windows-1252. False when it cannot be read.
+  static bool ReadDataFile(const FileSpec& spec, std::string& text);
 
   // Keyframe editing.
   bool SetKey();
@@ -148,10 +159,13 @@ public:
   void Redo();
   bool CanUndo() const { return undoCount > 0; }
   bool CanRedo() const { return redoCount > 0; }
+  // The Edit commands.
   void CopyKey();
   void CutKey();
   void DeleteKey();
   void PasteKey();
+  void UndoCommand();
+  void RedoCommand();
 
   // The chart settings block, as the file stores it.
   ChartSettings& Settings() { return settings; }
@@ -187,5 +201,11 @@ public:
 
 constexpr long kShowHeaderBytes = 5917;
 constexpr long kMaxShowBytes = kShowHeaderBytes + 56L * kMaxKeyFrames + 4;
+constexpr long kShowReadBytes = 32768;     // the most a show file read takes
+constexpr long kMaxDataFileBytes = 32767;  // the most a data file import takes
+
+// The timeline length fixed at start-up: ten minutes of video at rate (hundredths of a frame per
+// second), e.g. 17980 frames at 2997.
+int32_t MaxFrameForRate(int rate);
 
 extern CShow* gShow;

@@ -1,0 +1,71 @@
+#include "Show.h"
+
+#include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/Interpolate.h"
+
+#include <cstring>
+
+namespace {
+
+void SetField(KeyFrame& key, int field, float value) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&key) + field * 4, &value, sizeof(value));
+}
+
+// The data row a key shows: set d is row d - 1; all sets (0) and set 1 use the first row, and a
+// number past the table takes its last row.
+int DataRow(const KeyFrame& key) {
+  const int32_t d = TruncToInt(key.dataSet);
+  if (d < 2)
+    return 0;
+  return d - 1 < kTableSets ? d - 1 : kTableSets - 1;
+}
+
+constexpr int kSmoothFields[] = {kFieldX,           kFieldY,    kFieldWidthScale, kFieldHeightScale,
+                                 kFieldSpin,        kFieldTilt, kFieldReserved7};
+constexpr int kStepFields[] = {kFieldEase, kFieldDataSet};
+
+} // namespace
+
+void CShow::GoToFrame(int frame, bool redraw) {
+  if (frame <= 0)
+    frame = 0;
+  if (frame >= maxFrame)
+    frame = maxFrame;
+  gCurrentFrame = frame;
+
+  const int count = keyFrameCount < 1 ? 1 : (keyFrameCount > kMaxKeyFrames ? kMaxKeyFrames : keyFrameCount);
+  currentState = KeyFrame{};
+  for (int field : kSmoothFields)
+    SetField(currentState, field, InterpolateKeys(count, keyFrames, field, frame, InterpolationMode::kSmooth));
+  for (int field : kStepFields)
+    SetField(currentState, field, InterpolateKeys(count, keyFrames, field, frame, InterpolationMode::kStep));
+
+  settings.chartWidth = TruncToInt((static_cast<double>(currentState.widthScale) - 0.5) * 200);
+  settings.chartHeight = TruncToInt((static_cast<double>(currentState.heightScale) - 0.5) * 200);
+  settings.showSet = TruncToInt(currentState.dataSet);
+
+  if (settings.animateData) {
+    int segment = count - 1;
+    for (int i = 0; i + 1 < count; ++i) {
+      if (keyFrames[i].frame <= frame && frame < keyFrames[i + 1].frame) {
+        segment = i;
+        break;
+      }
+    }
+    KeyFrame pair[2] = {keyFrames[segment], keyFrames[segment + 1 < count ? segment + 1 : count - 1]};
+    const int rowA = DataRow(pair[0]);
+    const int rowB = DataRow(pair[1]);
+    for (int j = 0; j < kTableLabels; ++j) {
+      pair[0].x = values[rowA][j];
+      pair[1].x = values[rowB][j];
+      currentValues[j] = InterpolateKeys(2, pair, kFieldX, frame, InterpolationMode::kSmooth);
+    }
+  }
+
+  if (gShowPanes) {
+    if (KeyFrame* scene = gShowPanes->SceneState())
+      *scene = currentState;
+    if (redraw)
+      gShowPanes->RedrawPanes(gCurrentFrame);
+  }
+}

@@ -1,0 +1,162 @@
+#include "Show.h"
+
+#include "../../Common/CrossPlatform/Prefs.h"
+#include "../../Common/MakeMovieQT/BackgroundMovie.h"
+#include "../../Common/OpenGL/GLRenderer.h"
+#include "../../Common/Utilities/Globals.h"
+
+#include <cstdio>
+#include <cstring>
+
+CShow* gShow = nullptr;
+CShowPanes* gShowPanes = nullptr;
+
+namespace {
+
+FontSpec MakeFont(float size, PackedColour colour) {
+  FontSpec font;
+  font.size = size;
+  font.style = 0;
+  std::snprintf(font.face, sizeof(font.face), "Arial");
+  font.colour = colour;
+  return font;
+}
+
+// A background that the movie reader rather than the image loader opens (case-sensitive).
+bool IsMovieName(const char* name) { return std::strstr(name, ".avi") || std::strstr(name, ".mov"); }
+
+void MakeBlank(CDib& image) {
+  if (image.Create(8, 8, 24) && image.Pixels())
+    std::memset(image.Pixels(), 0, static_cast<size_t>(image.RowLength()) * static_cast<size_t>(image.Height()));
+}
+
+} // namespace
+
+int32_t MaxFrameForRate(int rate) { return static_cast<int32_t>(static_cast<int64_t>(rate) * 60 / 100 * 10); }
+
+CShow::CShow() {
+  clipKeyFrame.frame = kNoClip;
+  Reset();
+  aspectRatio = static_cast<float>(ReadPrefInt("AspectMode", 7500) * 0.0001);
+  fieldSwap = ReadPrefInt("FieldSwap", 0) != 0;
+  const int32_t rate = ReadPrefInt("FrameRate", 2997);
+  // Below one frame a second every timecode and timeline step divides by zero.
+  gFrameRate = rate >= 100 ? rate : 2997;
+  // Start-up sets this again; a show made elsewhere (tests, the batch tool) gets it too.
+  maxFrame = MaxFrameForRate(gFrameRate);
+  renderer = nullptr;
+}
+
+CShow::~CShow() {
+  delete renderer;
+  renderer = nullptr;
+}
+
+void CShow::Reset() {
+  keyFrameCount = 1;
+  for (KeyFrame& key : keyFrames)
+    key = KeyFrame{};
+  KeyFrame& first = keyFrames[0];
+  first.widthScale = 1.0f;
+  first.heightScale = 1.0f;
+  first.ease = kEaseInOut;
+
+  showId = 0;
+  modified = false;
+  undoPosition = -1;
+  undoCount = 0;
+  redoCount = 0;
+  for (UndoEntry& entry : undoRing)
+    entry = UndoEntry{};
+  selectedKeyFrame = 0;
+  showFile = FileSpec{};
+
+  std::memset(values, 0, sizeof(values));
+
+  ChartSettings& s = settings;
+  s = ChartSettings{};
+  for (int i = 0; i < kTableSets; ++i)
+    std::snprintf(s.setNames[i], kTextSize, "Set %d", i + 1);
+  for (int i = 0; i < 4; ++i)
+    std::snprintf(s.labels[i], kTextSize, "Label %i", i + 1);
+  const float set1[4] = {100.5f, 102.5f, 103.5f, 102.0f};
+  const float set2[4] = {102.5f, 104.0f, 100.5f, 101.0f};
+  for (int j = 0; j < 4; ++j) {
+    values[0][j] = set1[j];
+    values[1][j] = set2[j];
+  }
+  s.style = kStyleBar;
+  s.visibility = 100;
+  s.lighting = 100;
+  s.titleFont = MakeFont(48, 0xffff);
+  s.reservedFont = MakeFont(12, 0xffff);
+  s.seeVideo = 0;
+  s.chartWidth = 100;
+  s.chartHeight = 100;
+  s.gridLines = 25;
+  s.gridColour = 0xffff;
+  s.tickLength = 25;
+  s.tickLines = 25;
+  s.tickColour = 0xffff;
+  s.wallColour = 0xff0000;
+  s.seeBack = 1;
+  s.seeLeft = 0;
+  s.seeBottom = 1;
+  s.dataMin = 100.0f;
+  s.dataMax = 104.0f;
+  s.antiAliasing = 0;
+  s.placement = kPlaceAside;
+  s.reservedInt = 50;
+  s.seriesWidth = 50;
+  s.seriesDepth = 25;
+  s.animateData = 0;
+  s.showSet = 0;
+  const PackedColour colours[kMaxSets] = {0xff, 0xff00, 0xff0000, 0xffff};
+  for (int i = 0; i < kMaxSets; ++i)
+    s.setColour[i] = colours[i];
+  s.valuesFont = MakeFont(18, 0xffff);
+  s.decimalPlaces = 2;
+  s.spacing = 25;
+
+  MakeBlank(backgroundImage);
+}
+
+void CShow::GetKeyFrame(int index, KeyFrame& destination) const {
+  if (index >= 0 && index < kMaxKeyFrames)
+    destination = keyFrames[index];
+}
+
+void CShow::SetKeyFrame(int index, const KeyFrame& source) {
+  if (index < 0 || index >= kMaxKeyFrames)
+    return;
+  keyFrames[index] = source;
+  modified = true;
+}
+
+bool CShow::SetBackground(const FileSpec& spec) {
+  if (spec.IsEmpty()) {
+    MakeBlank(backgroundImage);
+    return false;
+  }
+  const FileSpec chosen = spec; // spec may be settings.background itself
+  if (IsMovieName(chosen.name)) {
+    if (OpenBackgroundMovie(chosen, backgroundImage) == 0)
+      return false;
+  } else if (backgroundImage.LoadFile(chosen, true) != kLoadFileLoaded) {
+    return false;
+  }
+  settings.background = chosen;
+  return true;
+}
+
+bool CShow::FetchBackgroundFrame(int frame) {
+  if (!IsMovieName(settings.background.name))
+    return true;
+  return ReadBackgroundFrame(frame, backgroundImage);
+}
+
+void CShow::SetAspectRatio(float value) {
+  aspectRatio = value;
+  if (renderer)
+    renderer->SetAspectRatio(value);
+}

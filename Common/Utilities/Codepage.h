@@ -1,0 +1,17 @@
+// Texts in a show are Windows-1252 bytes, as the show file stores them; the outside world
+// (spreadsheets on Linux, JSON) speaks UTF-8. These convert at that boundary.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool IsValidUtf8(const char* text, size_t length);
+// When text is valid UTF-8 holding anything beyond ASCII, rewrites it as Windows-1252
+// (characters it lacks become "?") and returns true; any other text is left as it is.
+bool Utf8ToWindows1252(std::string& text);
+// Windows-1252 bytes as UTF-8; the five bytes the code page leaves undefined map to the
+// control characters of the same number, so the conversion can be undone.
+std::string Windows1252ToUtf8(const char* text, size_t length);
+inline std::string Windows1252ToUtf8(const std::string& text) { return Windows1252ToUtf8(text.data(), text.size()); }

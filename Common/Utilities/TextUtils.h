@@ -1,0 +1,34 @@
+// Small operations on NUL-terminated 8-bit texts. All work in place; a null or empty text is
+// left alone. Paths are split at "/" as well as at the "\" and ":" of shows made elsewhere.
+#pragma once
+
+#include <cstddef>
+
+constexpr int kMaxPieces = 256;
+
+// Splits text at every occurrence of separator, writing NULs over the separators; pieces
+// receives the start of each piece (at most kMaxPieces). A separator at the very start gives
+// an empty first piece, two in a row an empty piece, one at the very end no further piece.
+// Returns the number of pieces stored.
+int SplitText(char* text, char** pieces, const char* separator);
+
+// Removes trailing "0"s and then a trailing "." from a number with a decimal point.
+void TrimZeros(char* text);
+// Cuts the text at its first "." (drops a file extension).
+void CutAtDot(char* text);
+// Keeps only what follows the last path separator; texts over 1022 characters are cut first.
+void FileNameOf(char* text);
+// Keeps everything up to and including the last path separator; without one the text empties.
+void FolderOf(char* text);
+
+// Width of a text in pixels in the current font (the window layer's MeasureText).
+using TextMeasure = int (*)(const char* text);
+// Shortens text (a buffer of capacity bytes) so that it and suffix together fit maxWidth
+// pixels, then appends suffix; a text that fits is left without the suffix. Returns the width
+// of the shortened text without the suffix.
+int FitTextToWidth(char* text, size_t capacity, int maxWidth, const char* suffix, TextMeasure measure);
+
+// The number at the start of text by the C library's atof rules (blanks skipped, optional sign,
+// digits with an optional point and exponent, 0 when nothing converts), read the same way
+// whatever the process locale is.
+double ParseLeadingNumber(const char* text);
