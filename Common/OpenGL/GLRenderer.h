@@ -11,6 +11,10 @@
 #include "ChartRecords.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+class OutlineFaces;
 
 // A vertex as the chart parts pass it: position in chart units, colour and alpha 0..1.
 struct GLVertex {
@@ -33,6 +37,8 @@ enum TextAlign : int { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
 constexpr int kTextureSlots = 64;
 constexpr int kFontSlots = 4;
 constexpr unsigned kBackgroundTextureName = 99999;
+// UploadTexture's answer when all texture slots of the context are taken.
+constexpr unsigned kNoTextureName = 0xffffffffu;
 
 class CGLRenderer {
 public:
@@ -87,22 +93,50 @@ public:
   // Read by the primitives: a cached texture is bound.
   bool textured = false;
 
+  // Texture side for an image side: the smallest power of two not below it, at least 2, and
+  // never above maxSize (the GL's largest texture).
+  static int TextureSide(int imageSide, int maxSize);
+  // The framebuffer's size in pixels; it grows to the largest viewport asked for.
+  static constexpr int kMaxFrameSide = 4096;
+
 private:
+  struct Context;
+  struct FontSlot {
+    int listBase = 0; // 0: empty
+    std::string face = " ";
+    int style = 0;
+  };
+
+  bool Attach(GLPresentTarget* window);
+  bool MakeContext();
+  void DropContext();
+  void SetFixedState();
+  bool EnsureFramebuffer(int width, int height);
+  void ReadViewport(uint8_t* destination) const;
+  // Uploads image as texture name, scaled down first when it is larger than the GL takes;
+  // coverS and coverT get the part of the texture the picture fills.
+  void UploadImage(const CDib& image, unsigned name, float* coverS, float* coverT);
+  int FontSlotFor(const FontSpec& font);
+
   int nextTextureSlot = 0;
   bool ready = false;
   float aspectRatio = 0.75f;
   GLPresentTarget* window_ = nullptr;
   FileSpec textureCache_[kTextureSlots];
-  struct FontSlot {
-    int listBase = 0;
-    char face[128] = " ";
-    int style = 0;
-  } fontCache_[kFontSlots];
+  FontSlot fontCache_[kFontSlots];
   int nextFontSlot_ = 0;
   CDib accumulation_{16, 16, 8};
   CDib pass_{16, 16, 8};
-  struct Context;
-  Context* context_ = nullptr; // EGL display, context and framebuffer; owned
+  CDib presentImage_{16, 16, 8};    // Present(true) reads into it
+  CDib offscreenImage_{16, 16, 8};  // BeginOffscreen's pixel memory
+  bool offscreen_ = false;          // Present copies the frame into offscreenImage_
+  bool offscreenMade_ = false;
+  int viewWidth_ = 720;             // pixels
+  int viewHeight_ = 486;
+  int windowViewWidth_ = 720;       // the viewport to go back to when a window is re-attached
+  int windowViewHeight_ = 486;
+  std::unique_ptr<Context> context_;       // EGL context and framebuffer
+  std::unique_ptr<OutlineFaces> faces_;    // typefaces behind the glyph sets and widths
 };
 
 // Formats a value as the chart shows it: prefix, number with decimals places, suffix.

@@ -1,0 +1,8 @@
+// What the renderer needs from the window system (implemented in GLContextEGL.cpp).
+#pragma once
+
+// Makes a desktop OpenGL compatibility-profile context current on this thread, with no window
+// surface; null when the system has no usable OpenGL. The handle is owned by the caller.
+void* OpenGLContextCreate();
+// Deletes a context made by OpenGLContextCreate; null does nothing.
+void OpenGLContextDestroy(void* context);

@@ -1,0 +1,114 @@
+// Texture sizes, pixel conversion into RGBA, the slot limit and the background picture.
+#include "RenderFixture.h"
+
+#include <vector>
+
+TEST(Textures, SidesArePowersOfTwoWithinTheLargestTexture) {
+  struct Case {
+    int side, maxSize, expected;
+  };
+  const Case cases[] = {{720, 16384, 1024}, {486, 16384, 512}, {256, 16384, 256}, {257, 16384, 512},
+                        {1, 16384, 2},      {2, 16384, 2},     {3, 16384, 4},     {5000, 4096, 4096},
+                        {4096, 4096, 4096}, {3000, 2048, 2048}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CGLRenderer::TextureSide(c.side, c.maxSize), c.expected) << c.side << " within " << c.maxSize;
+}
+
+namespace {
+struct Texel {
+  int r, g, b, a;
+};
+Texel At(const std::vector<uint8_t>& rgba, int width, int x, int y) {
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+  return Texel{p[0], p[1], p[2], p[3]};
+}
+void ExpectTexel(const Texel& t, int r, int g, int b, int a, const char* what) {
+  EXPECT_EQ(t.r, r) << what;
+  EXPECT_EQ(t.g, g) << what;
+  EXPECT_EQ(t.b, b) << what;
+  EXPECT_EQ(t.a, a) << what;
+}
+} // namespace
+
+TEST(Textures, ConvertToRGBAReadsEveryDepthBottomRowFirstAndPadsBlack) {
+  std::vector<uint8_t> out(4 * 4 * 4);
+  {
+    CDib image(3, 2, 24);
+    uint8_t* bottom = image.Row(0);
+    bottom[0] = 10, bottom[1] = 20, bottom[2] = 30; // blue, green, red
+    image.Row(1)[3 * 2 + 2] = 200;                  // top row, last pixel: red
+    CGLRenderer::ConvertToRGBA(image, 4, 4, out.data(), -1);
+    ExpectTexel(At(out, 4, 0, 0), 30, 20, 10, 255, "24-bit bottom-left lands at texture (0, 0)");
+    ExpectTexel(At(out, 4, 2, 1), 200, 0, 0, 255, "24-bit top row");
+    ExpectTexel(At(out, 4, 3, 0), 0, 0, 0, 255, "padding to the right");
+    ExpectTexel(At(out, 4, 0, 3), 0, 0, 0, 255, "padding above");
+  }
+  {
+    CDib image(2, 1, 16);
+    const uint16_t word = (31 << 10) | (16 << 5) | 1; // 5-5-5 red, green, blue
+    image.Row(0)[0] = static_cast<uint8_t>(word & 0xff);
+    image.Row(0)[1] = static_cast<uint8_t>(word >> 8);
+    CGLRenderer::ConvertToRGBA(image, 4, 4, out.data(), -1);
+    ExpectTexel(At(out, 4, 0, 0), 248, 128, 8, 255, "16-bit");
+  }
+  {
+    CDib image(2, 1, 32);
+    uint8_t* p = image.Row(0);
+    p[0] = 1, p[1] = 2, p[2] = 3, p[3] = 77;
+    CGLRenderer::ConvertToRGBA(image, 4, 4, out.data(), -1);
+    ExpectTexel(At(out, 4, 0, 0), 3, 2, 1, 77, "32-bit keeps its alpha");
+    CGLRenderer::ConvertToRGBA(image, 4, 4, out.data(), MakeColour(9, 9, 9));
+    ExpectTexel(At(out, 4, 0, 0), 3, 2, 1, 0, "a key overrides the alpha: upper four bits match");
+    CGLRenderer::ConvertToRGBA(image, 4, 4, out.data(), MakeColour(16, 0, 0));
+    ExpectTexel(At(out, 4, 0, 0), 3, 2, 1, 255, "red's upper bits differ from the key");
+  }
+  {
+    CDib image(2, 1, 8);
+    image.Palette()[7] = PaletteEntry{40, 50, 60, 0};
+    image.Row(0)[1] = 7;
+    CGLRenderer::ConvertToRGBA(image, 4, 4, out.data(), -1);
+    ExpectTexel(At(out, 4, 1, 0), 60, 50, 40, 255, "8-bit through its palette");
+  }
+  {
+    // A texture smaller than the image keeps the corner at (0, 0).
+    CDib image(6, 6, 24);
+    image.Row(1)[3 * 1 + 1] = 99;
+    image.Row(5)[3 * 5 + 1] = 99;
+    std::vector<uint8_t> small(2 * 2 * 4);
+    CGLRenderer::ConvertToRGBA(image, 2, 2, small.data(), -1);
+    ExpectTexel(At(small, 2, 1, 1), 0, 99, 0, 255, "cropped, not scaled");
+  }
+}
+
+TEST_F(RenderTest, UploadTakesSlotsInOrderAndStopsAtTheLimit) {
+  auto image = Solid(3, 3, 255, 0, 0);
+  for (unsigned slot = 0; slot < kTextureSlots; ++slot)
+    ASSERT_EQ(renderer->UploadTexture(*image, false), slot);
+  EXPECT_EQ(renderer->UploadTexture(*image, false), kNoTextureName);
+  EXPECT_EQ(renderer->UploadTexture(*image, true), kBackgroundTextureName);
+  // A new context starts again at slot 0.
+  ASSERT_TRUE(renderer->AttachWindow(nullptr));
+  EXPECT_EQ(renderer->UploadTexture(*image, false), 0u);
+}
+
+TEST_F(RenderTest, BackgroundFillsTheViewportAndNeverHidesLaterDrawing) {
+  // A 720 by 486 picture (a 1024 by 512 texture) maps pixel for pixel: left half red, right blue.
+  CDib picture(720, 486, 24);
+  for (int y = 0; y < 486; ++y)
+    for (int x = 0; x < 720; ++x)
+      picture.Row(y)[3 * x + (x < 360 ? 2 : 0)] = 255;
+  // Something drawn before is covered; the depth buffer is cleared, so a far panel drawn after shows.
+  Panel(-3, -3, 3, 3, 1.0f, MakeColour(0, 255, 0), 1);
+  renderer->DrawBackgroundImage(picture);
+  renderer->ReadFrame(frame);
+  for (int y : {0, 243, 485}) {
+    EXPECT_EQ(PixelOf(frame, 0, y).r, 255);
+    EXPECT_EQ(PixelOf(frame, 359, y).r, 255);
+    EXPECT_EQ(PixelOf(frame, 360, y).b, 255);
+    EXPECT_EQ(PixelOf(frame, 360, y).r, 0);
+    EXPECT_EQ(PixelOf(frame, 719, y).b, 255);
+    EXPECT_EQ(PixelOf(frame, 719, y).g, 0);
+  }
+  Panel(-0.1f, -0.1f, 0.1f, 0.1f, -2.0f, MakeColour(0, 255, 0), 1);
+  EXPECT_EQ(PixelAt(360, 243).g, 255);
+}
