@@ -1,6 +1,10 @@
 #include "CDib.h"
 
+#include "Readers.h"
 #include "../CrossPlatform/Messages.h"
+
+#include <cstdio>
+#include <cstring>
 
 int CDib::LoadFile(const FileSpec& spec, bool showMessages) {
   if (!HasHeader())
@@ -41,5 +45,22 @@ int CDib::LoadFile(const FileSpec& spec, bool showMessages) {
   return kLoadFileFailed;
 }
 
-// The readers come with their own files; until then nothing is recognised.
-int CDib::Load(FileStream&) { return HasHeader() ? kLoadUnreadable : kLoadNoHeader; }
+int CDib::Load(FileStream& stream) {
+  if (!HasHeader())
+    return kLoadNoHeader;
+  unsigned char start[14] = {};
+  if (!stream.Seek(0, kSeekStart) || stream.Read(start, sizeof(start)) < 0)
+    return kLoadUnreadable;
+  // Each reader starts again at the beginning of the file.
+  if (std::memcmp(start, "8BPS", 4) == 0 || std::memcmp(start, "SPB8", 4) == 0)
+    return ReadPhotoshop(*this, stream);
+  if ((start[0] == 'I' && start[1] == 'I') || (start[0] == 'M' && start[1] == 'M'))
+    return ReadTiff(*this, stream);
+  if ((start[0] == 'B' && start[1] == 'M') || (start[0] == 'M' && start[1] == 'B'))
+    return ReadBmp(*this, stream);
+  const char* name = stream.Spec().name;
+  if (std::memcmp(start + 6, "JFIF", 4) == 0 || std::strstr(name, ".jp") || std::strstr(name, ".JP"))
+    return ReadJpeg(*this, stream);
+  // Targa files have no signature.
+  return ReadTarga(*this, stream);
+}

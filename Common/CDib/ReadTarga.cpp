@@ -1,0 +1,90 @@
+// Targa files: an 18-byte header, an ID field, an optional colour map and uncompressed rows of
+// 8, 16, 24 or 32 bits, bottom row first unless the descriptor says the first row is the top.
+#include "Readers.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 18;
+constexpr int kColourMapped = 1;
+constexpr int kLastUncompressedType = 3;
+constexpr int kTopRowFirst = 0x20;
+
+int Le16(const unsigned char* p) { return BytesToInt(p, 2, false) & 0xffff; }
+
+// An 8-bit colour-mapped image gets the map's colours (entries of 15 or 16 bits 5-5-5, or of
+// 24 or 32 bits blue, green, red) in its palette; entries beyond 255 cannot be indexed.
+void ReadColourMap(CDib& image, const unsigned char* map, int first, int length, int entryBytes) {
+  PaletteEntry* palette = image.Palette();
+  for (int k = 0; k < length && first + k < 256; ++k) {
+    const unsigned char* e = map + static_cast<size_t>(k) * static_cast<size_t>(entryBytes);
+    PaletteEntry& p = palette[first + k];
+    if (entryBytes == 2) {
+      const int v = e[0] | (e[1] << 8);
+      p = PaletteEntry{static_cast<uint8_t>((v & 0x1f) * 255 / 31), static_cast<uint8_t>(((v >> 5) & 0x1f) * 255 / 31),
+                       static_cast<uint8_t>(((v >> 10) & 0x1f) * 255 / 31), 0};
+    } else {
+      p = PaletteEntry{e[0], e[1], e[2], 0};
+    }
+  }
+}
+
+} // namespace
+
+int ReadTarga(CDib& image, FileStream& stream) {
+  unsigned char head[kHeaderBytes] = {};
+  if (!stream.Seek(0, kSeekStart) || !ReadExactly(stream, head, kHeaderBytes))
+    return kLoadUnreadable;
+  const int idLength = head[0];
+  const int imageType = head[2];
+  const int mapFirst = Le16(head + 3);
+  const int mapLength = Le16(head + 5);
+  const int mapEntryBits = head[7];
+  const int width = Le16(head + 12);
+  const int height = Le16(head + 14);
+  const int depth = head[16];
+  const int descriptor = head[17];
+
+  if (depth < 8 || depth > 32 || width == 0 || height == 0)
+    return kLoadUnreadable;
+  if (imageType > kLastUncompressedType)
+    return kLoadCompressed;
+  if (width > kMaxImageSide || height > kMaxImageSide)
+    return kLoadTooLarge;
+  // Rows are read as whole bytes per pixel; the buffer knows no other depths.
+  if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
+    return kLoadUnreadable;
+  if (!CreateForReading(image, width, height, depth))
+    return kLoadNoMemory;
+
+  if (!stream.Seek(idLength, kSeekCurrent))
+    return kLoadUnreadable;
+  if (mapLength != 0) {
+    const int entryBytes = (mapEntryBits + 7) / 8;
+    const long mapBytes = static_cast<long>(mapLength) * entryBytes;
+    if (depth == 8 && imageType == kColourMapped && (entryBytes == 2 || entryBytes == 3 || entryBytes == 4)) {
+      ByteBuffer map;
+      if (!map.Allocate(static_cast<size_t>(mapBytes)))
+        return kLoadNoMemory;
+      if (!ReadExactly(stream, map.Data(), mapBytes))
+        return kLoadOk; // the file ends in its colour map: no rows to show
+      ReadColourMap(image, map.Data(), mapFirst, mapLength, entryBytes);
+    } else if (!stream.Seek(mapBytes, kSeekCurrent)) {
+      return kLoadUnreadable;
+    }
+  }
+
+  const long fileRow = static_cast<long>(width) * (depth / 8);
+  if (fileRow == image.RowLength()) {
+    // No padding: the rows lie in the file exactly as in the buffer.
+    if (stream.Read(image.Pixels(), fileRow * height) < 0)
+      return kLoadUnreadable;
+  } else {
+    for (int y = 0; y < height; ++y) {
+      if (stream.Read(image.Row(y), fileRow) < fileRow)
+        break;
+    }
+  }
+  if (descriptor & kTopRowFirst)
+    image.FlipVertical();
+  return kLoadOk;
+}

@@ -1,0 +1,130 @@
+// Format detection, result codes and the messages LoadFile shows for them.
+#include "ReaderTestSupport.h"
+
+using namespace readertest;
+
+namespace {
+
+void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k)
+    bytes[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+struct RejectCase {
+  const char* what;
+  std::string path;
+  int code;
+  const char* message;
+};
+
+std::vector<RejectCase> RejectCases() {
+  std::vector<uint8_t> wide = ReadBytes(Fixture("bmp24.bmp"));
+  PutLe32(wide, 18, 8193);
+  std::vector<uint8_t> topDown = ReadBytes(Fixture("bmp24.bmp"));
+  PutLe32(topDown, 22, static_cast<uint32_t>(-3));
+  return {
+      {"4-bit bitmap", Fixture("bmp4.bmp"), kLoadTooFewColours, "Images must have 256 colors or more"},
+      {"run-length bitmap", Fixture("bmp8-rle.bmp"), kLoadCompressed, "Can't read compressed images"},
+      {"bitmap 8193 wide", WriteTemp("wide.bmp", wide), kLoadTooLarge, "Images must be smaller than 8192 pixels"},
+      {"top-down bitmap", WriteTemp("topdown.bmp", topDown), kLoadNoMemory, "Not enough memory to load image"},
+      {"run-length Targa", Fixture("tga24-rle.tga"), kLoadCompressed, "Can't read compressed images"},
+      {"LZW TIFF", Fixture("tif24-lzw.tif"), kLoadCompressed, "Can't read compressed images"},
+      {"grey and alpha TIFF", Fixture("tif16.tif"), kLoadUnreadable, "Can't read image file  [ 3 ]"},
+      {"16-bit sample TIFF", Fixture("tif48.tif"), kLoadUnreadable, "Can't read image file  [ 3 ]"},
+      {"CMYK Photoshop", Fixture("psd-cmyk.psd"), kLoadUnreadable, "Can't read image file  [ 3 ]"},
+      {"text named .jpg", WriteTemp("notes.jpg", {'h', 'e', 'l', 'l', 'o', '\n'}), kLoadUnreadable,
+       "Can't read image file  [ 3 ]"},
+  };
+}
+
+} // namespace
+
+TEST(ImageLoad, RejectedFilesGiveTheirCodeAndMessage) {
+  for (const RejectCase& c : RejectCases()) {
+    SCOPED_TRACE(c.what);
+    CDib image;
+    EXPECT_EQ(LoadPath(image, c.path), c.code);
+    MessageCatcher catcher;
+    EXPECT_EQ(image.LoadFile(SpecFor(c.path), true), kLoadFileFailed);
+    ASSERT_EQ(catcher.shown.size(), 1u);
+    EXPECT_EQ(catcher.shown[0], c.message);
+    // Without messages the same failure is quiet.
+    EXPECT_EQ(image.LoadFile(SpecFor(c.path), false), kLoadFileFailedQuietly);
+    EXPECT_EQ(catcher.shown.size(), 1u);
+  }
+}
+
+TEST(ImageLoad, MissingFile) {
+  CDib image(5, 4, 24);
+  image.Row(0)[0] = 77;
+  MessageCatcher catcher;
+  const FileSpec missing = SpecFor(Fixture("no-such-picture.bmp"));
+  EXPECT_EQ(image.LoadFile(missing, false), kLoadFileFailedQuietly);
+  EXPECT_TRUE(catcher.shown.empty());
+  EXPECT_EQ(image.Width(), 5);
+  EXPECT_EQ(image.Row(0)[0], 77);
+  EXPECT_EQ(image.LoadFile(missing, true), kLoadFileFailed);
+  ASSERT_EQ(catcher.shown.size(), 1u);
+  EXPECT_EQ(catcher.shown[0], "Can't open graphics file");
+}
+
+TEST(ImageLoad, ImageWithoutHeader) {
+  // A failed Create leaves the image without a header; loads then do nothing.
+  CDib image(0, 0, 24);
+  ASSERT_FALSE(image.HasHeader());
+  MessageCatcher catcher;
+  EXPECT_EQ(image.LoadFile(SpecFor(Fixture("bmp24.bmp")), true), kLoadFileFailed);
+  EXPECT_TRUE(catcher.shown.empty());
+  EXPECT_EQ(LoadPath(image, Fixture("bmp24.bmp")), kLoadNoHeader);
+}
+
+TEST(ImageLoad, ReaderIsChosenBySignatureThenName) {
+  const std::vector<uint8_t> targa = ReadBytes(Fixture("tga24.tga"));
+  const std::vector<uint8_t> jpeg = ReadBytes(Fixture("jpeg-colour.jpg"));
+  const std::vector<uint8_t> tiff = ReadBytes(Fixture("tif24.tif"));
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+    int code;
+    int width;
+  } cases[] = {
+      // The JFIF marker alone finds the JPEG reader.
+      {"picture.dat", jpeg, kLoadOk, 16},
+      // ".JP" or ".jp" anywhere in the name sends a file without the marker there too...
+      {"picture.JPG", targa, kLoadUnreadable, 0},
+      {"set.jpeg.d-picture", targa, kLoadUnreadable, 0},
+      // ...but other spellings do not: a Targa file loads as one.
+      {"picture.Jpg", targa, kLoadOk, kWidth},
+      // Signatures win over names.
+      {"scan.jpg", tiff, kLoadOk, kWidth},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDib image;
+    EXPECT_EQ(LoadPath(image, WriteTemp(c.name, c.bytes)), c.code);
+    if (c.code == kLoadOk) {
+      EXPECT_EQ(image.Width(), c.width);
+    }
+  }
+}
+
+TEST(ImageLoad, LoadingAgainAtTheSameSizeStartsFromZero) {
+  // Create keeps the pixels of an image of the same size and depth; a load must not show
+  // them through rows the file does not reach, nor keep an earlier palette.
+  CDib image;
+  ASSERT_EQ(LoadPath(image, Fixture("bmp8.bmp")), kLoadOk);
+  ASSERT_EQ(LoadPath(image, Fixture("tga8-grey.tga")), kLoadOk);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      EXPECT_EQ(PixelAt(image, x, y).g, kGreys[y][x]);
+
+  std::vector<uint8_t> half = ReadBytes(Fixture("tga24.tga"));
+  ASSERT_EQ(LoadPath(image, Fixture("tga24.tga")), kLoadOk);
+  // Header, ID field and the bottom file row only.
+  half.resize(half.size() - 2 * kWidth * 3);
+  ASSERT_EQ(LoadPath(image, WriteTemp("short.tga", half)), kLoadOk);
+  EXPECT_EQ(PixelAt(image, 0, kHeight - 1).b, kColours[kHeight - 1][0].b);
+  for (int y = 0; y < kHeight - 1; ++y)
+    for (int k = 0; k < image.RowLength(); ++k)
+      EXPECT_EQ(image.Row(image.Height() - 1 - y)[k], 0);
+}
