@@ -158,6 +158,10 @@ public:
   void Undo();
   void Redo();
   bool CanUndo() const { return undoCount > 0; }
+  // Keep slot codes in the undo ring on their keyframes when slots a and b trade places, and
+  // when the keyframe at index leaves a list of count keyframes.
+  void SwapUndoSlots(int a, int b);
+  void RemoveUndoSlot(int index, int count);
   bool CanRedo() const { return redoCount > 0; }
   // The Edit commands.
   void CopyKey();

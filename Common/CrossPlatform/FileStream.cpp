@@ -126,7 +126,13 @@ void ReverseBytes(void* buffer, int count) {
 bool WriteFileSafely(const FileSpec& spec, const void* data, long size) {
   if (spec.IsEmpty() || size < 0)
     return false;
-  std::string temp = std::string(spec.name) + ".XXXXXX";
+  // The temporary sits in the target's folder (so the rename cannot cross file systems) under a
+  // short hidden name, so a target whose name is near the length limit can still be saved.
+  const std::string target = spec.name;
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = folder + "." + base.substr(0, 64) + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0)
     return false;

@@ -1,0 +1,97 @@
+#include "Show.h"
+
+#include "../../Common/Utilities/Codepage.h"
+#include "../../Common/Utilities/TextUtils.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The line end the text uses: its first one. A CR LF text with a blank row holds LF CR pairs
+// too, so testing for those first would split it in the wrong places.
+const char* LineSeparator(const std::string& text) {
+  const size_t at = text.find_first_of("\r\n");
+  if (at == std::string::npos)
+    return nullptr;
+  const char next = at + 1 < text.size() ? text[at + 1] : 0;
+  if (text[at] == '\r')
+    return next == '\n' ? "\r\n" : "\r";
+  return next == '\r' ? "\n\r" : "\n";
+}
+
+void CopyText(char* field, const char* text) {
+  std::strncpy(field, text, kTextSize - 1);
+  field[kTextSize - 1] = 0;
+}
+
+} // namespace
+
+void CShow::ImportText(const char* text, long length, int col, int row) {
+  if (!text || length <= 0)
+    return;
+  if (col < 0)
+    col = 0;
+  if (row < 0)
+    row = 0;
+  std::string buffer(text, strnlen(text, static_cast<size_t>(length)));
+  const char* separator = LineSeparator(buffer);
+  if (!separator)
+    return;
+  char* lines[kMaxPieces];
+  const int lineCount = SplitText(buffer.data(), lines, separator);
+  const int rowsLeft = kTableLabels - row;
+  const int rowsUsed = rowsLeft < lineCount ? rowsLeft : lineCount;
+  for (int index = 0; index < rowsUsed; ++index) {
+    const int r = row + index;
+    char* fields[kMaxPieces];
+    const int fieldCount = SplitText(lines[index], fields, "\t");
+    const int colsLeft = kTableSets - col;
+    const int colsUsed = colsLeft < fieldCount ? colsLeft : fieldCount;
+    for (int c = col; c < col + colsUsed; ++c) {
+      const char* field = fields[c - col];
+      if (r == 0 && c == 0)
+        continue;
+      if (r == 0)
+        CopyText(settings.setNames[c - 1], field);
+      else if (c == 0)
+        CopyText(settings.labels[r - 1], field);
+      else
+        values[c - 1][r - 1] = static_cast<float>(ParseLeadingNumber(field));
+    }
+  }
+}
+
+bool CShow::ReadDataFile(const FileSpec& spec, std::string& text) {
+  FileStream stream;
+  if (!stream.Open(spec, kFileRead))
+    return false;
+  std::string data(static_cast<size_t>(kMaxDataFileBytes), '\0');
+  const long got = stream.Read(data.data(), kMaxDataFileBytes);
+  const bool failed = got < 0 || std::ferror(stream.Handle());
+  stream.Close();
+  if (failed)
+    return false;
+  data.resize(static_cast<size_t>(got));
+  data.resize(std::strlen(data.c_str())); // the text ends at its first NUL, as the import reads it
+  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    data.erase(0, 3); // a spreadsheet's byte-order mark is no part of the first cell
+  if (got == kMaxDataFileBytes) {
+    // A character cut by the size limit must not make the rest look like another code page.
+    size_t keep = data.size();
+    for (size_t back = 1; back <= 3 && back <= data.size(); ++back) {
+      const auto c = static_cast<unsigned char>(data[data.size() - back]);
+      if ((c & 0xC0) == 0xC0) {
+        keep = data.size() - back;
+        break;
+      }
+      if ((c & 0xC0) != 0x80)
+        break;
+    }
+    if (keep != data.size() && !IsValidUtf8(data.data() + keep, data.size() - keep))
+      data.resize(keep);
+  }
+  Utf8ToWindows1252(data);
+  text.swap(data);
+  return true;
+}

@@ -1,0 +1,149 @@
+#include "Show.h"
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int16_t kShowMagic = 0x1234;
+constexpr int16_t kShowMagicSwapped = 0x3412;
+constexpr long kValuesOffset = 16;
+constexpr long kSettingsOffset = 808;
+constexpr long kCountOffset = 5913;
+static_assert(kSettingsOffset - kValuesOffset == sizeof(float) * (kTableSets * kTableLabels + kTableLabels));
+static_assert(kCountOffset - kSettingsOffset == sizeof(ChartSettings));
+
+template <typename T> void Put(unsigned char* buffer, long offset, T value) {
+  std::memcpy(buffer + offset, &value, sizeof(value));
+}
+template <typename T> T Get(const unsigned char* buffer, long offset, bool swapped) {
+  T value;
+  std::memcpy(&value, buffer + offset, sizeof(value));
+  if (swapped)
+    ReverseBytes(&value, sizeof(value));
+  return value;
+}
+
+void SwapKeyFrame(KeyFrame& key) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&key);
+  for (int i = 0; i < 13; ++i) // twelve floats and the frame
+    ReverseBytes(bytes + i * 4, 4);
+  ReverseBytes(bytes + 52, 2);
+  ReverseBytes(bytes + 54, 2);
+}
+
+// A stored text always ends inside its field, whatever the file held.
+void Terminate(char* text, size_t size) { text[size - 1] = 0; }
+void TerminateTexts(ChartSettings& s) {
+  for (auto& name : s.setNames)
+    Terminate(name, sizeof(name));
+  for (auto& label : s.labels)
+    Terminate(label, sizeof(label));
+  for (FontSpec* font : {&s.titleFont, &s.reservedFont, &s.valuesFont})
+    Terminate(font->face, sizeof(font->face));
+  for (FileSpec* file : {&s.wallTexture, &s.background, &s.setTexture[0], &s.setTexture[1], &s.setTexture[2],
+                         &s.setTexture[3]})
+    Terminate(file->name, sizeof(file->name));
+  Terminate(s.prefix, sizeof(s.prefix));
+  Terminate(s.suffix, sizeof(s.suffix));
+  Terminate(s.title, sizeof(s.title));
+}
+
+int16_t NewShowId() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+  std::minstd_rand generator(static_cast<unsigned>(ms % 65535) + 1);
+  return static_cast<int16_t>(generator() % 32768);
+}
+
+} // namespace
+
+long CShow::WriteShow(unsigned char* buffer) {
+  const int count = keyFrameCount < 1 ? 1 : (keyFrameCount > kMaxKeyFrames ? kMaxKeyFrames : keyFrameCount);
+  std::memset(buffer, 0, kShowHeaderBytes);
+  std::memcpy(buffer + kValuesOffset, values, sizeof(values));
+  std::memcpy(buffer + kValuesOffset + sizeof(values), currentValues, sizeof(currentValues));
+  Put<int32_t>(buffer, 8, 0);
+  Put<int32_t>(buffer, 12, 1);
+  std::memcpy(buffer + kSettingsOffset, &settings, sizeof(settings));
+  Put<int32_t>(buffer, kCountOffset, count);
+  keyFrames[0].reserved11 = static_cast<float>(maxFrame);
+  std::memcpy(buffer + kShowHeaderBytes, keyFrames, sizeof(KeyFrame) * static_cast<size_t>(count));
+  Put<int16_t>(buffer, 0, kShowMagic);
+  showId = NewShowId();
+  Put<int16_t>(buffer, 2, showId);
+  const long filled = kShowHeaderBytes + static_cast<long>(sizeof(KeyFrame)) * count;
+  Put<int32_t>(buffer, filled, 0);
+  const long size = filled + 4;
+  Put<int32_t>(buffer, 4, static_cast<int32_t>(size));
+  modified = false;
+  return size;
+}
+
+bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw) {
+  if (!buffer || size < kShowHeaderBytes)
+    return false;
+  const int16_t magic = Get<int16_t>(buffer, 0, false);
+  if (magic != kShowMagic && magic != kShowMagicSwapped)
+    return false;
+  const bool swapped = magic == kShowMagicSwapped;
+  const int32_t count = Get<int32_t>(buffer, kCountOffset, swapped);
+  if (count < 1 || count > kMaxKeyFrames || size < kShowHeaderBytes + static_cast<long>(sizeof(KeyFrame)) * count)
+    return false;
+
+  // Values and settings are taken as they are, also from a byte-swapped file.
+  std::memcpy(values, buffer + kValuesOffset, sizeof(values));
+  std::memcpy(currentValues, buffer + kValuesOffset + sizeof(values), sizeof(currentValues));
+  std::memcpy(&settings, buffer + kSettingsOffset, sizeof(settings));
+  TerminateTexts(settings);
+  keyFrameCount = 0;
+  for (int i = 0; i < count; ++i) {
+    std::memcpy(&keyFrames[i], buffer + kShowHeaderBytes + static_cast<long>(sizeof(KeyFrame)) * i, sizeof(KeyFrame));
+    if (swapped)
+      SwapKeyFrame(keyFrames[i]);
+    ++keyFrameCount;
+  }
+  if (redraw)
+    GoToFrame(0, redraw);
+  showId = Get<int16_t>(buffer, 2, swapped);
+  modified = false;
+  undoPosition = -1;
+  undoCount = 0;
+  redoCount = 0;
+  SetBackground(settings.background);
+  return true;
+}
+
+bool CShow::LoadShowFile(const FileSpec& spec, bool redraw) {
+  FileStream stream;
+  if (!stream.Open(spec, kFileRead))
+    return false;
+  std::vector<unsigned char> buffer(kShowReadBytes);
+  const long got = stream.Read(buffer.data(), kShowReadBytes);
+  stream.Close();
+  if (got < 0)
+    return false;
+  Reset();
+  if (!ReadShow(buffer.data(), got, redraw))
+    return false;
+  showFile = spec;
+  return true;
+}
+
+bool CShow::SaveShowFile(const FileSpec& spec) {
+  const bool wasModified = modified;
+  const int16_t oldId = showId;
+  unsigned char buffer[kMaxShowBytes];
+  const long size = WriteShow(buffer);
+  if (!WriteFileSafely(spec, buffer, size)) {
+    // Nothing reached the disk: the show still needs saving.
+    modified = wasModified;
+    showId = oldId;
+    return false;
+  }
+  showFile = spec;
+  return true;
+}
