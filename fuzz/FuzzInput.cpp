@@ -31,6 +31,8 @@ void RemoveScratchFolder() {
     std::filesystem::remove_all(gScratchFolder, ignored);
 }
 
+} // namespace
+
 const std::string& ScratchFolder() {
   if (gScratchFolder.empty()) {
     std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path().string();
@@ -45,6 +47,8 @@ const std::string& ScratchFolder() {
   return gScratchFolder;
 }
 
+namespace {
+
 struct QuietMessages : MessageHandler {
   void Show(const char*) override {}
   int AskYesNoCancel(const char*, const char*) override { return 0; }
@@ -53,9 +57,9 @@ struct QuietMessages : MessageHandler {
 
 } // namespace
 
-std::string WriteScratchFile(const uint8_t* data, size_t size, const char* suffix) {
+std::string WriteScratchFile(const uint8_t* data, size_t size, const char* name) {
   static std::string lastPath;
-  std::string path = ScratchFolder() + "/input" + suffix;
+  std::string path = ScratchFolder() + "/" + name;
   if (!lastPath.empty() && lastPath != path)
     std::remove(lastPath.c_str());
   lastPath = path;

@@ -27,9 +27,12 @@ private:
   size_t position_ = 0;
 };
 
-// Writes the bytes to a file named "input" + suffix in this process's own scratch folder (on a
-// memory file system where there is one) and returns its full path; the folder goes at exit.
-std::string WriteScratchFile(const uint8_t* data, size_t size, const char* suffix);
+// This process's own scratch folder (on a memory file system where there is one); it is removed
+// at exit.
+const std::string& ScratchFolder();
+// Writes the bytes to the named file in the scratch folder, removing the file written before
+// under another name, and returns its full path.
+std::string WriteScratchFile(const uint8_t* data, size_t size, const char* name);
 
 // Swallows every message box, answering No, so that loading a bad file neither prints nor waits.
 void SilenceMessages();

@@ -8,11 +8,12 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char* const kNames[] = {".bmp", ".jpg", ".JPG", ".tga", ".tif", ".psd"};
+  static const char* const kNames[] = {"input.bmp", "input.jpg", "input.JPG", "input.tga", "input.tif",
+                                       "input.psd"};
   SilenceMessages();
   FuzzInput input(data, size);
-  const char* suffix = kNames[input.Choice(6)];
-  const std::string path = WriteScratchFile(input.Rest(), input.RestSize(), suffix);
+  const char* name = kNames[input.Choice(6)];
+  const std::string path = WriteScratchFile(input.Rest(), input.RestSize(), name);
 
   FileSpec spec;
   spec.SetPath(path.c_str());

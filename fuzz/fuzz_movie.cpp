@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char* const kNames[] = {".avi", ".mov", ".mp4"};
+  static const char* const kNames[] = {"input.avi", "input.mov", "input.mp4"};
   SilenceMessages();
   FuzzInput input(data, size);
-  const char* suffix = kNames[input.Choice(3)];
+  const char* name = kNames[input.Choice(3)];
   const int frames = input.Byte();
-  const std::string path = WriteScratchFile(input.Rest(), input.RestSize(), suffix);
+  const std::string path = WriteScratchFile(input.Rest(), input.RestSize(), name);
 
   FileSpec spec;
   spec.SetPath(path.c_str());
