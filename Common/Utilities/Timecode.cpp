@@ -8,7 +8,10 @@
 namespace {
 // Whole frames per second, and per minute as the timecode counts them; never below 1 so a
 // nonsense rate from a settings file cannot divide by zero.
-int64_t RoundedRate(int rate) { return rate + 50 >= 200 ? (rate + 50) / 100 : 1; }
+int64_t RoundedRate(int rate) {
+  const int64_t rounded = int64_t(rate) + 50;
+  return rounded >= 200 ? rounded / 100 : 1;
+}
 int64_t FramesPerMinute(int rate) { return rate >= 2 ? int64_t(rate) * 60 / 100 : 1; }
 } // namespace
 
