@@ -74,17 +74,17 @@ int ReadTarga(CDib& image, FileStream& stream) {
   }
 
   const long fileRow = static_cast<long>(width) * (depth / 8);
-  if (fileRow == image.RowLength()) {
+  const bool topRowFirst = (descriptor & kTopRowFirst) != 0;
+  if (!topRowFirst && fileRow == image.RowLength()) {
     // No padding: the rows lie in the file exactly as in the buffer.
     if (stream.Read(image.Pixels(), fileRow * height) < 0)
       return kLoadUnreadable;
-  } else {
-    for (int y = 0; y < height; ++y) {
-      if (stream.Read(image.Row(y), fileRow) < fileRow)
-        break;
-    }
+    return kLoadOk;
   }
-  if (descriptor & kTopRowFirst)
-    image.FlipVertical();
+  // Each file row goes straight to its place, from the top when the file starts there.
+  for (int y = 0; y < height; ++y) {
+    if (stream.Read(image.Row(topRowFirst ? height - 1 - y : y), fileRow) < fileRow)
+      break;
+  }
   return kLoadOk;
 }
