@@ -1,0 +1,58 @@
+// The parts of one drawing pass of a frame, in the order DrawFrame calls them, and the few
+// quantities they share. Everything is in chart units: the box runs from -0.75 to 0.75 across,
+// -0.5 (the floor, dataMin) to 0.5 (the top edge, dataMax) up, and z from 0 at the back wall
+// toward the viewer. Each part draws with the show's renderer and does nothing without one.
+#pragma once
+
+#include "Show.h"
+
+#include <cstring>
+
+class CGLRenderer;
+
+void DrawWalls(CShow& show);
+void DrawGrid(CShow& show);
+void DrawSeries(CShow& show);
+void DrawValueAxis(CShow& show);
+void DrawCategoryAxis(CShow& show);
+void DrawTitle(CShow& show);
+
+// Passes of the anti-aliasing level 0..100 (1 to 4) and the pixel jitter of pass i.
+int PassCount(int level);
+void PassJitter(int passCount, int pass, double& x, double& y);
+
+// One more than the highest column (0..31) holding a non-zero value in data sets 1 to 4.
+int CategoryCount(const CShow& show);
+
+// The values drawn for data set s (0..3): the animated values while "Animate Data?" is on.
+// Points into the show.
+const float* ShownRow(const CShow& show, int set);
+
+// The one row a pie shows: the animated values, else data set 1. Points into the show.
+const float* PieRow(const CShow& show);
+// Sum of the first n values of row above dataMin (each value minus dataMin).
+float PieTotal(const CShow& show, const float* row, int n);
+
+// Width of the areas' and lines' point span (0.75 at seriesWidth 0 up to 1.5 at 100).
+float PointSpan(int seriesWidth);
+// x of point k of n on that span, centred on 0; a single point sits at the span's left end.
+float PointX(int k, int n, int seriesWidth);
+
+// A chart line, width 2, alpha 1, facing the viewer.
+void DrawChartLine(CGLRenderer& gl, PackedColour colour, float x0, float y0, float z0, float x1, float y1, float z1);
+// A text in font and its colour, alpha 1, anchored at (x, y, z); tilt in degrees about x.
+void DrawChartText(CGLRenderer& gl, const char* text, const FontSpec& font, float x, float y, float z, int alignment,
+                   float tilt);
+
+// A text field of the show as a terminated string, even when a file filled all its bytes.
+struct FieldText {
+  char text[kTextSize + 1] = {};
+  explicit FieldText(const char (&field)[kTextSize]) { std::memcpy(text, field, kTextSize); }
+};
+
+// Chart height of a value: dataMin on the floor, dataMin + range on the top edge.
+inline float ValueHeight(float value, float dataMin, float range) { return -0.5f + (value - dataMin) / range; }
+
+// Depth of the left wall and the floor (0 to 0.5) and of the series (0 to 0.333).
+inline float WallDepth(const CShow& show) { return show.settings.seriesDepth * 0.005f; }
+inline float SeriesDepth(const CShow& show) { return show.settings.seriesDepth / 300.0f; }

@@ -1,0 +1,54 @@
+// One complete picture of the show: the order of everything drawn in a frame, and the
+// anti-aliasing passes around it.
+#include "ChartParts.h"
+
+#include "../../Common/OpenGL/GLRenderer.h"
+#include "../../Common/Utilities/Globals.h"
+
+void CShow::DrawFrame(int level, bool noBackground, bool swap) {
+  if (!renderer)
+    return;
+  CGLRenderer& gl = *renderer;
+  const int passes = PassCount(level);
+  // The placement the user may be dragging in the scene view wins over the keyframed one.
+  if (gShowPanes)
+    if (const KeyFrame* scene = gShowPanes->SceneState())
+      currentState = *scene;
+
+  gl.BindTexture(nullptr);
+  gl.SetLighting(settings.lighting);
+  gl.SetChartTransform(currentState);
+  gl.Accumulate(0, passes);
+  const bool backgroundReady = FetchBackgroundFrame(gCurrentFrame);
+  const bool withBackground = settings.seeVideo && !noBackground && backgroundReady;
+
+  for (int pass = 0; pass < passes; ++pass) {
+    if (withBackground)
+      gl.DrawBackgroundImage(backgroundImage);
+    else
+      gl.Clear(true);
+    double jx = 0;
+    double jy = 0;
+    PassJitter(passes, pass, jx, jy);
+    gl.SetViewAndProjection(-1, -1, jx, jy);
+    DrawWalls(*this);
+    DrawGrid(*this);
+    DrawSeries(*this);
+    DrawValueAxis(*this);
+    DrawCategoryAxis(*this);
+    DrawTitle(*this);
+    gl.Accumulate(pass == 0 ? 1 : 2, passes);
+  }
+  gl.Accumulate(3, passes);
+  gl.Present(swap);
+}
+
+bool CShow::RenderFrame(int frame, CDib* image) {
+  GoToFrame(frame, false);
+  if (!renderer)
+    return true;
+  DrawFrame(settings.antiAliasing, false, false);
+  if (image)
+    renderer->ReadFrame(*image);
+  return true;
+}
