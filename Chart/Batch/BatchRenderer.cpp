@@ -1,0 +1,31 @@
+#include "BatchRenderer.h"
+
+#include "../../Common/OpenGL/GLRenderer.h"
+#include "../Doc/Show.h"
+
+void DefaultFrameSize(int rate, int& width, int& height) {
+  width = 720;
+  height = rate == 2500 ? 576 : 486;
+}
+
+bool AttachBatchRenderer(CShow& show, int width, int height, std::string& error) {
+  delete show.renderer;
+  show.renderer = new CGLRenderer(nullptr, show.aspectRatio);
+  if (!show.renderer->IsReady()) {
+    delete show.renderer;
+    show.renderer = nullptr;
+    error = "no OpenGL: install the Debian packages libegl-mesa0 libgl1-mesa-dri";
+    return false;
+  }
+  show.renderer->SetViewAndProjection(width, height, 0, 0);
+  int w = 0;
+  int h = 0;
+  show.renderer->ViewportSize(w, h);
+  if (w != width || h != height) {
+    delete show.renderer;
+    show.renderer = nullptr;
+    error = "OpenGL cannot draw a frame of " + std::to_string(width) + " by " + std::to_string(height) + " pixels";
+    return false;
+  }
+  return true;
+}

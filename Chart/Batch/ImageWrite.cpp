@@ -1,0 +1,175 @@
+#include "ImageWrite.h"
+
+#include <png.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, unsigned value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  PutU16(out, value & 0xffff);
+  PutU16(out, value >> 16);
+}
+
+// File header, the 40-byte information header, then the stored rows as they are.
+void EncodeBmp(const CDib& image, std::vector<uint8_t>& out) {
+  const uint32_t pixelBytes = static_cast<uint32_t>(image.RowLength()) * image.Height();
+  constexpr uint32_t kOffset = 14 + 40;
+  out.reserve(kOffset + pixelBytes);
+  out.push_back('B');
+  out.push_back('M');
+  PutU32(out, kOffset + pixelBytes);
+  PutU32(out, 0);
+  PutU32(out, kOffset);
+  PutU32(out, 40);
+  PutU32(out, static_cast<uint32_t>(image.Width()));
+  PutU32(out, static_cast<uint32_t>(image.Height())); // positive: bottom row first
+  PutU16(out, 1);
+  PutU16(out, 24);
+  PutU32(out, 0); // no compression
+  PutU32(out, pixelBytes);
+  PutU32(out, 2835); // 72 dots per inch
+  PutU32(out, 2835);
+  PutU32(out, 0);
+  PutU32(out, 0);
+  out.insert(out.end(), image.Pixels(), image.Pixels() + pixelBytes);
+}
+
+// Uncompressed true-colour Targa, origin at the bottom left, rows without padding.
+void EncodeTga(const CDib& image, std::vector<uint8_t>& out) {
+  const int rowBytes = image.Width() * 3;
+  out.reserve(18 + static_cast<size_t>(rowBytes) * image.Height());
+  const uint8_t head[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  out.insert(out.end(), head, head + sizeof(head));
+  PutU16(out, static_cast<unsigned>(image.Width()));
+  PutU16(out, static_cast<unsigned>(image.Height()));
+  out.push_back(24);
+  out.push_back(0);
+  for (int r = 0; r < image.Height(); ++r) {
+    const uint8_t* row = image.Row(r);
+    out.insert(out.end(), row, row + rowBytes);
+  }
+}
+
+struct PngSink {
+  std::vector<uint8_t>* out = nullptr;
+  jmp_buf failed;
+  char message[200] = "";
+};
+
+void PngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  sink->out->insert(sink->out->end(), data, data + length);
+}
+
+void PngFlush(png_structp) {}
+
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->message, sizeof(sink->message), "%s", message);
+  std::longjmp(sink->failed, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+bool EncodePng(const CDib& image, std::vector<uint8_t>& out, std::string& error) {
+  const int w = image.Width();
+  const int h = image.Height();
+  // PNG runs top row first: the image's last stored row comes first.
+  std::vector<png_bytep> rows(static_cast<size_t>(h));
+  for (int i = 0; i < h; ++i)
+    rows[i] = const_cast<png_bytep>(image.Row(h - 1 - i));
+  PngSink sink;
+  sink.out = &out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngError, PngWarning);
+  if (!png) {
+    error = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(sink.failed)) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    error = sink.message[0] ? sink.message : "out of memory";
+    return false;
+  }
+  png_set_write_fn(png, &sink, PngWrite, PngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 6);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool EndsWith(const char* text, const char* ending) {
+  const size_t n = std::strlen(text);
+  const size_t m = std::strlen(ending);
+  if (m > n)
+    return false;
+  for (size_t i = 0; i < m; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[n - m + i])) != ending[i])
+      return false;
+  return true;
+}
+
+} // namespace
+
+ImageFormat ImageFormatFor(const char* path) {
+  if (EndsWith(path, ".png"))
+    return ImageFormat::Png;
+  if (EndsWith(path, ".bmp"))
+    return ImageFormat::Bmp;
+  if (EndsWith(path, ".tga"))
+    return ImageFormat::Tga;
+  return ImageFormat::Unknown;
+}
+
+bool EncodeImage(const CDib& image, ImageFormat format, std::vector<uint8_t>& out, std::string& error) {
+  out.clear();
+  if (!image.HasHeader() || !image.Pixels() || image.BitsPerPixel() != 24) {
+    error = "the picture is not a 24-bit image";
+    return false;
+  }
+  switch (format) {
+  case ImageFormat::Png:
+    return EncodePng(image, out, error);
+  case ImageFormat::Bmp:
+    EncodeBmp(image, out);
+    return true;
+  case ImageFormat::Tga:
+    EncodeTga(image, out);
+    return true;
+  case ImageFormat::Unknown:
+    break;
+  }
+  error = "the name must end in .png, .bmp or .tga";
+  return false;
+}
+
+bool WriteImageFile(const CDib& image, const char* path, std::string& error) {
+  FileSpec spec;
+  if (!spec.SetPath(path)) {
+    error = "the path is longer than 255 characters";
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  if (!EncodeImage(image, ImageFormatFor(path), bytes, error))
+    return false;
+  errno = 0;
+  if (!WriteFileSafely(spec, bytes.data(), static_cast<long>(bytes.size()))) {
+    error = errno ? std::strerror(errno) : "cannot write the file";
+    return false;
+  }
+  return true;
+}
