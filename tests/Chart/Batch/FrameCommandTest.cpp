@@ -18,7 +18,7 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 }
 
 // Runs the command and returns its status; stderr holds what it printed.
-int Run(const std::vector<std::string>& args, std::string& stderrText) {
+int RunFrame(const std::vector<std::string>& args, std::string& stderrText) {
   testing::internal::CaptureStderr();
   const int status = FrameCommand(args);
   stderrText = testing::internal::GetCapturedStderr();
@@ -95,7 +95,7 @@ TEST(FrameCommand, WritesTheFrameAtTheMovieSize) {
     std::vector<std::string> args = {showPath, "--frame", "0", "-o", Temp(c.out)};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     std::string err;
-    ASSERT_EQ(Run(args, err), 0) << err;
+    ASSERT_EQ(RunFrame(args, err), 0) << err;
     EXPECT_EQ(err, "");
     const std::vector<uint8_t> bmp = ReadAll(Temp(c.out));
     ASSERT_GE(bmp.size(), 54u);
@@ -130,7 +130,7 @@ TEST(FrameCommand, FailuresSayWhyInOneLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mentions);
     std::string err;
-    EXPECT_EQ(Run(c.args, err), c.status);
+    EXPECT_EQ(RunFrame(c.args, err), c.status);
     EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;

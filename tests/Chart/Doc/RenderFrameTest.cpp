@@ -157,7 +157,7 @@ TEST_F(RenderFrameTest, BackgroundPictureFillsTheFrameBehindTheChart) {
   Render();
   EXPECT_TRUE(Near(At(3, 3), picture)) << At(3, 3);
   EXPECT_TRUE(Near(At(kWidth - 3, kHeight - 3), picture)) << At(kWidth - 3, kHeight - 3);
-  EXPECT_TRUE(Near(AtChart(0, 0), Unpack(kBlue), 0)) << "the chart is drawn over the picture";
+  EXPECT_TRUE(Near(AtChart(0, 0.1), Unpack(kBlue), 0)) << "the chart is drawn over the picture";
 
   // Suppressed by the caller (the preview's "Draw Chart Fast") or switched off: black.
   show->DrawFrame(0, true, false);
@@ -220,8 +220,9 @@ TEST_F(RenderFrameTest, SceneViewPlacementWinsOverTheKeyframes) {
   show->renderer->ReadFrame(image);
   EXPECT_EQ(show->currentState.x, 0.3f);
   // The box now runs from -0.45 to 1.05 across.
-  EXPECT_TRUE(Near(At(static_cast<int>(PixelX(1.0)), kHeight / 2), Unpack(kBlue), 0));
-  EXPECT_TRUE(Near(At(static_cast<int>(PixelX(-0.6)), kHeight / 2), {0, 0, 0}, 0));
+  const int row = static_cast<int>(PixelY(0.1));
+  EXPECT_TRUE(Near(At(static_cast<int>(PixelX(1.0)), row), Unpack(kBlue), 0));
+  EXPECT_TRUE(Near(At(static_cast<int>(PixelX(-0.6)), row), {0, 0, 0}, 0));
 }
 
 TEST_F(RenderFrameTest, AFrameDependsOnlyOnItsOwnState) {

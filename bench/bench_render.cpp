@@ -1,0 +1,84 @@
+// Rendering costs: whole chart frames of the sample show against a bare clear-and-read-back of
+// the same size, and the memory a 4096 by 4096 anti-aliased frame takes.
+#include "Chart/Doc/Show.h"
+#include "Common/OpenGL/GLRenderer.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The show every new document starts with (two data sets of four values, bars), titled,
+// drawn off-screen at width by height.
+std::unique_ptr<CShow> SampleShow(int width, int height, int antiAliasing) {
+  auto show = std::make_unique<CShow>();
+  show->aspectRatio = 0.75f;
+  std::strcpy(show->settings.title, "Quarterly Sales");
+  show->settings.antiAliasing = antiAliasing;
+  show->renderer = new CGLRenderer(nullptr, show->aspectRatio);
+  if (!show->renderer->IsReady())
+    return nullptr;
+  show->renderer->SetViewAndProjection(width, height, 0, 0);
+  return show;
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+void BM_BareClearAndReadBack(benchmark::State& state) {
+  auto show = SampleShow(720, 486, 0);
+  if (!show) {
+    state.SkipWithError("no OpenGL");
+    return;
+  }
+  CDib image(16, 16, 24);
+  for (auto _ : state) {
+    show->renderer->Clear(true);
+    show->renderer->Present(false);
+    show->renderer->ReadFrame(image);
+    benchmark::DoNotOptimize(image.Pixels());
+  }
+}
+BENCHMARK(BM_BareClearAndReadBack)->Unit(benchmark::kMillisecond);
+
+// Argument: the anti-aliasing level (0 one pass, 100 four).
+void BM_ChartFrame(benchmark::State& state) {
+  auto show = SampleShow(720, 486, static_cast<int>(state.range(0)));
+  if (!show) {
+    state.SkipWithError("no OpenGL");
+    return;
+  }
+  CDib image(16, 16, 24);
+  show->RenderFrame(0, &image); // builds the glyph sets once, as the first frame of a movie does
+  for (auto _ : state) {
+    show->RenderFrame(0, &image);
+    benchmark::DoNotOptimize(image.Pixels());
+  }
+}
+BENCHMARK(BM_ChartFrame)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One frame at the largest size; the peak memory of the whole process is the figure that counts.
+void BM_LargestFrameMemory(benchmark::State& state) {
+  auto show = SampleShow(4096, 4096, 100);
+  if (!show) {
+    state.SkipWithError("no OpenGL");
+    return;
+  }
+  CDib image(16, 16, 24);
+  for (auto _ : state) {
+    show->RenderFrame(0, &image);
+    benchmark::DoNotOptimize(image.Pixels());
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_LargestFrameMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
