@@ -104,11 +104,15 @@ TEST(FrameCommand, WritesTheFrameAtTheMovieSize) {
     };
     EXPECT_EQ(u32(18), c.width);
     EXPECT_EQ(u32(22), c.height);
-    // The default chart's blue back wall fills the middle of the picture.
+    // The default chart's blue back wall shows above the first bars, at chart point (-0.6, 0.4).
     const uint32_t row = (c.width * 3 + 3) / 4 * 4;
-    const uint8_t* centre = bmp.data() + 54 + (c.height / 2) * row + (c.width / 2) * 3;
-    EXPECT_GT(centre[0], 100);
-    EXPECT_LT(centre[2], 100);
+    const uint8_t* wall = bmp.data() + 54 + static_cast<uint32_t>(c.height * 0.687) * row +
+                          static_cast<uint32_t>(c.width * 0.29) * 3;
+    EXPECT_GT(wall[0], wall[2] + 60) << "blue over red";
+    EXPECT_GT(wall[0], wall[1] + 60) << "blue over green";
+    // Black around the chart.
+    const uint8_t* corner = bmp.data() + 54 + 2 * row + 2 * 3;
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
   }
 }
 
