@@ -1,0 +1,51 @@
+// The toolkit's dialogs: file selection, the font chooser and help. Message boxes are in
+// Messages.h. Every dialog goes through DialogHandler so tests (and the batch tool) answer.
+#pragma once
+
+#include "FileSpec.h"
+
+class CWindow;
+struct FontSpec;
+
+// Filters are pairs of a description and a pattern, each followed by "|":
+// "Tab Delimited Files (*.txt)|*.txt|All Files (*.*)|*.*|". The first pair is selected.
+
+// Returns true with the chosen file's full path in result.name, false on cancel. A proposed
+// name ending in "/" or "\" loses that character; both numbers of result become 0.
+bool OpenFileDialog(CWindow* owner, FileSpec& result, const char* filter, const char* defaultExtension,
+                    const FileSpec* initialFolder);
+// result.name is the proposed name on entry. The default extension (".pvn") is appended to a
+// name typed without one, and the user is asked before an existing file is overwritten.
+bool SaveFileDialog(CWindow* owner, FileSpec& result, const char* filter, const char* defaultExtension,
+                    const FileSpec* initialFolder);
+// The font chooser over the first three fields of a show font: size in points, style bits
+// and face. The dialog gets the cell height trunc(size × 1.333 + 0.5) and gives back
+// size = trunc(height × 0.75 + 0.5). Rewrites the three when the user confirms; unchanged on
+// cancel. Returns 1.
+int ChooseFontDialog(CWindow* owner, FontSpec& spec);
+// Opens the program's HTML help in the desktop's browser (the name is the platform's help file
+// name; the program's own help page is shown whatever it is).
+void ShowHelp(CWindow* owner, const char* helpFile);
+
+// What the toolkit shows, after the layer has prepared the arguments.
+// A dialog works on a path of at most 255 bytes (Windows-1252).
+struct DialogHandler {
+  virtual ~DialogHandler() = default;
+  // path: proposed name on entry, chosen path on return. filterPairs: description and pattern
+  // pairs already split. Return false on cancel.
+  virtual bool OpenFile(char* path, const char* const* filterPairs, int pairCount, const char* initialFolder) = 0;
+  virtual bool SaveFile(char* path, const char* const* filterPairs, int pairCount, const char* defaultExtension,
+                        const char* initialFolder) = 0;
+  // face (at most 31 characters), pixel height (cell height), bold, italic, underline in and out.
+  virtual bool ChooseFont(char* face, int& height, bool& bold, bool& italic, bool& underline) = 0;
+  // Opens a document (a file path) in the desktop's viewer; false when that failed.
+  virtual bool OpenDocument(const char* path) = 0;
+};
+// Installs handler (not owned; null restores the layer's own) and returns the previous one.
+DialogHandler* SetDialogHandler(DialogHandler* handler);
+
+// Splits a "|" filter into at most maximum description and pattern pairs in storage
+// (256 bytes); returns the number of pairs. pairs receives 2 × count pointers into storage.
+int SplitFilter(const char* filter, char* storage, const char** pairs, int maximum);
+// Appends the default extension (".pvn") to path when its file name has no extension.
+void ApplyDefaultExtension(char* path, int capacity, const char* defaultExtension);

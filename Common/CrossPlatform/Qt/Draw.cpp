@@ -1,0 +1,451 @@
+// Surfaces and the 2D shapes. One-pixel lines and outlines are set pixel by pixel so they keep
+// the platform's rules exactly (end point left out, right and bottom edges outside); wider
+// pens and curves go through QPainter with anti-aliasing off.
+#include "Internal.h"
+
+#include "../../CDib/CDib.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+DrawSurface* gSurface = nullptr;
+
+// The dash pattern of a pen style as on/off pixel counts; empty for a solid pen.
+struct Pattern {
+  int on = 0;
+  int off = 0;
+};
+Pattern PatternOf(int style) {
+  switch (style) {
+  case kPenDash: return {18, 6};
+  case kPenDot: return {3, 3};
+  case kPenDashDot: return {9, 6};
+  case kPenDashDotDot: return {9, 3};
+  default: return {};
+  }
+}
+
+void PutPixel(DrawSurface* s, int x, int y, QRgb rgb) {
+  x -= s->origin.x();
+  y -= s->origin.y();
+  if (x < 0 || y < 0 || x >= s->image->width() || y >= s->image->height())
+    return;
+  reinterpret_cast<QRgb*>(s->image->scanLine(y))[x] = rgb;
+}
+
+// A one-pixel line from (x1, y1) towards (x2, y2); the end point is drawn only when asked.
+// step carries the dash pattern from one segment to the next.
+void Line1(DrawSurface* s, int x1, int y1, int x2, int y2, QRgb rgb, int style, int& step, bool withEnd) {
+  Pattern p = PatternOf(style);
+  int dx = std::abs(x2 - x1);
+  int dy = -std::abs(y2 - y1);
+  int sx = x1 < x2 ? 1 : -1;
+  int sy = y1 < y2 ? 1 : -1;
+  int error = dx + dy;
+  int x = x1;
+  int y = y1;
+  for (;;) {
+    bool last = x == x2 && y == y2;
+    if (last && !withEnd)
+      return;
+    if (p.on == 0 || step % (p.on + p.off) < p.on)
+      PutPixel(s, x, y, rgb);
+    ++step;
+    if (last)
+      return;
+    int e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+struct SurfacePainter {
+  QPainter painter;
+  explicit SurfacePainter(DrawSurface* s) : painter(s->image) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.translate(-s->origin);
+  }
+};
+
+QPen PenOf(PackedColour colour, int width, int style) {
+  QPen pen(ToQColor(colour));
+  pen.setWidth(std::max(1, width));
+  switch (style) {
+  case kPenDash: pen.setStyle(Qt::DashLine); break;
+  case kPenDot: pen.setStyle(Qt::DotLine); break;
+  case kPenDashDot: pen.setStyle(Qt::DashDotLine); break;
+  case kPenDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+  default: break;
+  }
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+bool Ready() { return gSurface && gSurface->image && !gSurface->image->isNull(); }
+
+// The outline path through the corners, each segment leaving out its end point.
+void Polyline(PackedColour colour, const QPoint* points, int count, int width, int style) {
+  if (!Ready() || style == kPenNull || count < 2)
+    return;
+  if (width <= 1) {
+    int step = 0;
+    QRgb rgb = ToQColor(colour).rgb();
+    for (int i = 0; i + 1 < count; ++i)
+      Line1(gSurface, points[i].x(), points[i].y(), points[i + 1].x(), points[i + 1].y(), rgb, style, step, false);
+    return;
+  }
+  SurfacePainter sp(gSurface);
+  sp.painter.setPen(PenOf(colour, width, style));
+  sp.painter.drawPolyline(points, count);
+}
+
+QRect ToQRect(const Rect& r) {
+  return QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+               QSize(std::abs(r.right - r.left), std::abs(r.bottom - r.top)));
+}
+} // namespace
+
+void SetDrawSurface(DrawSurface* surface) { gSurface = surface; }
+DrawSurface* GetDrawSurface() { return gSurface; }
+
+void SetDrawOrigin(int x, int y) {
+  if (gSurface)
+    gSurface->origin = QPoint(x, y);
+}
+
+DrawSurface* CreateImageSurface(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    return nullptr;
+  auto* s = new DrawSurface;
+  s->image = new QImage(width, height, QImage::Format_RGB32);
+  s->image->fill(Qt::white);
+  s->ownsImage = true;
+  return s;
+}
+
+void DeleteImageSurface(DrawSurface* surface) {
+  if (!surface)
+    return;
+  if (gSurface == surface)
+    gSurface = nullptr;
+  if (surface->ownsImage)
+    delete surface->image;
+  delete surface;
+}
+
+bool ReadSurfacePixel(DrawSurface* s, int x, int y, PackedColour& colour) {
+  if (!s || !s->image || x < 0 || y < 0 || x >= s->image->width() || y >= s->image->height())
+    return false;
+  colour = FromQRgb(s->image->pixel(x, y));
+  return true;
+}
+
+int SurfaceWidth(DrawSurface* s) { return s && s->image ? s->image->width() : 0; }
+int SurfaceHeight(DrawSurface* s) { return s && s->image ? s->image->height() : 0; }
+
+DrawSurface* CWindow::GetDC() {
+  if (!handle_ || !handle_->client)
+    return nullptr;
+  auto* s = new DrawSurface;
+  s->image = &handle_->client->backing;
+  s->window = handle_;
+  return s;
+}
+
+void CWindow::ReleaseDC(DrawSurface* surface) {
+  if (!surface)
+    return;
+  // The current surface would dangle; drawing after the release then does nothing.
+  if (gSurface == surface)
+    gSurface = nullptr;
+  if (surface->window && surface->window->client)
+    surface->window->client->update();
+  delete surface;
+}
+
+void FrameRect(PackedColour colour, const Rect& rect, int penWidth, int penStyle) {
+  QRect r = ToQRect(rect);
+  if (r.isEmpty())
+    return;
+  int l = r.left();
+  int t = r.top();
+  int rr = r.left() + r.width() - 1;
+  int b = r.top() + r.height() - 1;
+  QPoint corners[5] = {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}};
+  if (r.width() == 1 || r.height() == 1) {
+    FillRect(colour, Rect{l, t, rr + 1, b + 1});
+    return;
+  }
+  Polyline(colour, corners, 5, penWidth, penStyle);
+}
+
+void FillRect(PackedColour colour, const Rect& rect) {
+  if (!Ready())
+    return;
+  QRect r = ToQRect(rect);
+  if (r.isEmpty())
+    return;
+  SurfacePainter sp(gSurface);
+  sp.painter.fillRect(r, ToQColor(colour));
+}
+
+void StrokeLine(PackedColour colour, const Rect& rect, int penWidth, int penStyle) {
+  StrokeLine(colour, rect.left, rect.top, rect.right, rect.bottom, penWidth, penStyle);
+}
+
+void StrokeLine(PackedColour colour, int x1, int y1, int x2, int y2, int penWidth, int penStyle) {
+  QPoint points[2] = {{x1, y1}, {x2, y2}};
+  Polyline(colour, points, 2, penWidth, penStyle);
+}
+
+void FrameRoundRect(PackedColour colour, const Rect& rect, int cornerSize, int penWidth, int penStyle) {
+  if (!Ready() || penStyle == kPenNull)
+    return;
+  QRect r = ToQRect(rect);
+  if (r.width() < 2 || r.height() < 2)
+    return;
+  SurfacePainter sp(gSurface);
+  sp.painter.setPen(PenOf(colour, penWidth, penStyle));
+  sp.painter.setBrush(Qt::NoBrush);
+  qreal radius = cornerSize / 2.0;
+  sp.painter.drawRoundedRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), radius, radius);
+}
+
+void FillRoundRect(PackedColour colour, const Rect& rect, int cornerSize) {
+  if (!Ready())
+    return;
+  QRect r = ToQRect(rect);
+  if (r.width() < 2 || r.height() < 2)
+    return;
+  SurfacePainter sp(gSurface);
+  sp.painter.setPen(ToQColor(colour));
+  sp.painter.setBrush(ToQColor(colour));
+  qreal radius = cornerSize / 2.0;
+  sp.painter.drawRoundedRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), radius, radius);
+}
+
+void FrameEllipse(PackedColour colour, const Rect& rect, int penWidth, int penStyle) {
+  if (!Ready() || penStyle == kPenNull)
+    return;
+  QRect r = ToQRect(rect);
+  if (r.width() < 2 || r.height() < 2)
+    return;
+  SurfacePainter sp(gSurface);
+  sp.painter.setPen(PenOf(colour, penWidth, penStyle));
+  sp.painter.setBrush(Qt::NoBrush);
+  sp.painter.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+}
+
+void FillEllipse(PackedColour colour, const Rect& rect) {
+  if (!Ready())
+    return;
+  QRect r = ToQRect(rect);
+  if (r.width() < 2 || r.height() < 2)
+    return;
+  SurfacePainter sp(gSurface);
+  sp.painter.setPen(ToQColor(colour));
+  sp.painter.setBrush(ToQColor(colour));
+  sp.painter.drawEllipse(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
+}
+
+void FillTriangle(PackedColour colour, int x, int y, int s, int direction) {
+  if (!Ready())
+    return;
+  QPoint c[3];
+  switch (direction) {
+  case kPointUp: c[0] = {x - s, y + s}, c[1] = {x, y - s}, c[2] = {x + s, y + s}; break;
+  case kPointRight: c[0] = {x - s, y - s}, c[1] = {x + s, y}, c[2] = {x - s, y + s}; break;
+  case kPointDown: c[0] = {x + s, y - s}, c[1] = {x, y + s}, c[2] = {x - s, y - s}; break;
+  default: c[0] = {x + s, y + s}, c[1] = {x - s, y}, c[2] = {x + s, y - s}; break;
+  }
+  QRgb rgb = ToQColor(colour).rgb();
+  // Interior: every pixel centre on or inside the three edges.
+  int minX = std::min({c[0].x(), c[1].x(), c[2].x()});
+  int maxX = std::max({c[0].x(), c[1].x(), c[2].x()});
+  int minY = std::min({c[0].y(), c[1].y(), c[2].y()});
+  int maxY = std::max({c[0].y(), c[1].y(), c[2].y()});
+  auto edge = [](QPoint a, QPoint b, int px, int py) {
+    return static_cast<long long>(b.x() - a.x()) * (py - a.y()) - static_cast<long long>(b.y() - a.y()) * (px - a.x());
+  };
+  long long area = edge(c[0], c[1], c[2].x(), c[2].y());
+  for (int py = minY; py <= maxY; ++py)
+    for (int px = minX; px <= maxX; ++px) {
+      long long e0 = edge(c[0], c[1], px, py);
+      long long e1 = edge(c[1], c[2], px, py);
+      long long e2 = edge(c[2], c[0], px, py);
+      bool inside = area >= 0 ? (e0 >= 0 && e1 >= 0 && e2 >= 0) : (e0 <= 0 && e1 <= 0 && e2 <= 0);
+      if (inside)
+        PutPixel(gSurface, px, py, rgb);
+    }
+  // The outline through all three corners.
+  int step = 0;
+  for (int i = 0; i < 3; ++i)
+    Line1(gSurface, c[i].x(), c[i].y(), c[(i + 1) % 3].x(), c[(i + 1) % 3].y(), rgb, kPenSolid, step, true);
+}
+
+void InvertEllipse(const Rect& rect, int penWidth, int penStyle) {
+  if (!Ready() || penStyle == kPenNull)
+    return;
+  QRect r = ToQRect(rect);
+  if (r.width() < 2 || r.height() < 2)
+    return;
+  // The pen's pixels are found on a mask first, so each is inverted exactly once.
+  int margin = std::max(1, penWidth);
+  QImage mask(r.width() + 2 * margin, r.height() + 2 * margin, QImage::Format_RGB32);
+  mask.fill(Qt::black);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(PenOf(0xFFFFFF, penWidth, penStyle));
+    p.drawEllipse(QRect(margin, margin, r.width() - 1, r.height() - 1));
+  }
+  int ox = r.left() - margin - gSurface->origin.x();
+  int oy = r.top() - margin - gSurface->origin.y();
+  QImage& image = *gSurface->image;
+  for (int y = 0; y < mask.height(); ++y) {
+    int ty = oy + y;
+    if (ty < 0 || ty >= image.height())
+      continue;
+    const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(ty));
+    for (int x = 0; x < mask.width(); ++x) {
+      int tx = ox + x;
+      if (tx >= 0 && tx < image.width() && (m[x] & 0xFFFFFF))
+        out[tx] = (out[tx] ^ 0x00FFFFFF) | 0xFF000000;
+    }
+  }
+}
+
+void DrawBevel(PackedColour light, PackedColour dark, const Rect& r, int penWidth) {
+  QPoint lightEdges[3] = {{r.left, r.bottom}, {r.left, r.top}, {r.right, r.top}};
+  QPoint darkEdges[3] = {{r.right, r.top}, {r.right, r.bottom}, {r.left - 1, r.bottom}};
+  Polyline(light, lightEdges, 3, penWidth, kPenSolid);
+  Polyline(dark, darkEdges, 3, penWidth, kPenSolid);
+}
+
+void DrawRadioMark(PackedColour colour, const Rect& r, bool on) {
+  FrameEllipse(colour, r, 1, kPenSolid);
+  if (on)
+    FillEllipse(colour, Rect{r.left + 2, r.top + 2, r.right - 1, r.bottom - 1});
+}
+
+void DrawCheckBox(PackedColour colour, const Rect& r, bool checked) {
+  FillRect(colour, r);
+  FrameRect(0, r, 1, kPenSolid);
+  if (!checked)
+    return;
+  Rect in{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  StrokeLine(0, in.left, in.top, in.right, in.bottom, 1, kPenSolid);
+  StrokeLine(0, in.right - 1, in.top, in.left - 1, in.bottom, 1, kPenSolid);
+}
+
+long SliderLabelValue(int percent, int maximum) {
+  long value = static_cast<long>(maximum) * percent / 100;
+  long top = maximum >= 100 ? maximum : maximum - 1;
+  return value > top ? top : value;
+}
+
+void DrawSlider(PackedColour back, PackedColour mark, const Rect& r, int percent, int maximum, bool centredLabel) {
+  FillRect(back, Rect{r.left, r.top, r.right + MeasureText("100") + 6, r.bottom});
+  Rect track{r.left + 4, r.bottom - 3, r.right - 4, r.bottom};
+  FillRect(mark, track);
+  int w = track.Width();
+  FillTriangle(mark, track.left + percent * (w - 3) / 100 + 1, r.top + 3, 3, kPointDown);
+  char label[32];
+  std::snprintf(label, sizeof label, "%ld", SliderLabelValue(percent, maximum));
+  if (centredLabel)
+    DrawText(0, label, track.right + 16, r.top - 2, kTextCentre);
+  else
+    DrawText(0, label, track.right + 6, r.top - 2, kTextLeft);
+}
+
+bool ResourceBitmapSize(int bitmapId, int& width, int& height) {
+  char name[64];
+  std::snprintf(name, sizeof name, "bitmaps/%d.png", bitmapId);
+  const QImage& image = ResourceImage(name);
+  if (image.isNull())
+    return false;
+  width = image.width();
+  height = image.height();
+  return true;
+}
+
+void DrawResourceBitmap(const Rect& rect, int bitmapId, int rasterOperation) {
+  if (!Ready())
+    return;
+  char name[64];
+  std::snprintf(name, sizeof name, "bitmaps/%d.png", bitmapId);
+  const QImage& image = ResourceImage(name);
+  if (image.isNull())
+    return;
+  SurfacePainter sp(gSurface);
+  switch (rasterOperation) {
+  case 0x008800C6: sp.painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+  case 0x00EE0086: sp.painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+  case 0x00660046: sp.painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+  default: break;
+  }
+  sp.painter.drawImage(QPoint(rect.left, rect.top), image);
+}
+
+void StretchDibToSurface(const Rect& destination, const Rect& source, DrawSurface* surface, const CDib& image) {
+  if (!surface || !surface->image || !image.HasHeader() || !image.Pixels())
+    return;
+  int dw = destination.right - destination.left;
+  int dh = std::abs(destination.bottom - destination.top);
+  int sw = source.right - source.left;
+  int sh = std::abs(source.bottom - source.top);
+  int bits = image.BitsPerPixel();
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+    return;
+  if (bits != 24 && bits != 32 && bits != 8 && bits != 4 && bits != 1)
+    return;
+  int top = std::min(destination.top, destination.bottom);
+  int srcTop = std::min(source.top, source.bottom);
+  const PaletteEntry* palette = image.Palette();
+  int paletteSize = image.PaletteSize();
+  for (int y = 0; y < dh; ++y) {
+    int ty = top + y - surface->origin.y();
+    if (ty < 0 || ty >= surface->image->height())
+      continue;
+    // Source rows counted from the top of the picture; the image stores the bottom row first.
+    int sy = srcTop + static_cast<int>(static_cast<int64_t>(y) * sh / dh);
+    const uint8_t* row = image.Row(image.Height() - 1 - sy);
+    if (!row)
+      continue;
+    QRgb* out = reinterpret_cast<QRgb*>(surface->image->scanLine(ty));
+    for (int x = 0; x < dw; ++x) {
+      int tx = destination.left + x - surface->origin.x();
+      if (tx < 0 || tx >= surface->image->width())
+        continue;
+      int sx = source.left + static_cast<int>(static_cast<int64_t>(x) * sw / dw);
+      if (sx < 0 || sx >= image.Width())
+        continue;
+      QRgb rgb = 0;
+      if (bits == 24 || bits == 32) {
+        const uint8_t* p = row + sx * (bits / 8);
+        rgb = qRgb(p[2], p[1], p[0]);
+      } else {
+        int index = bits == 8 ? row[sx] : bits == 4 ? (row[sx / 2] >> (sx % 2 ? 0 : 4)) & 15 : (row[sx / 8] >> (7 - sx % 8)) & 1;
+        if (!palette || index >= paletteSize)
+          continue;
+        rgb = qRgb(palette[index].red, palette[index].green, palette[index].blue);
+      }
+      out[tx] = rgb;
+    }
+  }
+  if (surface->window && surface->window->client)
+    surface->window->client->update();
+}

@@ -1,0 +1,155 @@
+// The layer's event queue, the dispatch list, the loops that drain the queue, and the clocks.
+#include "Internal.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <thread>
+#include <vector>
+
+namespace {
+std::deque<Event> gQueue;
+std::vector<WindowHandle> gDispatchList;
+PlatformWindow* gDispatching = nullptr;
+
+Event MakeEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
+  Event e;
+  e.window = window;
+  e.message = message;
+  e.wParam = wParam;
+  e.lParam = lParam;
+  e.time = TickCount();
+  QPoint p = QCursor::pos();
+  e.point = Point{p.x(), p.y()};
+  return e;
+}
+
+bool Pop(Event& event) {
+  if (gQueue.empty())
+    return false;
+  event = gQueue.front();
+  gQueue.pop_front();
+  return true;
+}
+
+// Lets the toolkit run until the queue holds an event.
+void WaitForQueue() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  while (gQueue.empty())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+} // namespace
+
+bool PostEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
+  gQueue.push_back(MakeEvent(window, message, wParam, lParam));
+  return true;
+}
+
+void PostQuitEvent(int exitCode) { PostEvent(nullptr, WM_QUIT, static_cast<uint32_t>(exitCode), 0); }
+
+void QueueInputEvent(PlatformWindow* window, uint32_t message, uint32_t wParam, int32_t lParam) {
+  if (message == WM_PAINT) {
+    for (const Event& e : gQueue)
+      if (e.window == window && e.message == WM_PAINT)
+        return;
+  }
+  if (message == WM_MOUSEMOVE && !gQueue.empty()) {
+    Event& last = gQueue.back();
+    if (last.window == window && last.message == WM_MOUSEMOVE && last.wParam == wParam) {
+      last = MakeEvent(window, message, wParam, lParam);
+      return;
+    }
+  }
+  gQueue.push_back(MakeEvent(window, message, wParam, lParam));
+}
+
+void ClearEventsOf(PlatformWindow* window) {
+  gQueue.erase(std::remove_if(gQueue.begin(), gQueue.end(), [window](const Event& e) { return e.window == window; }),
+               gQueue.end());
+}
+
+int QueuedEventCount() { return static_cast<int>(gQueue.size()); }
+void ClearEventQueue() { gQueue.clear(); }
+
+bool AddToDispatchList(WindowHandle window) {
+  if (!window || gDispatchList.size() >= kMaxDispatchWindows)
+    return false;
+  gDispatchList.push_back(window);
+  return true;
+}
+
+void RemoveFromDispatchList(WindowHandle window) {
+  auto at = std::find(gDispatchList.begin(), gDispatchList.end(), window);
+  if (at != gDispatchList.end())
+    gDispatchList.erase(at);
+}
+
+bool IsInDispatchList(WindowHandle window) {
+  return window && std::find(gDispatchList.begin(), gDispatchList.end(), window) != gDispatchList.end();
+}
+
+int DispatchListCount() { return static_cast<int>(gDispatchList.size()); }
+
+WindowHandle DispatchListEntry(int index) {
+  if (index < 0 || index >= DispatchListCount())
+    return nullptr;
+  return gDispatchList[index];
+}
+
+void ClearDispatchList() { gDispatchList.clear(); }
+
+PlatformWindow* DispatchingWindow() { return gDispatching; }
+
+void DispatchEvent(const Event& event) {
+  if (!IsInDispatchList(event.window) || !event.window->window)
+    return;
+  PlatformWindow* previous = gDispatching;
+  gDispatching = event.window;
+  event.window->window->HandleEvent(event.message, event.wParam, event.lParam);
+  gDispatching = previous;
+}
+
+int RunEventLoop() {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitForQueue();
+    Event event;
+    Pop(event);
+    if (event.message == WM_QUIT)
+      return static_cast<int>(event.wParam);
+    DispatchEvent(event);
+  }
+}
+
+bool PollEvent(Event& event) {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!gQueue.empty() && gQueue.front().message == WM_QUIT) {
+    event = gQueue.front(); // left queued so the program's own loop ends too
+    return true;
+  }
+  return Pop(event);
+}
+
+bool WaitEvent(Event& event) {
+  WaitForQueue();
+  if (gQueue.front().message == WM_QUIT) {
+    event = gQueue.front();
+    return false;
+  }
+  return Pop(event);
+}
+
+uint32_t TickCount() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int64_t PerfFrequency() { return 1000000000; }
+
+int64_t PerfCounter() {
+  using namespace std::chrono;
+  return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}

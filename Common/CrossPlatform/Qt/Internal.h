@@ -1,0 +1,133 @@
+// What the Qt files of the window layer share. Nothing outside this folder includes it.
+#pragma once
+
+#include "../Draw.h"
+#include "../Events.h"
+#include "../Window.h"
+
+#include <QFont>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QMenuBar;
+class QScrollBar;
+class PvClient;
+
+// A window or edit field of the layer. frame is what MoveTo places; client holds the backing
+// image and turns input into events. An edit field has only edit.
+struct PlatformWindow {
+  CWindow* window = nullptr;
+  PlatformWindow* ownerHandle = nullptr;
+  QPointer<QWidget> frame;
+  QPointer<PvClient> client;
+  QPointer<QMenuBar> menuBar;
+  QPointer<QScrollBar> hBar;
+  QPointer<QScrollBar> vBar;
+  QPointer<QLineEdit> edit;
+  bool hBarShown = false;
+  bool vBarShown = false;
+  int hTrack = 0; // thumb position while dragged
+  int vTrack = 0;
+  bool TopLevel() const { return ownerHandle == nullptr; }
+  void LayOut(); // places menu bar, client and bars inside the frame
+};
+
+// The top-level or pane frame: holds the menu bar, the client and the scroll bars.
+class PvFrame : public QWidget {
+  Q_OBJECT
+public:
+  PvFrame(PlatformWindow* handle, QWidget* parent);
+  PlatformWindow* handle = nullptr;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+};
+
+// The client area: paints the backing image and queues the input it gets.
+class PvClient : public QWidget {
+  Q_OBJECT
+public:
+  PvClient(PlatformWindow* handle, QWidget* parent);
+  PlatformWindow* handle = nullptr;
+  QImage backing;
+  // Makes the backing image the client's size, keeping what it shows.
+  void SyncBacking();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+};
+
+// An edit field's control: every key and click it gets stays with it.
+class PvLineEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  using QLineEdit::QLineEdit;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+};
+
+struct UiFont {
+  QFont font;
+};
+
+// A surface: an image to draw on, the drawing origin and the text state of one GetDC.
+class DrawSurface {
+public:
+  QImage* image = nullptr;
+  PlatformWindow* window = nullptr; // null for an image surface
+  bool ownsImage = false;
+  QPoint origin;
+  FontHandle font = nullptr;
+  FontHandle rememberedFont = nullptr;
+  bool hasRemembered = false;
+  PackedColour backColour = 0xFFFFFF;
+  int backMode = 2; // opaque
+};
+
+// Windows-1252 at the boundary.
+QString FromCp1252(const char* text);
+QByteArray ToCp1252(const QString& text);
+
+QColor ToQColor(PackedColour colour);
+PackedColour FromQRgb(QRgb rgb);
+
+// Input from the toolkit: like PostEvent, but paints and pointer moves are merged as the
+// platform would (one WM_PAINT waiting per window; consecutive moves of one window replaced).
+void QueueInputEvent(PlatformWindow* window, uint32_t message, uint32_t wParam, int32_t lParam);
+// Drops the queued events of a window that is being destroyed.
+void ClearEventsOf(PlatformWindow* window);
+void ClearDispatchList();
+// Key translation: the virtual-key code of a toolkit key (0 when it has none), and the WM_CHAR
+// code the key makes (-1 for none).
+uint32_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+int CharCodeOf(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
+
+// The window whose event is being dispatched (cursors apply to it), or null.
+PlatformWindow* DispatchingWindow();
+void ApplyCursor(QWidget* widget);
+// Makes sure a QApplication exists.
+void EnsureApplication();
+// The layer's own message and dialog handlers (installed by PlatformInit).
+void InstallToolkitHandlers();
+// Loads a resource image (cached); null image when missing.
+const QImage& ResourceImage(const char* relativePath);

@@ -1,0 +1,155 @@
+// The main window's menu bar over QMenuBar. Choosing an item queues WM_COMMAND with its id.
+#include "Internal.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+CMenuBar gMenuBar;
+
+struct CMenuBar::Impl {
+  QPointer<QMenuBar> bar;
+  QPointer<QMenu> current;
+  struct Item {
+    int menu = 0;
+    int id = -1;
+    QPointer<QAction> action;
+  };
+  std::vector<QPointer<QMenu>> menus;
+  std::vector<Item> items;
+
+  QAction* Find(int id) const {
+    for (const Item& item : items)
+      if (item.id == id && item.action)
+        return item.action;
+    return nullptr;
+  }
+};
+
+namespace {
+// "Load Show/O" is shown as "Load Show" with the label Ctrl+O in the shortcut column.
+QString ItemText(const char* text) {
+  std::string t = text ? text : "";
+  size_t slash = t.find('/');
+  if (slash != std::string::npos) {
+    std::string key = slash + 1 < t.size() ? t.substr(slash + 1, 1) : std::string();
+    t = t.substr(0, slash) + "\tCtrl+" + key;
+  }
+  // A literal "&" is not a mnemonic here.
+  return FromCp1252(t.c_str()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void ApplyFlags(QAction* action, int flags) {
+  action->setCheckable(true);
+  action->setChecked(flags & 1);
+  action->setEnabled(!(flags & (2 | 4)));
+  if (!(flags & 1))
+    action->setCheckable(false);
+}
+
+void CopyText(const QString& text, char* out, int capacity) {
+  if (!out || capacity <= 0)
+    return;
+  QString shown = text;
+  shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+  QByteArray bytes = ToCp1252(shown);
+  int n = qMin<int>(bytes.size(), capacity - 1);
+  std::memcpy(out, bytes.constData(), n);
+  out[n] = 0;
+}
+} // namespace
+
+CMenuBar::~CMenuBar() { delete impl_; }
+
+bool CMenuBar::Attach(CWindow& window) {
+  WindowHandle h = window.Handle();
+  if (!h || !h->frame)
+    return false;
+  delete impl_;
+  impl_ = new Impl;
+  if (h->menuBar)
+    delete h->menuBar.data();
+  auto* bar = new QMenuBar(h->frame);
+  bar->setNativeMenuBar(false);
+  h->menuBar = bar;
+  impl_->bar = bar;
+  owner_ = &window;
+  h->LayOut();
+  bar->show();
+  return true;
+}
+
+bool CMenuBar::AddMenu(const char* title) {
+  if (!impl_ || !impl_->bar)
+    return false;
+  QMenu* menu = impl_->bar->addMenu(FromCp1252(title));
+  impl_->current = menu;
+  impl_->menus.push_back(menu);
+  if (owner_ && owner_->Handle())
+    owner_->Handle()->LayOut();
+  return true;
+}
+
+bool CMenuBar::AddMenuItem(int id, const char* text, int flags) {
+  if (!impl_ || !impl_->current)
+    return false;
+  Impl::Item item;
+  item.menu = static_cast<int>(impl_->menus.size()) - 1;
+  item.id = id;
+  if (id == -1) {
+    item.action = impl_->current->addSeparator();
+  } else {
+    QAction* action = impl_->current->addAction(ItemText(text));
+    ApplyFlags(action, flags);
+    CWindow* owner = owner_;
+    QObject::connect(action, &QAction::triggered, action, [owner, id] {
+      if (owner && owner->Handle())
+        QueueInputEvent(owner->Handle(), WM_COMMAND, static_cast<uint32_t>(id) & 0xffffu, 0);
+    });
+    item.action = action;
+  }
+  impl_->items.push_back(item);
+  return true;
+}
+
+bool CMenuBar::SetMenuItemState(int id, int flags) {
+  QAction* action = impl_ ? impl_->Find(id) : nullptr;
+  if (!action || id == -1)
+    return false;
+  ApplyFlags(action, flags);
+  return true;
+}
+
+bool CMenuBar::SetMenuItemCheck(int id, bool on) { return SetMenuItemState(id, on ? 1 : 0); }
+
+bool CMenuBar::GetMenuItem(int id, char* text, int capacity, int& flags) const {
+  QAction* action = impl_ ? impl_->Find(id) : nullptr;
+  if (!action || id == -1)
+    return false;
+  CopyText(action->text(), text, capacity);
+  flags = (action->isChecked() ? 1 : 0) | (action->isEnabled() ? 0 : 2);
+  return true;
+}
+
+int CMenuBar::MenuCount() const { return impl_ ? static_cast<int>(impl_->menus.size()) : 0; }
+
+bool CMenuBar::GetMenuTitle(int menu, char* text, int capacity) const {
+  if (menu < 0 || menu >= MenuCount() || !impl_->menus[menu])
+    return false;
+  CopyText(impl_->menus[menu]->title(), text, capacity);
+  return true;
+}
+
+int CMenuBar::GetMenuItemIds(int menu, int* ids, int maximum) const {
+  int count = 0;
+  if (!impl_)
+    return 0;
+  for (const Impl::Item& item : impl_->items)
+    if (item.menu == menu && count < maximum)
+      ids[count++] = item.id;
+  return count;
+}

@@ -1,0 +1,116 @@
+// Start and end of the layer: the toolkit, the shared fonts, the settings file, resources.
+#include "Internal.h"
+
+#include "../../CDib/CDib.h"
+#include "../Prefs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+FontHandle FontSans8 = nullptr;
+FontHandle FontSans10 = nullptr;
+FontHandle FontSans12 = nullptr;
+FontHandle FontSans13Bold = nullptr;
+FontHandle FontSans20 = nullptr;
+
+namespace {
+char gApplicationName[64] = "";
+int gIconId = 0;
+int gArgc = 1;
+char gArgv0[] = "plotvane";
+char* gArgv[] = {gArgv0, nullptr};
+
+void DeleteFont(FontHandle& font) {
+  DeleteGraphicsObject(font);
+  font = nullptr;
+}
+
+void StretchHook(const CDib& image, const Rect& destination, const Rect& source, DrawSurface* surface) {
+  StretchDibToSurface(destination, source, surface, image);
+}
+} // namespace
+
+void EnsureApplication() {
+  if (!QCoreApplication::instance()) {
+    // Lives for the rest of the process: tests start and end the layer many times.
+    new QApplication(gArgc, gArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+}
+
+int PlatformInit(const char* applicationName, int iconId) {
+  EnsureApplication();
+  gIconId = iconId;
+  FontSans8 = CreateUiFont("Sans", 8, 0);
+  FontSans10 = CreateUiFont("Sans", 10, 0);
+  FontSans12 = CreateUiFont("Sans", 12, 0);
+  FontSans13Bold = CreateUiFont("Sans", 13, kUiBold);
+  FontSans20 = CreateUiFont("Sans", 20, 0);
+  std::snprintf(gApplicationName, sizeof gApplicationName, "%s", applicationName ? applicationName : "");
+  QCoreApplication::setApplicationName(QString::fromLatin1(gApplicationName));
+  ClearDispatchList();
+  ClearEventQueue();
+  InstallToolkitHandlers();
+  SetStretchDibHook(StretchHook);
+  SetPrefsApplicationName(gApplicationName);
+  LoadPrefs();
+  return 1;
+}
+
+void PlatformShutdown() {
+  DeleteFont(FontSans8);
+  DeleteFont(FontSans10);
+  DeleteFont(FontSans12);
+  DeleteFont(FontSans13Bold);
+  DeleteFont(FontSans20);
+  SavePrefs();
+}
+
+const char* ApplicationName() { return gApplicationName; }
+int ApplicationIconId() { return gIconId; }
+
+bool FindResource(const char* relativePath, char* out, int capacity) {
+  if (!relativePath || !out || capacity <= 0)
+    return false;
+  QStringList roots;
+  if (QCoreApplication::instance()) {
+    QString exe = QCoreApplication::applicationDirPath();
+    roots << exe + QStringLiteral("/../share/plotvane/resources") << exe + QStringLiteral("/resources");
+  }
+#ifdef PV_RESOURCE_DIR
+  roots << QStringLiteral(PV_RESOURCE_DIR);
+#endif
+  for (const QString& root : roots) {
+    QFileInfo info(root + QLatin1Char('/') + QString::fromUtf8(relativePath));
+    if (info.isFile()) {
+      QByteArray path = QDir::cleanPath(info.absoluteFilePath()).toUtf8();
+      if (path.size() >= capacity)
+        return false;
+      std::memcpy(out, path.constData(), path.size() + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+const QImage& ResourceImage(const char* relativePath) {
+  static QHash<QString, QImage> cache;
+  QString key = QString::fromUtf8(relativePath);
+  auto at = cache.find(key);
+  if (at != cache.end())
+    return *at;
+  char path[1024];
+  QImage image;
+  if (FindResource(relativePath, path, sizeof path))
+    image.load(QString::fromUtf8(path));
+  if (!image.isNull())
+    image = image.convertToFormat(QImage::Format_ARGB32);
+  return *cache.insert(key, image);
+}

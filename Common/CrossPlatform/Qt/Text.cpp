@@ -1,0 +1,96 @@
+// Fonts and text on the current surface.
+#include "Internal.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cstring>
+
+namespace {
+DrawSurface* Current() {
+  DrawSurface* s = GetDrawSurface();
+  return s && s->image && !s->image->isNull() ? s : nullptr;
+}
+
+// A surface that has no font selected uses this one.
+const QFont& DefaultFont() {
+  static UiFont* font = CreateUiFont("Sans", 12, 0);
+  return font->font;
+}
+
+const QFont& FontOf(const DrawSurface* s) { return s && s->font ? s->font->font : DefaultFont(); }
+} // namespace
+
+FontHandle CreateUiFont(const char* name, int height, int styleBits) {
+  EnsureApplication();
+  auto* f = new UiFont;
+  // The program asks for Arial everywhere; fontconfig gives its metric twin, Liberation Sans.
+  f->font = QFont(QStringLiteral("Liberation Sans"));
+  f->font.setStyleHint(name && std::strstr(name, "Serif") ? QFont::Serif : QFont::SansSerif);
+  f->font.setPixelSize(height > 0 ? height : 12);
+  f->font.setWeight(styleBits & 1 ? QFont::Bold : QFont::Normal);
+  f->font.setItalic(styleBits & 2);
+  f->font.setUnderline(styleBits & 4);
+  f->font.setHintingPreference(QFont::PreferFullHinting);
+  f->font.setStyleStrategy(QFont::NoAntialias);
+  return f;
+}
+
+void DeleteGraphicsObject(FontHandle font) {
+  if (!font)
+    return;
+  DrawSurface* s = GetDrawSurface();
+  if (s && s->font == font)
+    s->font = nullptr;
+  if (s && s->rememberedFont == font)
+    s->rememberedFont = nullptr;
+  delete font;
+}
+
+void SelectFont(FontHandle font, long backColour, int backMode) {
+  DrawSurface* s = GetDrawSurface();
+  if (!s)
+    return;
+  if (font) {
+    s->rememberedFont = s->font;
+    s->hasRemembered = true;
+    s->font = font;
+  } else if (s->hasRemembered) {
+    s->font = s->rememberedFont;
+    s->hasRemembered = false;
+  }
+  if (backColour != -1)
+    s->backColour = static_cast<PackedColour>(backColour);
+  if (backMode == 1 || backMode == 2)
+    s->backMode = backMode;
+}
+
+int MeasureText(const char* text) {
+  if (!text || !*text)
+    return 0;
+  QFontMetrics metrics(FontOf(GetDrawSurface()));
+  return metrics.horizontalAdvance(FromCp1252(text));
+}
+
+void DrawText(PackedColour colour, const char* text, int x, int y, int alignment) {
+  DrawSurface* s = Current();
+  if (!s || !text || !*text)
+    return;
+  const QFont& font = FontOf(s);
+  QFontMetrics metrics(font);
+  QString t = FromCp1252(text);
+  int width = metrics.horizontalAdvance(t);
+  int horizontal = alignment & 6;
+  int left = horizontal == kTextCentre ? x - width / 2 : horizontal == kTextRight ? x - width : x;
+  int vertical = alignment & 24;
+  int top = vertical == kTextBaseline ? y - metrics.ascent() : vertical == kTextBottom ? y - metrics.height() : y;
+  QPainter painter(s->image);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.translate(-s->origin);
+  if (s->backMode == 2)
+    painter.fillRect(QRect(left, top, width, metrics.height()), ToQColor(s->backColour));
+  painter.setFont(font);
+  painter.setPen(ToQColor(colour));
+  painter.drawText(QPoint(left, top + metrics.ascent()), t);
+}
