@@ -138,6 +138,9 @@ public:
   // then unchanged) or is not a show (the show is then a reset one). On success the file becomes
   // showFile.
   bool LoadShowFile(const FileSpec& spec, bool redraw);
+  // The same, telling the two failures apart.
+  enum class LoadResult { kLoaded, kCannotOpen, kNotAShow };
+  LoadResult LoadShow(const FileSpec& spec, bool redraw);
   // Writes the show beside the file and renames it over, so a failed save keeps the old file;
   // false then, with modified and showId as they were. On success the file becomes showFile.
   bool SaveShowFile(const FileSpec& spec);

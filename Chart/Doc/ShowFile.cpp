@@ -117,21 +117,24 @@ bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw) {
   return true;
 }
 
-bool CShow::LoadShowFile(const FileSpec& spec, bool redraw) {
+CShow::LoadResult CShow::LoadShow(const FileSpec& spec, bool redraw) {
   FileStream stream;
   if (!stream.Open(spec, kFileRead))
-    return false;
+    return LoadResult::kCannotOpen;
   std::vector<unsigned char> buffer(kShowReadBytes);
   const long got = stream.Read(buffer.data(), kShowReadBytes);
+  const bool failed = got < 0 || std::ferror(stream.Handle());
   stream.Close();
-  if (got < 0)
-    return false;
+  if (failed)
+    return LoadResult::kCannotOpen;
   Reset();
   if (!ReadShow(buffer.data(), got, redraw))
-    return false;
+    return LoadResult::kNotAShow;
   showFile = spec;
-  return true;
+  return LoadResult::kLoaded;
 }
+
+bool CShow::LoadShowFile(const FileSpec& spec, bool redraw) { return LoadShow(spec, redraw) == LoadResult::kLoaded; }
 
 bool CShow::SaveShowFile(const FileSpec& spec) {
   const bool wasModified = modified;

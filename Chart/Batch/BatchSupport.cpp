@@ -1,0 +1,133 @@
+#include "BatchSupport.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace {
+int Error(std::ostream& err, const std::string& subject, const std::string& reason, int status) {
+  err << "plotvane-cli: " << subject << ": " << reason << "\n";
+  return status;
+}
+} // namespace
+
+int UsageError(std::ostream& err, const std::string& subject, const std::string& reason) {
+  return Error(err, subject, reason, kExitUsage);
+}
+
+int InputError(std::ostream& err, const std::string& subject, const std::string& reason) {
+  return Error(err, subject, reason, kExitBadInput);
+}
+
+std::optional<std::string> ParsedArgs::Value(const std::string& name) const {
+  for (const auto& [key, value] : options)
+    if (key == name)
+      return value;
+  return std::nullopt;
+}
+
+bool ParseArgs(const BatchArgs& args, const std::vector<std::string>& valued, const std::vector<std::string>& flags,
+               ParsedArgs& parsed, std::ostream& err, int& status) {
+  auto declared = [](const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& n : names)
+      if (n == name)
+        return true;
+    return false;
+  };
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) {
+      parsed.positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const size_t eq = arg.find('='); eq != std::string::npos && arg.compare(0, 2, "--") == 0) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    if (declared(flags, name) && !value) {
+      parsed.options.emplace_back(name, "");
+      continue;
+    }
+    if (!declared(valued, name)) {
+      status = UsageError(err, name, "unknown option");
+      return false;
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) {
+        status = UsageError(err, name, "needs a value");
+        return false;
+      }
+      value = args[++i];
+    }
+    if (parsed.Has(name)) {
+      status = UsageError(err, name, "given twice");
+      return false;
+    }
+    parsed.options.emplace_back(name, *value);
+  }
+  return true;
+}
+
+std::optional<int> ParseInteger(const std::string& text) {
+  int value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+')
+    ++first;
+  const auto result = std::from_chars(first, last, value);
+  if (first == last || result.ec != std::errc() || result.ptr != last)
+    return std::nullopt;
+  return value;
+}
+
+bool MakeSpec(const std::string& path, FileSpec& spec, std::ostream& err, int& status) {
+  if (path.empty()) {
+    status = UsageError(err, "\"\"", "empty file name");
+    return false;
+  }
+  if (path.find('\0') != std::string::npos || !spec.SetPath(path.c_str())) {
+    status = InputError(err, path, "path longer than 255 bytes");
+    return false;
+  }
+  return true;
+}
+
+BatchShow::BatchShow() : previous_(gShow) { gShow = &show_; }
+
+BatchShow::~BatchShow() { gShow = previous_; }
+
+bool BatchShow::Load(const std::string& path, std::ostream& err, int& status) {
+  FileSpec spec;
+  if (!MakeSpec(path, spec, err, status))
+    return false;
+  errno = 0;
+  switch (show_.LoadShow(spec, false)) {
+  case CShow::LoadResult::kLoaded:
+    return true;
+  case CShow::LoadResult::kCannotOpen:
+    status = InputError(err, path, std::string("cannot read: ") + (errno ? std::strerror(errno) : "read failed"));
+    return false;
+  case CShow::LoadResult::kNotAShow:
+    break;
+  }
+  status = InputError(err, path, "not a Plotvane show (wrong magic, keyframe count or length)");
+  return false;
+}
+
+bool BatchShow::Save(const std::string& path, std::ostream& err, int& status) {
+  FileSpec spec;
+  if (!MakeSpec(path, spec, err, status))
+    return false;
+  errno = 0;
+  if (show_.SaveShowFile(spec))
+    return true;
+  status = InputError(err, path, std::string("cannot write: ") + (errno ? std::strerror(errno) : "write failed"));
+  return false;
+}

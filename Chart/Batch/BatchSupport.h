@@ -1,0 +1,57 @@
+// What the batch commands share: their error lines, option parsing, and loading a show.
+#pragma once
+
+#include "Commands.h"
+
+#include "../Doc/Show.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitBadInput = 2;
+
+// "plotvane-cli: <subject>: <reason>" on err; returns the status to exit with.
+int UsageError(std::ostream& err, const std::string& subject, const std::string& reason);
+int InputError(std::ostream& err, const std::string& subject, const std::string& reason);
+
+// The arguments of one command split into positional ones and options. Options are the
+// names the command declares; each takes one value ("--frame 5" or "--frame=5"), except
+// the flags it declares, which take none.
+struct ParsedArgs {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;
+  std::optional<std::string> Value(const std::string& name) const;
+  bool Has(const std::string& name) const { return Value(name).has_value(); }
+};
+// False (with the error printed) for an unknown option or a missing value.
+bool ParseArgs(const BatchArgs& args, const std::vector<std::string>& valued, const std::vector<std::string>& flags,
+               ParsedArgs& parsed, std::ostream& err, int& status);
+
+// A whole decimal number of 32 bits, or nothing.
+std::optional<int> ParseInteger(const std::string& text);
+
+// A path as a file reference; false (error printed, status set) when it does not fit.
+bool MakeSpec(const std::string& path, FileSpec& spec, std::ostream& err, int& status);
+
+// The show a command works on: made with the start-up defaults, reachable through gShow while
+// the command runs.
+class BatchShow {
+public:
+  BatchShow();
+  ~BatchShow();
+  BatchShow(const BatchShow&) = delete;
+  BatchShow& operator=(const BatchShow&) = delete;
+  CShow& operator*() { return show_; }
+  CShow* operator->() { return &show_; }
+  // Loads path; false with one error line (and status 2) when it cannot be read or is no show.
+  bool Load(const std::string& path, std::ostream& err, int& status);
+  // Saves to path; false with one error line when the file could not be written.
+  bool Save(const std::string& path, std::ostream& err, int& status);
+
+private:
+  CShow show_;
+  CShow* previous_ = nullptr;
+};

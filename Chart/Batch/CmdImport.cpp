@@ -1,0 +1,42 @@
+#include "BatchSupport.h"
+
+int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
+  ParsedArgs parsed;
+  int status = kExitOk;
+  if (!ParseArgs(args, {"--at", "-o"}, {}, parsed, err, status))
+    return status;
+  if (parsed.positional.size() != 2)
+    return UsageError(err, "import", "needs a show and a data file: plotvane-cli import SHOW.pvn DATA.txt");
+  int col = 0;
+  int row = 0;
+  if (const auto at = parsed.Value("--at")) {
+    const size_t comma = at->find(',');
+    const auto c = comma == std::string::npos ? std::nullopt : ParseInteger(at->substr(0, comma));
+    const auto r = comma == std::string::npos ? std::nullopt : ParseInteger(at->substr(comma + 1));
+    if (!c || !r || *c < 0 || *c >= kTableSets || *r < 0 || *r >= kTableLabels)
+      return UsageError(err, "--at", "'" + *at + "' is not COL,ROW inside the grid (COL 0 to 4, ROW 0 to 32)");
+    col = *c;
+    row = *r;
+  }
+  const std::string& showPath = parsed.positional[0];
+  const std::string& dataPath = parsed.positional[1];
+  const std::string outPath = parsed.Value("-o").value_or(showPath);
+
+  BatchShow show;
+  if (!show.Load(showPath, err, status))
+    return status;
+  FileSpec dataSpec;
+  if (!MakeSpec(dataPath, dataSpec, err, status))
+    return status;
+  std::string text;
+  if (!CShow::ReadDataFile(dataSpec, text))
+    return InputError(err, dataPath, "cannot read");
+  if (text.find_first_of("\r\n") == std::string::npos)
+    return InputError(err, dataPath, "no line end, so there are no rows to import");
+  show->ImportText(text.c_str(), static_cast<long>(text.size()), col, row);
+  // Saved as the program saves: evaluated at frame 0.
+  show->GoToFrame(0, false);
+  if (!show.Save(outPath, err, status))
+    return status;
+  return kExitOk;
+}

@@ -1,0 +1,81 @@
+#include "Commands.h"
+
+#include "BatchSupport.h"
+
+#include "../../Common/CrossPlatform/Messages.h"
+#include "../../Common/CrossPlatform/Prefs.h"
+
+#include <cstring>
+#include <ostream>
+
+const BatchCommand kBatchCommands[] = {
+    {"new", "OUT.pvn [--force]", "write a default show", RunNew},
+    {"info", "SHOW.pvn", "print the show as JSON", RunInfo},
+    {"eval", "SHOW.pvn (--frame N | --frames A:B) [--rate 2997|2500|2397]",
+     "print the evaluated chart state of frames as JSON", RunEval},
+    {"import", "SHOW.pvn DATA.txt [--at COL,ROW] [-o OUT.pvn]", "lay tab-delimited data over the data grid and save",
+     RunImport},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+namespace {
+
+void PrintUsage(std::ostream& to) {
+  to << "usage: plotvane-cli COMMAND ARGUMENTS\n\ncommands:\n";
+  for (const BatchCommand* c = kBatchCommands; c->name; ++c)
+    to << "  " << c->name << " " << c->usage << "\n      " << c->summary << "\n";
+}
+
+// Messages the show would put in a box (a background that does not load) go to stderr.
+class BatchMessages : public MessageHandler {
+public:
+  explicit BatchMessages(std::ostream& err) : err_(err) {}
+  void Show(const char* text) override { err_ << "plotvane-cli: " << text << "\n"; }
+  int AskYesNoCancel(const char*, const char*) override { return -1; }
+  bool AskYesNo(const char*, const char*) override { return false; }
+
+private:
+  std::ostream& err_;
+};
+
+} // namespace
+
+int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  if (argc < 2) {
+    PrintUsage(err);
+    return kExitUsage;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(out);
+    return kExitOk;
+  }
+  const BatchCommand* command = nullptr;
+  for (const BatchCommand* c = kBatchCommands; c->name; ++c)
+    if (name == c->name)
+      command = c;
+  if (!command) {
+    UsageError(err, name, "unknown command (try plotvane-cli --help)");
+    return kExitUsage;
+  }
+  BatchArgs args(argv + 2, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      out << "usage: plotvane-cli " << command->name << " " << command->usage << "\n";
+      return kExitOk;
+    }
+  }
+
+  LoadPrefs();
+  BatchMessages messages(err);
+  MessageHandler* previous = SetMessageHandler(&messages);
+  int status;
+  try {
+    status = command->run(args, out, err);
+  } catch (const std::exception& e) {
+    status = InputError(err, command->name, std::string("internal error: ") + e.what());
+  }
+  SetMessageHandler(previous);
+  out.flush();
+  return status;
+}
