@@ -1,0 +1,253 @@
+#include "Chart/Batch/Commands.h"
+#include "Chart/Doc/Show.h"
+#include "Common/CrossPlatform/Prefs.h"
+#include "Common/Utilities/Globals.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class Batch : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::path(PV_BINARY_DIR) / "test-tmp" / (std::string("Batch.") + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "config");
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    gFrameRate = 2997;
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    unsetenv("XDG_CONFIG_HOME");
+    ClearPrefs();
+    gFrameRate = 2997;
+  }
+  Result Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "plotvane-cli");
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+      argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = RunBatch(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+  }
+  std::string File(const std::string& name) const { return (dir / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // A show with two keys, data sets 1 and 2 and Animate Data on.
+  void WriteAnimatedShow(const std::string& name) {
+    CShow show;
+    show.settings.animateData = 1;
+    show.keyFrameCount = 2;
+    show.keyFrames[0].dataSet = 1;
+    show.keyFrames[1] = show.keyFrames[0];
+    show.keyFrames[1].frame = 30;
+    show.keyFrames[1].x = 0.5f;
+    show.keyFrames[1].dataSet = 2;
+    FileSpec spec;
+    spec.SetPath(File(name).c_str());
+    ASSERT_TRUE(show.SaveShowFile(spec));
+  }
+  fs::path dir;
+};
+
+} // namespace
+
+TEST_F(Batch, NewThenInfoShowsTheDefaults) {
+  const Result made = Run({"new", File("a.pvn")});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, "");
+  EXPECT_EQ(fs::file_size(File("a.pvn")), 5977u);
+
+  const Result info = Run({"info", File("a.pvn")});
+  ASSERT_EQ(info.status, 0) << info.err;
+  const json j = json::parse(info.out);
+  EXPECT_EQ(j["keyFrames"].size(), 1u);
+  EXPECT_EQ(j["keyFrames"][0]["ease"], 1000.0);
+  EXPECT_EQ(j["keyFrames"][0]["widthScale"], 1.0);
+  EXPECT_EQ(j["style"], 0);
+  EXPECT_EQ(j["setColour"], json({255, 65280, 16711680, 65535}));
+  EXPECT_EQ(j["titleFont"]["face"], "Arial");
+  EXPECT_EQ(j["titleFont"]["size"], 48.0);
+  EXPECT_EQ(j["seeBack"], true);
+  EXPECT_EQ(j["background"], "");
+  EXPECT_EQ(j["spacing"], 25);
+  EXPECT_EQ(j["setNames"][0], "Set 1");
+  EXPECT_EQ(j["labels"].size(), 32u);
+  ASSERT_EQ(j["values"].size(), 4u);
+  EXPECT_EQ(j["values"][0].size(), 32u);
+  EXPECT_EQ(j["values"][0][0], 100.5);
+  EXPECT_EQ(j["dataMin"], 100.0);
+
+  // new does not replace a show unless told to.
+  const std::string before = Read("a.pvn");
+  const Result again = Run({"new", File("a.pvn")});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(Read("a.pvn"), before);
+  EXPECT_EQ(Run({"new", File("a.pvn"), "--force"}).status, 0);
+}
+
+TEST_F(Batch, ImportUpdatesAShowInPlaceOrIntoAnother) {
+  ASSERT_EQ(Run({"new", File("s.pvn")}).status, 0);
+  // A UTF-8 data file from a spreadsheet; the show keeps Windows-1252, info prints UTF-8.
+  Write("d.txt", "\tCaf\xc3\xa9\tCosts\r\nJan\t10\t7\r\nFeb\t12.5\t8\r\n");
+  const std::string before = Read("s.pvn");
+  Result r = Run({"import", File("s.pvn"), File("d.txt"), "-o", File("out.pvn")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("s.pvn"), before) << "-o leaves the source alone";
+  json j = json::parse(Run({"info", File("out.pvn")}).out);
+  EXPECT_EQ(j["setNames"][0], "Caf\xc3\xa9");
+  EXPECT_EQ(j["labels"][1], "Feb");
+  EXPECT_EQ(j["values"][0][1], 12.5);
+  EXPECT_EQ(j["values"][1][0], 7.0);
+
+  r = Run({"import", File("s.pvn"), File("d.txt"), "--at", "2,3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  j = json::parse(Run({"info", File("s.pvn")}).out);
+  EXPECT_EQ(j["values"][2][3], 10.0);
+  EXPECT_EQ(j["setNames"][0], "Set 1");
+}
+
+TEST_F(Batch, EvalPrintsTheStateOfEachFrame) {
+  WriteAnimatedShow("anim.pvn");
+  Result r = Run({"eval", File("anim.pvn"), "--frame", "15"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json j = json::parse(r.out);
+  EXPECT_EQ(j["frame"], 15);
+  EXPECT_NEAR(j["x"].get<double>(), 0.1875, 1e-6);
+  EXPECT_EQ(j["showSet"], 1);
+  EXPECT_EQ(j["chartWidth"], 100);
+  ASSERT_EQ(j["currentValues"].size(), 32u);
+  const double v = j["currentValues"][0].get<double>();
+  EXPECT_GT(v, 100.5);
+  EXPECT_LT(v, 102.5);
+
+  r = Run({"eval", File("anim.pvn"), "--frames", "28:31"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  j = json::parse(r.out);
+  ASSERT_EQ(j.size(), 4u);
+  EXPECT_EQ(j[1]["showSet"], 1);
+  EXPECT_EQ(j[2]["showSet"], 2);
+  EXPECT_EQ(j[3]["frame"], 31);
+
+  // Frames are clamped into the timeline, whose length follows the rate.
+  struct Case {
+    std::vector<std::string> rate;
+    int last;
+  } cases[] = {{{}, 17980}, {{"--rate", "2500"}, 15000}, {{"--rate", "2397"}, 14380}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"eval", File("anim.pvn"), "--frame", "99999"};
+    args.insert(args.end(), c.rate.begin(), c.rate.end());
+    r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out)["frame"], c.last);
+  }
+  EXPECT_EQ(json::parse(Run({"eval", File("anim.pvn"), "--frame", "-4"}).out)["frame"], 0);
+}
+
+TEST_F(Batch, EvalTakesTheRateFromTheSettingsFile) {
+  WriteAnimatedShow("anim.pvn");
+  Write("config/Plotvane.ini", "[Plotvane]\r\nFrameRate=2500\r\n");
+  const Result r = Run({"eval", File("anim.pvn"), "--frame", "99999"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out)["frame"], 15000);
+}
+
+TEST_F(Batch, UsageErrorsExitOneWithOneLine) {
+  WriteAnimatedShow("anim.pvn");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"info"},
+      {"info", File("anim.pvn"), "--bogus"},
+      {"eval", File("anim.pvn")},
+      {"eval", File("anim.pvn"), "--frame", "1", "--frames", "1:2"},
+      {"eval", File("anim.pvn"), "--frame", "1.5"},
+      {"eval", File("anim.pvn"), "--frame"},
+      {"eval", File("anim.pvn"), "--frames", "5:2"},
+      {"eval", File("anim.pvn"), "--frames", "5"},
+      {"eval", File("anim.pvn"), "--frame", "1", "--rate", "3000"},
+      {"import", File("anim.pvn"), File("d.txt"), "--at", "5,0"},
+      {"import", File("anim.pvn"), File("d.txt"), "--at", "1"},
+      {"import", File("anim.pvn")},
+      {"new"},
+  };
+  for (const auto& args : cases) {
+    const Result r = Run(args);
+    std::string joined;
+    for (const auto& a : args)
+      joined += a + " ";
+    EXPECT_EQ(r.status, 1) << joined;
+    EXPECT_EQ(r.out, "") << joined;
+    EXPECT_FALSE(r.err.empty()) << joined;
+    if (!args.empty()) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << joined << r.err;
+    }
+  }
+}
+
+TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
+  WriteAnimatedShow("good.pvn");
+  Write("text.pvn", "\tSales\r\nJan\t10\r\n");
+  Write("oneline.txt", "\tSales\tCosts");
+  Write("d.txt", "\tA\nx\t1\n");
+  std::string shortShow = Read("good.pvn").substr(0, 5950);
+  Write("short.pvn", shortShow);
+  const std::string good = Read("good.pvn");
+  struct Case {
+    std::vector<std::string> args;
+    std::string named; // the file the error line must name
+  } cases[] = {
+      {{"info", File("missing.pvn")}, "missing.pvn"},
+      {{"info", File("text.pvn")}, "text.pvn"},
+      {{"info", File("short.pvn")}, "short.pvn"},
+      {{"info", dir.string()}, dir.filename().string()},
+      {{"eval", File("text.pvn"), "--frame", "1"}, "text.pvn"},
+      {{"import", File("good.pvn"), File("missing.txt")}, "missing.txt"},
+      {{"import", File("good.pvn"), File("oneline.txt")}, "oneline.txt"},
+      {{"import", File("missing.pvn"), File("d.txt"), "-o", File("new.pvn")}, "missing.pvn"},
+      {{"import", File("good.pvn"), File("d.txt"), "-o", File("no/such/dir/x.pvn")}, "x.pvn"},
+      {{"new", File("no/such/dir/x.pvn")}, "x.pvn"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.named;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(Read("good.pvn"), good);
+  EXPECT_FALSE(fs::exists(File("new.pvn")));
+}
+
+TEST_F(Batch, SampleShowReadsBack) {
+  const std::string sample = std::string(PV_SOURCE_DIR) + "/examples/sample.pvn";
+  const Result r = Run({"info", sample});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json j = json::parse(r.out);
+  EXPECT_EQ(j["setNames"][0], "North");
+  EXPECT_EQ(j["labels"][0], "Jan");
+  EXPECT_EQ(j["values"][0][0], 101.5);
+}
