@@ -1,0 +1,50 @@
+#include "CompanionLibrary.h"
+
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+std::string gFolderOverride;
+}
+
+void SetCompanionFolder(const std::string& folder) { gFolderOverride = folder; }
+
+std::string CompanionFolder() {
+  if (!gFolderOverride.empty())
+    return gFolderOverride;
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0)
+    return {};
+  path[length] = 0;
+  char* slash = std::strrchr(path, '/');
+  if (!slash)
+    return {};
+  *slash = 0;
+  return path;
+}
+
+bool CCompanionLibrary::Load(const char* fileName) {
+  Release();
+  if (!fileName || !*fileName || std::strchr(fileName, '/'))
+    return false;
+  const std::string folder = CompanionFolder();
+  if (!folder.empty()) {
+    const std::string inFolder = folder + "/" + fileName;
+    handle_ = dlopen(inFolder.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  // A bare name makes the loader search the system's library path, which excludes the
+  // current folder.
+  if (!handle_)
+    handle_ = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+  return handle_ != nullptr;
+}
+
+void* CCompanionLibrary::Find(const char* entry) const { return handle_ ? dlsym(handle_, entry) : nullptr; }
+
+void CCompanionLibrary::Release() {
+  if (handle_)
+    dlclose(handle_);
+  handle_ = nullptr;
+}

@@ -1,0 +1,28 @@
+// A companion library loaded at run time by file name: from the program's own library folder
+// (the folder of the executable), else the system's library path; never the current folder.
+#pragma once
+
+#include <string>
+
+class CCompanionLibrary {
+public:
+  CCompanionLibrary() = default;
+  ~CCompanionLibrary() { Release(); }
+  CCompanionLibrary(const CCompanionLibrary&) = delete;
+  CCompanionLibrary& operator=(const CCompanionLibrary&) = delete;
+
+  // fileName is a bare name such as "KelvoRTV.so"; a name with a "/" is refused.
+  bool Load(const char* fileName);
+  // The entry's address, or null when the library is not loaded or lacks it.
+  void* Find(const char* entry) const;
+  void Release();
+  bool IsLoaded() const { return handle_ != nullptr; }
+
+private:
+  void* handle_ = nullptr;
+};
+
+// The folder companions are looked for first: the executable's folder unless a test set one.
+std::string CompanionFolder();
+// Tests point the loader at their own stand-in libraries; empty restores the executable's folder.
+void SetCompanionFolder(const std::string& folder);

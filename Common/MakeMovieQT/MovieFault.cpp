@@ -1,0 +1,41 @@
+#include "MovieFault.h"
+
+const char* MovieFaultText(MovieFault fault) {
+  switch (fault) {
+  case MovieFault::None:
+    return "no fault";
+  case MovieFault::NotOpen:
+    return "no movie is open";
+  case MovieFault::BadFrameRate:
+    return "the frame rate must be above 0";
+  case MovieFault::BadImage:
+    return "the frame image has no 24- or 32-bit pixels";
+  case MovieFault::ImageSizeChanged:
+    return "a frame differs in size or depth from the first";
+  case MovieFault::UnknownCodec:
+    return "no such compressor for this kind of file (see plotvane-cli codecs)";
+  case MovieFault::CodecUnavailable:
+    return "this system's libavcodec lacks the compressor";
+  case MovieFault::CodecRejectedSize:
+    return "the compressor cannot take this frame size";
+  case MovieFault::EncoderFailed:
+    return "the compressor failed";
+  case MovieFault::CannotCreateFile:
+    return "the file cannot be created";
+  case MovieFault::WriteFailed:
+    return "writing the file failed";
+  case MovieFault::FileTooLarge:
+    return "the movie is too large for one AVI file";
+  case MovieFault::DpsSize:
+    return "DPS files take 720 x 576 at 25 fps or 720 x 486 at other rates";
+  case MovieFault::DpsLibrary:
+    return "the DPS libraries are missing or refused the movie";
+  case MovieFault::DpsFrame:
+    return "the DPS libraries refused a frame";
+  case MovieFault::RtvLibrary:
+    return "the VideoToaster library is missing or refused the movie";
+  case MovieFault::QuickTime:
+    return "libavformat could not write the QuickTime movie";
+  }
+  return "unknown fault";
+}

@@ -1,0 +1,26 @@
+// Why a movie could not be opened, written or finished. The writers keep to their bool results;
+// the fault of the last operation is kept beside them so the batch tool can say why.
+#pragma once
+
+enum class MovieFault {
+  None,
+  NotOpen,             // a frame or a close without an open movie
+  BadFrameRate,        // below 0.01 frames per second: no stream rate can describe it
+  BadImage,            // no pixels, or not 24 or 32 bits
+  ImageSizeChanged,    // every frame must have the movie's size and depth
+  UnknownCodec,        // the four-character code names no compressor of this container
+  CodecUnavailable,    // the compressor exists but this system's libavcodec lacks it
+  CodecRejectedSize,   // the compressor cannot take this frame size (H.264 wants even sides)
+  EncoderFailed,
+  CannotCreateFile,
+  WriteFailed,
+  FileTooLarge,        // more OpenDML segments than the header has room for
+  DpsSize,             // DPS takes 720 x 576 at 25 fps or 720 x 486 at other rates only
+  DpsLibrary,          // OpenDps failed; its error number says where
+  DpsFrame,            // AddDpsFrame failed
+  RtvLibrary,          // KelvoRTV is missing, lacks an entry or refused
+  QuickTime,           // libavformat refused the movie
+};
+
+// A short lower-case reason, for "cannot write FILE: reason".
+const char* MovieFaultText(MovieFault fault);

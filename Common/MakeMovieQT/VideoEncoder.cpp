@@ -1,0 +1,164 @@
+#include "VideoEncoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+const CodecEntry* FindCodec(const CodecEntry* table, const char* code) {
+  if (!table || !code)
+    return nullptr;
+  for (const CodecEntry* entry = table; entry->code; ++entry)
+    if (std::strcmp(entry->code, code) == 0)
+      return entry;
+  return nullptr;
+}
+
+bool CodecAvailable(const CodecEntry& codec) {
+  return !codec.encoder || avcodec_find_encoder_by_name(codec.encoder) != nullptr;
+}
+
+int MjpegScaleFor(int quality) {
+  const int q = std::clamp(quality, 0, 100);
+  return 1 + (100 - q) * 30 / 100;
+}
+
+int H264RateFactorFor(int quality) {
+  const int q = std::clamp(quality, 0, 100);
+  return 51 - q * 41 / 100;
+}
+
+void CVideoEncoder::Close() {
+  sws_freeContext(scaler_);
+  scaler_ = nullptr;
+  av_packet_free(&packet_);
+  av_frame_free(&frame_);
+  avcodec_free_context(&context_);
+  flushed_ = false;
+}
+
+MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate,
+                               int quality, bool globalHeader) {
+  Close();
+  if (!codec.encoder)
+    return MovieFault::UnknownCodec;
+  const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
+  if (!encoder)
+    return MovieFault::CodecUnavailable;
+  const AVPixelFormat target = av_get_pix_fmt(codec.pixelFormat);
+  if (target == AV_PIX_FMT_NONE)
+    return MovieFault::CodecUnavailable;
+  if (bitsPerPixel != 24 && bitsPerPixel != 32)
+    return MovieFault::BadImage;
+  // Chroma halved across (or down) needs even sides; refuse rather than let the codec crop.
+  const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(target);
+  if ((layout->log2_chroma_w && width % 2) || (layout->log2_chroma_h && height % 2))
+    return MovieFault::CodecRejectedSize;
+
+  context_ = avcodec_alloc_context3(encoder);
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  if (!context_ || !frame_ || !packet_) {
+    Close();
+    return MovieFault::EncoderFailed;
+  }
+  width_ = width;
+  height_ = height;
+  bits_ = bitsPerPixel;
+  context_->width = width;
+  context_->height = height;
+  context_->pix_fmt = target;
+  context_->time_base = AVRational{100, rate};
+  context_->framerate = AVRational{rate, 100};
+  context_->sample_aspect_ratio = AVRational{1, 1};
+  context_->max_b_frames = 0; // AVI has no presentation times, and each sample lasts one frame
+  context_->gop_size = codec.intraOnly ? 1 : 250;
+  context_->thread_count = 0;
+  if (codec.profile >= 0)
+    context_->profile = codec.profile;
+  if (globalHeader)
+    context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+  AVDictionary* options = nullptr;
+  if (encoder->id == AV_CODEC_ID_MJPEG) {
+    const int scale = MjpegScaleFor(quality);
+    context_->flags |= AV_CODEC_FLAG_QSCALE;
+    context_->global_quality = FF_QP2LAMBDA * scale;
+    context_->qmin = 1;
+    context_->qmax = 31;
+    context_->color_range = AVCOL_RANGE_JPEG;
+  } else if (encoder->id == AV_CODEC_ID_H264) {
+    av_dict_set_int(&options, "crf", H264RateFactorFor(quality), 0);
+    av_dict_set(&options, "preset", "medium", 0);
+  }
+  const int opened = avcodec_open2(context_, encoder, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
+    Close();
+    return MovieFault::EncoderFailed;
+  }
+
+  frame_->format = target;
+  frame_->width = width;
+  frame_->height = height;
+  if (av_frame_get_buffer(frame_, 0) < 0) {
+    Close();
+    return MovieFault::EncoderFailed;
+  }
+  const AVPixelFormat source = bitsPerPixel == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+  scaler_ = sws_getContext(width, height, source, width, height, target,
+                           SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+  if (!scaler_) {
+    Close();
+    return MovieFault::EncoderFailed;
+  }
+  return MovieFault::None;
+}
+
+MovieFault CVideoEncoder::Drain(const PacketSink& sink) {
+  for (;;) {
+    const int got = avcodec_receive_packet(context_, packet_);
+    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+      return MovieFault::None;
+    if (got < 0)
+      return MovieFault::EncoderFailed;
+    const bool kept = sink(*packet_);
+    av_packet_unref(packet_);
+    if (!kept)
+      return MovieFault::WriteFailed;
+  }
+}
+
+MovieFault CVideoEncoder::Encode(const CDib& image, int64_t index, const PacketSink& sink) {
+  if (!context_ || flushed_)
+    return MovieFault::NotOpen;
+  if (!image.Pixels() || image.Width() != width_ || image.Height() != height_ || image.BitsPerPixel() != bits_)
+    return MovieFault::ImageSizeChanged;
+  if (av_frame_make_writable(frame_) < 0)
+    return MovieFault::EncoderFailed;
+  // The image is stored bottom row first: start at its top row and walk backwards.
+  const uint8_t* top[4] = {image.Row(height_ - 1), nullptr, nullptr, nullptr};
+  const int stride[4] = {-image.RowLength(), 0, 0, 0};
+  sws_scale(scaler_, top, stride, 0, height_, frame_->data, frame_->linesize);
+  frame_->pts = index;
+  if (avcodec_send_frame(context_, frame_) < 0)
+    return MovieFault::EncoderFailed;
+  return Drain(sink);
+}
+
+MovieFault CVideoEncoder::Flush(const PacketSink& sink) {
+  if (!context_)
+    return MovieFault::NotOpen;
+  if (flushed_)
+    return MovieFault::None;
+  flushed_ = true;
+  if (avcodec_send_frame(context_, nullptr) < 0)
+    return MovieFault::EncoderFailed;
+  return Drain(sink);
+}

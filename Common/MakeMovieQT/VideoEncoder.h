@@ -1,0 +1,71 @@
+// One libavcodec compressor fed with the program's images, shared by the AVI and QuickTime writers.
+#pragma once
+
+#include "../CDib/CDib.h"
+#include "MovieFault.h"
+
+#include <cstdint>
+#include <functional>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+// One compressor a container offers, chosen by the four characters CodecType holds.
+struct CodecEntry {
+  const char* code = nullptr;        // exactly four characters in reading order, e.g. "MJPG", "rle "
+  const char* name = nullptr;        // what plotvane-cli codecs shows
+  const char* encoder = nullptr;     // libavcodec encoder name; null: uncompressed rows, no encoder
+  const char* pixelFormat = nullptr; // the pixel layout the encoder is fed
+  bool lossless = false;             // decodes back to the very pixels given
+  bool intraOnly = true;             // every sample is a key frame
+  int profile = -1;                  // libavcodec profile, -1 for the encoder's own
+};
+
+// The entry whose code is exactly code (case matters, "" matches an entry with code ""), or null.
+// The table ends with an entry whose code is null.
+const CodecEntry* FindCodec(const CodecEntry* table, const char* code);
+// True when this system's libavcodec has the entry's encoder (always for uncompressed rows).
+bool CodecAvailable(const CodecEntry& codec);
+
+// Takes each finished packet; returning false stops the encoding with a write fault.
+using PacketSink = std::function<bool(const AVPacket& packet)>;
+
+class CVideoEncoder {
+public:
+  CVideoEncoder() = default;
+  ~CVideoEncoder() { Close(); }
+  CVideoEncoder(const CVideoEncoder&) = delete;
+  CVideoEncoder& operator=(const CVideoEncoder&) = delete;
+
+  // rate: hundredths of a frame per second; packets carry time stamps in frames (time base
+  // 100 / rate). quality 0 to 100. globalHeader puts parameter sets in the extradata (QuickTime).
+  MovieFault Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate, int quality,
+                  bool globalHeader);
+  // Compresses image (the opened size and depth, bottom row first) as frame index.
+  MovieFault Encode(const CDib& image, int64_t index, const PacketSink& sink);
+  // Hands over the packets the compressor still holds; the encoder takes no frames afterwards.
+  MovieFault Flush(const PacketSink& sink);
+  void Close();
+
+  bool IsOpen() const { return context_ != nullptr; }
+  // Owned by the encoder; null while closed.
+  AVCodecContext* Context() const { return context_; }
+
+private:
+  MovieFault Drain(const PacketSink& sink);
+
+  AVCodecContext* context_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* scaler_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int bits_ = 0;
+  bool flushed_ = false;
+};
+
+// The compressor's quality knob for a 0 to 100 quality (100 best).
+int MjpegScaleFor(int quality);  // 1 (best) to 31
+int H264RateFactorFor(int quality); // constant rate factor 10 (best) to 51
