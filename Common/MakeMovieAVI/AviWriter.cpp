@@ -104,7 +104,7 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPer
   const MovieFault written = WriteHeaders(image, framesPerSecond, compressed_ ? codec : nullptr);
   if (written != MovieFault::None) {
     Abandon();
-    std::remove(spec.name);
+    RemovePartialMovie(spec.name);
     return written;
   }
   return MovieFault::None;

@@ -8,6 +8,7 @@
 #include "../CrossPlatform/FileSpec.h"
 #include "../MakeMovieQT/MovieFault.h"
 #include "../MakeMovieQT/VideoEncoder.h"
+#include "AviFormat.h"
 
 #include <cstdint>
 #include <vector>

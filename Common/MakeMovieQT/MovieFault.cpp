@@ -1,5 +1,8 @@
 #include "MovieFault.h"
 
+#include <cstdio>
+#include <sys/stat.h>
+
 const char* MovieFaultText(MovieFault fault) {
   switch (fault) {
   case MovieFault::None:
@@ -38,4 +41,10 @@ const char* MovieFaultText(MovieFault fault) {
     return "libavformat could not write the QuickTime movie";
   }
   return "unknown fault";
+}
+
+void RemovePartialMovie(const char* path) {
+  struct stat info {};
+  if (path && lstat(path, &info) == 0 && S_ISREG(info.st_mode))
+    std::remove(path);
 }

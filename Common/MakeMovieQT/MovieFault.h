@@ -24,3 +24,7 @@ enum class MovieFault {
 
 // A short lower-case reason, for "cannot write FILE: reason".
 const char* MovieFaultText(MovieFault fault);
+
+// Removes the half-made movie a failed open leaves, when path is a regular file (never a device
+// such as /dev/null that the user chose to write to).
+void RemovePartialMovie(const char* path);

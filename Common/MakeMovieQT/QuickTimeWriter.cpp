@@ -63,7 +63,7 @@ void ReleaseMovie(bool removeFile) {
     avformat_free_context(gMovie.format);
     gMovie.format = nullptr;
     if (removeFile)
-      std::remove(gMovie.path.c_str());
+      RemovePartialMovie(gMovie.path.c_str());
   }
   gMovie.frames = 0;
   gMovie.failed = false;

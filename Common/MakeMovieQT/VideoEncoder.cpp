@@ -3,6 +3,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -46,6 +48,9 @@ void CVideoEncoder::Close() {
 MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate,
                                int quality, bool globalHeader) {
   Close();
+  // libav's notes on deprecated pixel formats and the like are not the user's concern.
+  if (av_log_get_level() > AV_LOG_ERROR)
+    av_log_set_level(AV_LOG_ERROR);
   if (!codec.encoder)
     return MovieFault::UnknownCodec;
   const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
@@ -74,13 +79,15 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   context_->width = width;
   context_->height = height;
   context_->pix_fmt = target;
-  context_->time_base = AVRational{100, rate};
-  context_->framerate = AVRational{rate, 100};
+  // One tick a frame; reduced, since some encoders reject a time base with a common factor.
+  av_reduce(&context_->time_base.num, &context_->time_base.den, 100, rate, 1 << 30);
+  context_->framerate = AVRational{context_->time_base.den, context_->time_base.num};
   context_->sample_aspect_ratio = AVRational{1, 1};
   context_->max_b_frames = 0; // AVI has no presentation times, and each sample lasts one frame
   context_->gop_size = codec.intraOnly ? 1 : 250;
   context_->thread_count = 0;
-  if (codec.profile >= 0)
+  // ProRes takes its profile through its own option, the others through the context.
+  if (codec.profile >= 0 && av_opt_set_int(context_->priv_data, "profile", codec.profile, 0) < 0)
     context_->profile = codec.profile;
   if (globalHeader)
     context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -147,6 +154,8 @@ MovieFault CVideoEncoder::Encode(const CDib& image, int64_t index, const PacketS
   const int stride[4] = {-image.RowLength(), 0, 0, 0};
   sws_scale(scaler_, top, stride, 0, height_, frame_->data, frame_->linesize);
   frame_->pts = index;
+  // A fixed quantiser is read from each frame.
+  frame_->quality = context_->global_quality;
   if (avcodec_send_frame(context_, frame_) < 0)
     return MovieFault::EncoderFailed;
   return Drain(sink);

@@ -40,7 +40,7 @@ public:
   CVideoEncoder& operator=(const CVideoEncoder&) = delete;
 
   // rate: hundredths of a frame per second; packets carry time stamps in frames (time base
-  // 100 / rate). quality 0 to 100. globalHeader puts parameter sets in the extradata (QuickTime).
+  // 100 / rate, reduced). quality 0 to 100. globalHeader puts parameter sets in the extradata (QuickTime).
   MovieFault Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate, int quality,
                   bool globalHeader);
   // Compresses image (the opened size and depth, bottom row first) as frame index.
