@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
-#include <charconv>
+#include "../../Common/Utilities/TextUtils.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,28 +31,7 @@ void FormatGridValue(char* out, float value) {
   if (thousandths == 0)
     return;
   std::snprintf(out, kTextSize, "%s%lld.%03lld", sign, thousandths / 1000, thousandths % 1000);
-  size_t n = std::strlen(out);
-  while (n > 0 && out[n - 1] == '0')
-    out[--n] = 0;
-  if (n > 0 && out[n - 1] == '.')
-    out[--n] = 0;
-}
-
-double ParseGridValue(const char* text) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-    ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') {
-    negative = *text == '-';
-    ++text;
-  }
-  if (*text == '+' || *text == '-')
-    return 0.0;
-  double value = 0;
-  auto result = std::from_chars(text, text + std::strlen(text), value);
-  if (result.ec != std::errc())
-    return 0.0;
-  return negative ? -value : value;
+  TrimZeros(out);
 }
 
 void CDataGrid::SetCell(int column, int row, const char* text) { CopyText(cells_[column][row], text); }
@@ -94,7 +74,7 @@ bool CDataGrid::StoreInto(CShow& show) const {
     for (int set = 1; set <= kMaxSets; ++set) {
       if (std::strcmp(cells_[set][row], filled_[set][row]) == 0)
         continue;
-      auto value = static_cast<float>(ParseGridValue(cells_[set][row]));
+      auto value = static_cast<float>(ParseLeadingNumber(cells_[set][row]));
       changed |= value != show.values[set][row];
       show.values[set][row] = value;
     }

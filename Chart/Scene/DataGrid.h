@@ -15,9 +15,6 @@ constexpr int kGridMargin = 24;   // the right column with row numbers and scrol
 // trailing zeros, e.g. 102.5, 100.05, 104, -1.25. The text reads back as the value rounded to
 // three decimals. out holds at least kTextSize bytes.
 void FormatGridValue(char* out, float value);
-// Reads a cell as a number the way atof does (leading blanks, optional sign, digits up to the
-// first other character), whatever the process locale; 0 for an empty or non-numeric text.
-double ParseGridValue(const char* text);
 
 class CDataGrid {
 public:

@@ -1,4 +1,5 @@
 #include "Chart/Scene/DataGrid.h"
+#include "Common/Utilities/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,8 @@ TEST(SceneGrid, WrittenValuesReadBackAsTheSameNumber) {
     char text[kTextSize];
     FormatGridValue(text, v);
     double expected = std::fabs(v) < 1e15 ? std::round(double{v} * 1000) / 1000 : double{v};
-    EXPECT_NEAR(ParseGridValue(text), expected, std::fabs(expected) * 1e-7 + 1e-9) << text;
+    EXPECT_NEAR(ParseLeadingNumber(text), expected, std::fabs(expected) * 1e-7 + 1e-9) << text;
   }
-}
-
-TEST(SceneGrid, CellsAreReadAsAtofWould) {
-  struct Case {
-    const char* text;
-    double value;
-  } cases[] = {
-      {"12.75", 12.75}, {"  3x", 3}, {"", 0}, {"abc", 0}, {"+2", 2},   {"-1.5", -1.5},
-      {"--1", 0},       {".5", 0.5}, {"1e3", 1000}, {"7,5", 7},  {"\t-4", -4},
-  };
-  for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(ParseGridValue(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(SceneGrid, LayoutOfCellsAndRows) {
