@@ -1,0 +1,209 @@
+#include "ControlStrip.h"
+
+#include "../../Common/CrossPlatform/Draw.h"
+#include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/Timecode.h"
+#include "../Scene/SceneView.h"
+#include "PaneLinks.h"
+
+#include <cstdio>
+
+CControlStrip gControlStrip;
+
+namespace {
+constexpr PackedColour kBlack = 0x000000;
+constexpr PackedColour kWhite = 0xffffff;
+constexpr PackedColour kPanelGrey = 0xc0c0c0;
+
+// Draws on the host's image; keeps whatever surface the caller had current.
+class HostSurface {
+public:
+  explicit HostSurface(CWindow* host) : host_(host), previous_(GetDrawSurface()) {
+    surface_ = host_ ? host_->GetDC() : nullptr;
+    if (surface_)
+      SetDrawSurface(surface_);
+  }
+  ~HostSurface() {
+    if (surface_)
+      host_->ReleaseDC(surface_);
+    SetDrawSurface(surface_ ? previous_ : GetDrawSurface());
+  }
+  explicit operator bool() const { return surface_ != nullptr; }
+
+private:
+  CWindow* host_;
+  DrawSurface* previous_;
+  DrawSurface* surface_ = nullptr;
+};
+} // namespace
+
+void CImageButton::Init(CWindow* host, int up, int pressed, int disabled, int latched) {
+  host_ = host;
+  ids_[0] = up;
+  ids_[1] = pressed;
+  ids_[2] = disabled;
+  ids_[3] = latched;
+  state_ = kButtonUp;
+}
+
+void CImageButton::SetButtonState(int state) {
+  state_ = state;
+  int id = 0;
+  switch (state) {
+  case kButtonUp: id = ids_[0]; break;
+  case kButtonPressed: id = ids_[1]; break;
+  case kButtonLatched: id = ids_[3]; break;
+  case kButtonDisabled: id = ids_[2]; break;
+  default: return;
+  }
+  if (id == 0)
+    return;
+  HostSurface surface(host_);
+  if (surface)
+    DrawResourceBitmap(rect_, id);
+}
+
+void CImageButton::PlaceButton(const Rect& rect) {
+  rect_ = rect;
+  SetButtonState(state_);
+}
+
+bool CImageButton::HitButton(int x, int y, int state) {
+  if (state_ == kButtonDisabled || !RectContains(rect_, x, y))
+    return false;
+  SetButtonState(state);
+  return true;
+}
+
+void CControlStrip::Attach(CWindow* host) {
+  host_ = host;
+  closeButton.Init(host, 122, 121, 0, 0);
+  playBackward.Init(host, 105, 106, 0, 107);
+  stop.Init(host, 102, 109, 0, 102);
+  playForward.Init(host, 108, 103, 0, 104);
+  keyFrame.Init(host, 111, 112, 0, 0);
+  direction_ = 0;
+  int64_t ticks = PerfFrequency() * 100 / (gFrameRate > 0 ? gFrameRate : 2997);
+  ticksPerFrame_ = ticks > 0 ? ticks : 1;
+  laidOut_ = false;
+}
+
+void CControlStrip::Detach() {
+  host_ = nullptr;
+  laidOut_ = false;
+}
+
+bool CControlStrip::ComputeLayout() {
+  if (!host_)
+    return false;
+  Rect window, client, scene;
+  if (!host_->GetWindowRect(window) || !host_->GetClientRect(client))
+    return false;
+  if (gSceneView)
+    gSceneView->GetWindowRect(scene);
+  StripMetrics metrics{CaptionHeight(), MenuBarHeight(), HScrollArrowWidth(), DialogFrameWidth()};
+  layout_ = LayoutControlStrip(window, scene, client, metrics);
+  laidOut_ = true;
+  return true;
+}
+
+void CControlStrip::Draw(const KeyFrame& state) {
+  if (!ComputeLayout())
+    return;
+  {
+    HostSurface surface(host_);
+    if (!surface)
+      return;
+    const StripLayout& g = layout_;
+    FillRoundRect(kPanelGrey, g.panel, 12);
+    FrameRoundRect(kBlack, g.panel, 12);
+
+    SelectFont(FontSans12, -1, 1);
+    static const char* const kModes[3] = {"Move Chart", "Spin Chart", "Edit Data"};
+    const int mode = gSceneView ? gSceneView->Mode() : 0;
+    for (int k = 0; k < 3; ++k) {
+      DrawText(kBlack, kModes[k], g.modeLabel[k].x, g.modeLabel[k].y, kTextRight);
+      DrawRadioMark(kBlack, g.modeMark[k], mode == k);
+    }
+    char position[32], size[32], rotation[32];
+    FormatReadouts(state, position, size, rotation);
+    const int P = g.panel.left;
+    const int Q = g.panel.top;
+    const char* const labels[3] = {"Pos", "Size", "Rot"};
+    const char* const values[3] = {position, size, rotation};
+    for (int k = 0; k < 3; ++k) {
+      DrawText(kBlack, labels[k], P + 8, Q + 6 + 17 * k, kTextLeft);
+      DrawText(kBlack, values[k], P + 40, Q + 6 + 17 * k, kTextLeft);
+    }
+    SelectFont(nullptr);
+
+    SelectFont(FontSans10, -1, 1);
+    char rate[64];
+    FormatRateText(rate, gFrameRate, gShow && gShow->fieldSwap);
+    DrawText(kBlack, rate, g.rateText.x, g.rateText.y, kTextRight);
+    SelectFont(nullptr);
+
+    FillRoundRect(kPanelGrey, g.transportBox, 10);
+    FrameRoundRect(kBlack, g.transportBox, 10);
+    playBackward.PlaceButton(g.playBackward);
+    stop.PlaceButton(g.stop);
+    playForward.PlaceButton(g.playForward);
+    keyFrame.PlaceButton(g.keyFrame);
+  }
+  DrawFrameDisplay(gCurrentFrame);
+}
+
+void CControlStrip::DrawFrameDisplay(int frame) {
+  if (!laidOut_)
+    return;
+  HostSurface surface(host_);
+  if (!surface)
+    return;
+  const Rect& box = layout_.timecodeBox;
+  FillRoundRect(kWhite, box, 6);
+  FrameRoundRect(kBlack, box, 6);
+  char text[16];
+  FrameToTimecode(text, frame, false);
+  SelectFont(FontSans12, -1, 1);
+  DrawText(kBlack, text, box.left + box.Width() / 2, box.bottom - 17, kTextCentre);
+  SelectFont(nullptr);
+}
+
+void CControlStrip::MouseDown(int x, int y) {
+  playBackward.HitButton(x, y, kButtonPressed);
+  stop.HitButton(x, y, kButtonPressed);
+  playForward.HitButton(x, y, kButtonPressed);
+  keyFrame.HitButton(x, y, kButtonPressed);
+}
+
+void CControlStrip::MouseUp(int x, int y) {
+  CancelDragInOtherPanes(nullptr);
+  Rect client;
+  if (!host_ || !host_->GetClientRect(client) || x < client.left || x >= client.right || y < client.top ||
+      y >= client.bottom)
+    return;
+  int mode = laidOut_ ? ModeAtPoint(layout_, x, y) : -1;
+  if (mode >= 0 && gSceneView) {
+    gSceneView->SetMode(mode);
+    host_->Draw();
+    gSceneView->Draw();
+  }
+  if (playBackward.HitButton(x, y, kButtonUp))
+    Play(-1);
+  else if (stop.HitButton(x, y, kButtonUp))
+    Play(0);
+  else if (playForward.HitButton(x, y, kButtonUp))
+    Play(1);
+  else if (keyFrame.HitButton(x, y, kButtonUp) && gShow)
+    gShow->SetKey();
+}
+
+void DrawControlStrip(const KeyFrame& state) {
+  if (gControlStrip.Host())
+    gControlStrip.Draw(state);
+}
+
+void DrawFrameDisplay(int frame) {
+  if (gControlStrip.Host())
+    gControlStrip.DrawFrameDisplay(frame);
+}

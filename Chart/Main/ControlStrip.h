@@ -1,0 +1,89 @@
+// The control strip on the main window's client area: mode switch, readouts, frame-rate
+// text and the transport box with its image buttons, and real-time playback. The main window
+// attaches it once it exists and forwards its paints, left-button events and playback keys.
+#pragma once
+
+#include "../../Common/CrossPlatform/Window.h"
+#include "../Doc/Show.h"
+#include "ControlStripLayout.h"
+
+#include <cstdint>
+
+// Image button states.
+constexpr int kButtonUp = 0;
+constexpr int kButtonPressed = 1;
+constexpr int kButtonLatched = 2;
+constexpr int kButtonDisabled = 3;
+
+// A button drawn from bitmap resources (0 means none) on its host window.
+class CImageButton {
+public:
+  void Init(CWindow* host, int up, int pressed, int disabled, int latched);
+  // Stores the state and draws its image; a state outside 0..3 draws nothing.
+  void SetButtonState(int state);
+  void PlaceButton(const Rect& rect);
+  // When the button is not disabled and (x, y) lies on it, edges included: SetButtonState.
+  bool HitButton(int x, int y, int state);
+  int State() const { return state_; }
+  const Rect& Place() const { return rect_; }
+
+private:
+  CWindow* host_ = nullptr;
+  int ids_[4] = {};  // up, pressed, disabled, latched
+  Rect rect_;
+  int state_ = kButtonUp;
+};
+
+class CControlStrip {
+public:
+  // host is the main window. Computes the playback tick length from the frame rate, once.
+  void Attach(CWindow* host);
+  void Detach();
+  CWindow* Host() const { return host_; }
+
+  // Paints the strip with the given chart state, then the frame display.
+  void Draw(const KeyFrame& state);
+  // Repaints the timecode box with the frame's timecode.
+  void DrawFrameDisplay(int frame);
+  // Left-button events on the host's client area, in client coordinates.
+  void MouseDown(int x, int y);
+  void MouseUp(int x, int y);
+
+  // Starts (1 forward, -1 backward) or stops (0) playback. Returns when playback has ended:
+  // at the end frame or below frame 0, at a key press, or at a click on a transport button.
+  void Play(int direction);
+  int Direction() const { return direction_; }
+  // Renders the current frame at 320 by 240 off-screen and shows it at the scene view's top left.
+  void TestRender();
+
+  const StripLayout& Layout() const { return layout_; }
+  bool HasLayout() const { return laidOut_; }
+  int64_t TicksPerFrame() const { return ticksPerFrame_; }
+
+  CImageButton closeButton; // made but never placed or drawn
+  CImageButton playBackward;
+  CImageButton stop;
+  CImageButton playForward;
+  CImageButton keyFrame;
+
+private:
+  bool ComputeLayout();
+  void RunPlaybackLoop();
+  // True when a polled event ends playback; the event is consumed either way.
+  bool EndsPlayback(const Event& event);
+
+  CWindow* host_ = nullptr;
+  StripLayout layout_;
+  bool laidOut_ = false;
+  int direction_ = 0;
+  int64_t startCounter_ = 0;
+  int64_t ticksPerFrame_ = 1;
+  int startFrame_ = 0;
+  int endFrame_ = 0;
+};
+
+extern CControlStrip gControlStrip;
+
+// The strip's paints as the panes call them; nothing happens before the main window attached it.
+void DrawControlStrip(const KeyFrame& state);
+void DrawFrameDisplay(int frame);

@@ -1,0 +1,238 @@
+#include "SceneView.h"
+
+#include "../../Common/CrossPlatform/Draw.h"
+#include "../../Common/CrossPlatform/Messages.h"
+#include "../../Common/CrossPlatform/Prefs.h"
+#include "../../Common/OpenGL/GLRenderer.h"
+#include "../Main/ControlStrip.h"
+#include "../Main/PaneLinks.h"
+
+#include <algorithm>
+
+CSceneView* gSceneView = nullptr;
+
+CSceneView::CSceneView(CWindow* ownerWindow) {
+  gSceneView = nullptr;
+  owner = ownerWindow;
+  sceneState.widthScale = 1;
+  sceneState.heightScale = 1;
+  showTVSafe = ReadPrefInt("ShowTVSafe", 0) != 0;
+  drawFast = ReadPrefInt("DrawFast", 1) != 0;
+  if (!Create(owner ? owner->Handle() : nullptr, kStylePopup))
+    return;
+  Show(kShowNormal);
+  HandleEvent(WM_MOVE, 0, 0);
+  gSceneView = this;
+  RegisterPane(this);
+  grid.Clear();
+  if (gShow) {
+    if (gShow->renderer) {
+      gShow->renderer->AttachWindow(this);
+    } else {
+      gShow->renderer = new CGLRenderer(this, gShow->aspectRatio);
+    }
+    if (!gShow->renderer->IsReady()) {
+      ShowMessage("OpenGL is not installed!");
+      PostQuitEvent(0);
+      return;
+    }
+    gShow->renderer->Clear(true);
+  }
+  Rect client;
+  GetClientRect(client);
+  HandleEvent(WM_SIZE, 0, MakeLParam(client.Width(), client.Height()));
+}
+
+CSceneView::~CSceneView() {
+  UnregisterPane(this);
+  editField.Destroy();
+  if (gShow && gShow->renderer && gShow->renderer->AttachedWindow() == this)
+    gShow->renderer->AttachWindow(nullptr);
+  if (gSceneView == this)
+    gSceneView = nullptr;
+  Destroy();
+}
+
+void CSceneView::Layout() {
+  if (!owner) {
+    MoveTo(0, 0, 640, 480, true);
+    return;
+  }
+  Rect w;
+  if (!owner->GetWindowRect(w))
+    return;
+  const int width = w.Width();
+  const int minimumTop = w.top + width / 20 + MenuBarHeight() + CaptionHeight();
+  const float aspect = gShow ? gShow->aspectRatio : 0.75f;
+  Rect r;
+  // Shrink a step of 1 % at a time until the picture's height fits under the menus.
+  for (float f = 0.7f; f > 0.0f; f -= 0.01f) {
+    r.right = w.right - width / 30;
+    r.left = r.right - static_cast<int>(f * width);
+    r.bottom = w.bottom - width / 30 - HScrollArrowWidth() - 88;
+    r.top = r.bottom - static_cast<int>((r.right - r.left) * aspect);
+    if (r.top >= minimumTop)
+      break;
+  }
+  MoveTo(r, true);
+}
+
+long CSceneView::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
+  const int x = LowSigned(lParam);
+  const int y = HighSigned(lParam);
+  switch (message) {
+  case WM_MOVE:
+    Layout();
+    break;
+  case WM_SIZE: {
+    Layout();
+    Rect client;
+    GetClientRect(client);
+    if (gShow && gShow->renderer)
+      gShow->renderer->SetViewAndProjection(client.Width(), client.Height(), 0, 0);
+    break;
+  }
+  case WM_PAINT:
+    Draw();
+    break;
+  case WM_CLOSE:
+    PostQuitEvent(0);
+    break;
+  case WM_KEYDOWN:
+  case WM_CHAR:
+    if (wParam != VK_SHIFT && owner)
+      owner->HandleEvent(message, wParam, lParam);
+    break;
+  case WM_MOUSEMOVE: {
+    Rect client;
+    GetClientRect(client);
+    if (mode == kModeMove) {
+      SetCursorKind(13);
+      if (anchor.Active()) {
+        ContinueMoveDrag(sceneState, anchor, x, y, client.Width(), client.Height());
+        Draw();
+      }
+    } else if (mode == kModeSpin) {
+      SetCursorKind(12);
+      if (anchor.Active()) {
+        ContinueSpinDrag(sceneState, anchor, x, y, gShow ? gShow->settings.style : kStyleBar);
+        Draw();
+      }
+    } else {
+      SetCursorKind(1);
+    }
+    break;
+  }
+  case WM_LBUTTONDOWN: {
+    Rect client;
+    GetClientRect(client);
+    if (mode == kModeMove)
+      anchor = StartMoveDrag(x, y, sceneState, client.Width(), client.Height());
+    else if (mode == kModeSpin)
+      anchor = StartSpinDrag(x, y, sceneState);
+    break;
+  }
+  case WM_LBUTTONUP:
+    CancelDragInOtherPanes(this);
+    anchor = DragAnchor{};
+    if (mode == kModeEditData)
+      GridClick(x, y);
+    break;
+  case kCancelDragEvent:
+    anchor = DragAnchor{};
+    break;
+  default:
+    break;
+  }
+  return 1;
+}
+
+void CSceneView::Draw() {
+  if (!gShow)
+    return;
+  if (mode == kModeEditData) {
+    // The grid is drawn on the window's own image; the renderer must not present over it.
+    CGLRenderer* renderer = gShow->renderer;
+    if (renderer)
+      renderer->AttachWindow(nullptr);
+    DrawDataGrid();
+    if (renderer)
+      renderer->AttachWindow(this);
+  } else {
+    if (drawFast)
+      gShow->DrawFrame(0, true, true);
+    else
+      gShow->DrawFrame(gShow->settings.antiAliasing, false, true);
+    if (showTVSafe)
+      DrawTVSafe();
+  }
+  DrawControlStrip(sceneState);
+}
+
+void CSceneView::DrawTVSafe() {
+  DrawSurface* surface = GetDC();
+  if (!surface)
+    return;
+  SetDrawSurface(surface);
+  Rect c;
+  GetClientRect(c);
+  const int a = c.Width();
+  const int b = c.Height();
+  const int ax = static_cast<int>(0.048 * a), ay = static_cast<int>(0.048 * b);
+  FrameRect(0xffffff, {c.left + ax, c.top + ay, c.right - ax, c.bottom - ay});
+  const int bx = static_cast<int>(0.096 * a), by = static_cast<int>(0.096 * b);
+  FrameRoundRect(0xffffff, {c.left + bx, c.top + by, c.right - bx, c.bottom - by}, static_cast<int>(0.1 * a));
+  ReleaseDC(surface);
+}
+
+void CSceneView::CloseEditField() {
+  if (editField.Exists() && grid.selectedColumn >= 0 && grid.selectedRow >= 0) {
+    char text[kTextSize];
+    editField.GetText(text, kTextSize - 1);
+    grid.SetCell(grid.selectedColumn, grid.selectedRow, text);
+  }
+  editField.Destroy();
+}
+
+void CSceneView::SetMode(int newMode) {
+  if (mode == kModeEditData) {
+    if (grid.selectedColumn != -1 || grid.selectedRow != -1)
+      CloseEditField();
+    if (gShow && grid.StoreInto(*gShow))
+      gShow->modified = true;
+  } else if (newMode == kModeEditData && gShow) {
+    grid.FillFrom(*gShow);
+  }
+  grid.selectedColumn = -1;
+  grid.selectedRow = -1;
+  mode = newMode;
+}
+
+void CSceneView::GridClick(int x, int y) {
+  Rect client;
+  GetClientRect(client);
+  const int w = client.Width();
+  const int h = client.Height();
+  if (x > w - kGridMargin && x < w && y >= 0 && y < h) {
+    int step = grid.ScrollClick(y, h);
+    if (step != 0) {
+      grid.firstVisibleRow = std::clamp(grid.firstVisibleRow + step, 0, kGridRows - 1);
+      Draw();
+    }
+    return;
+  }
+  CloseEditField();
+  DrawDataGrid();
+  int column = 0;
+  int row = 0;
+  if (!grid.CellAt(x, y, w, column, row)) {
+    grid.selectedColumn = -1;
+    grid.selectedRow = -1;
+    return;
+  }
+  grid.selectedColumn = column;
+  grid.selectedRow = row;
+  const int c = CDataGrid::ColumnWidth(w);
+  if (editField.Create(*this, column * c, grid.RowTop(row), c + 1, 15, kGridEditId, FontSans12))
+    editField.SetText(grid.Cell(column, row), true);
+}

@@ -1,0 +1,45 @@
+// The live preview pane: shows the chart through the renderer at the video aspect ratio, lets
+// the user move and spin it by dragging, draws the TV-safe overlay, and in its third mode is
+// the data editor grid.
+#pragma once
+
+#include "../../Common/CrossPlatform/Window.h"
+#include "../Doc/Show.h"
+#include "DataGrid.h"
+#include "SceneDrag.h"
+
+constexpr int kGridEditId = 123456;
+
+class CSceneView : public CWindow {
+public:
+  // owner is the main window (null places the pane at 0, 0, 640, 480). Sets gSceneView once
+  // the window exists; ends the program with a message when OpenGL cannot be used.
+  explicit CSceneView(CWindow* owner);
+  ~CSceneView() override;
+
+  long HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) override;
+  void Draw() override;
+
+  // Leaving the data editor stores the grid into the show; entering it fills the grid.
+  void SetMode(int newMode);
+  int Mode() const { return mode; }
+  void DrawDataGrid();
+  // Places the pane at the main window's right, 70 % of its width or less, at the aspect ratio.
+  void Layout();
+
+  KeyFrame sceneState;
+  int mode = kModeSpin;
+  bool showTVSafe = false;
+  bool drawFast = true;
+  DragAnchor anchor;
+  CDataGrid grid;
+  CEditField editField;
+
+private:
+  void GridClick(int x, int y);
+  // Copies the open field's text into its cell and closes the field.
+  void CloseEditField();
+  void DrawTVSafe();
+};
+
+extern CSceneView* gSceneView;

@@ -1,0 +1,307 @@
+#include "Timeline.h"
+
+#include "../../Common/CrossPlatform/Draw.h"
+#include "../../Common/CrossPlatform/Prefs.h"
+#include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/Timecode.h"
+#include "../Main/ControlStrip.h"
+#include "../Main/PaneLinks.h"
+#include "../Scene/SceneView.h"
+#include "TimelineGeometry.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace timeline;
+
+CTimeline* gTimeline = nullptr;
+
+namespace {
+constexpr PackedColour kLightGrey = 0xc0c0c0;
+constexpr PackedColour kDarkGrey = 0x808080;
+constexpr PackedColour kBlack = 0x000000;
+constexpr PackedColour kWhite = 0xffffff;
+constexpr PackedColour kRed = 0x0000ff;
+constexpr PackedColour kCyan = 0xffff00;
+constexpr const char* kHoldText = " HOLD ";
+// The x of the last ghost ring, in client pixels.
+int gGhostX = 0;
+
+// Edit menu command ids.
+constexpr int kCopy = 9000, kCut = 9001, kPaste = 9002, kDelete = 9003, kUndo = 9004, kRedo = 9005;
+constexpr int kEnabled = 0, kGrayed = 2;
+} // namespace
+
+CTimeline::CTimeline(CWindow* parent) {
+  owner = parent;
+  scale = ReadPrefInt("TimeScale", (gFrameRate + 50) / 100);
+  if (!Create(owner ? owner->Handle() : nullptr, kStylePopup | kStyleBorder | kStyleHScroll))
+    return;
+  ShowScrollBars(true, false);
+  SetLength(gShow ? gShow->maxFrame : 1);
+  Show(kShowNormal);
+  gTimeline = this;
+  RegisterPane(this);
+}
+
+CTimeline::~CTimeline() {
+  UnregisterPane(this);
+  if (gTimeline == this)
+    gTimeline = nullptr;
+  Destroy();
+}
+
+void CTimeline::SetLength(int frames) {
+  scale = ChooseScale(frames, scale, gFrameRate);
+  contentWidth = ContentWidth(frames, scale);
+  Place();
+}
+
+void CTimeline::Place() {
+  if (!owner) {
+    MoveTo(0, 0, 640, 480, true);
+    return;
+  }
+  Rect p;
+  if (!owner->GetWindowRect(p))
+    return;
+  Rect s;
+  if (gSceneView)
+    gSceneView->GetWindowRect(s);
+  const int a = p.Width() / 30;
+  Rect r;
+  r.bottom = p.bottom - a - 32;
+  r.top = r.bottom - HScrollArrowWidth() - 48;
+  r.right = p.right - a;
+  r.left = r.right - std::min(s.Width(), contentWidth - 1);
+  SetScrollRanges(contentWidth, 0, r.Width(), 0, true);
+  ShowScrollBars(true, false);
+  MoveTo(r, true);
+}
+
+void CTimeline::ScrollToCurrent() {
+  Rect client;
+  GetClientRect(client);
+  const int x = FrameToX(gCurrentFrame, scale);
+  const int position = GetHScrollPos();
+  const int wanted = ScrollPosToShow(x, position, client.left, client.right);
+  if (wanted != position)
+    SetHScrollPos(wanted, false);
+  Draw();
+}
+
+long CTimeline::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
+  const int x = LowSigned(lParam);
+  const int y = HighSigned(lParam);
+  switch (message) {
+  case WM_CLOSE:
+    PostQuitEvent(0);
+    break;
+  case WM_PAINT:
+    Draw();
+    break;
+  case WM_MOVE:
+  case WM_SIZE:
+    Place();
+    break;
+  case WM_KEYDOWN:
+  case WM_CHAR:
+    if (wParam != VK_SHIFT && owner)
+      owner->HandleEvent(message, wParam, lParam);
+    break;
+  case WM_HSCROLL:
+    HandleScroll(message, wParam, 60);
+    break;
+  case kCancelDragEvent:
+    scrubbing = false;
+    dragKeyFrame = -1;
+    ghostShown_ = false;
+    break;
+  case WM_LBUTTONDOWN:
+    dragKeyFrame = gShow ? HitTest(gShow->keyFrames, gShow->keyFrameCount, x, y, GetHScrollPos(), scale) : -1;
+    scrubbing = dragKeyFrame == -1;
+    ghostShown_ = false;
+    break;
+  case WM_MOUSEMOVE: {
+    if (!gShow)
+      break;
+    const int frame = XToFrame(x + GetHScrollPos(), scale);
+    if (scrubbing) {
+      gShow->GoToFrame(frame, false);
+      if (gSceneView)
+        gSceneView->Draw();
+      DrawFrameDisplay(frame);
+    } else if (dragKeyFrame > 0) {
+      MoveGhostRing(x);
+      DrawFrameDisplay(frame);
+    } else {
+      int hit = HitTest(gShow->keyFrames, gShow->keyFrameCount, x, y, GetHScrollPos(), scale);
+      if (hit == -1)
+        SetCursorKind(1);
+      else if (hit > 0)
+        SetCursorKind(9);
+    }
+    break;
+  }
+  case WM_LBUTTONUP:
+    LeftButtonUp(x);
+    break;
+  case WM_RBUTTONUP:
+    // The keyframe options form comes with the dialog builder; until then nothing happens.
+    break;
+  default:
+    break;
+  }
+  return 1;
+}
+
+void CTimeline::MoveGhostRing(int x) {
+  DrawSurface* surface = GetDC();
+  if (!surface)
+    return;
+  SetDrawSurface(surface);
+  SetDrawOrigin(0, 0);
+  if (ghostShown_)
+    InvertEllipse({gGhostX - 6, kMarkerTop, gGhostX - 6 + kMarkerSize, kMarkerTop + kMarkerSize});
+  InvertEllipse({x - 6, kMarkerTop, x - 6 + kMarkerSize, kMarkerTop + kMarkerSize});
+  gGhostX = x;
+  ghostShown_ = true;
+  ReleaseDC(surface);
+}
+
+void CTimeline::LeftButtonUp(int x) {
+  scrubbing = false;
+  ghostShown_ = false;
+  CancelDragInOtherPanes(this);
+  if (!gShow)
+    return;
+  const int frame = XToFrame(x + GetHScrollPos(), scale);
+  const int k = dragKeyFrame;
+  dragKeyFrame = -1;
+  if (k >= 1 && k < gShow->keyFrameCount && gShow->keyFrames[k].frame != frame) {
+    KeyFrame key;
+    gShow->GetKeyFrame(k, key);
+    gShow->PushUndo(key, static_cast<int16_t>(k));
+    key.frame = frame;
+    gShow->SetKeyFrame(k, key);
+    KeyFrame stored;
+    gShow->GetKeyFrame(k, stored);
+    gShow->SortKeyFrames();
+    if (frame < DeleteBelowFrame(scale)) {
+      // Dropped on the start of the ruler: remove it, wherever the sort has put it. Keyframe 0
+      // stays first among equal frames, so it is never the one found.
+      for (int i = 1; i < gShow->keyFrameCount; ++i) {
+        if (std::memcmp(&gShow->keyFrames[i], &stored, sizeof stored) == 0) {
+          gShow->DeleteKeyFrame(i);
+          break;
+        }
+      }
+    }
+    gShow->modified = true;
+  }
+  gShow->GoToFrame(frame, true);
+  if (gSceneView)
+    DrawControlStrip(gSceneView->sceneState);
+}
+
+void CTimeline::Draw() {
+  DrawSurface* surface = GetDC();
+  if (!surface)
+    return;
+  SetDrawSurface(surface);
+  Rect client;
+  GetClientRect(client);
+  const int scroll = GetHScrollPos();
+  SetDrawOrigin(scroll, 0);
+  DrawRuler(client.Height(), scroll + client.right);
+  if (gShow)
+    DrawLane(client.Height());
+  SetDrawOrigin(0, 0);
+  ReleaseDC(surface);
+  ShowScrollBars(true, false);
+  UpdateEditMenu();
+}
+
+void CTimeline::DrawRuler(int H, int visibleRight) {
+  const int W = contentWidth;
+  FillRect(kLightGrey, {0, 0, W, 5});
+  FillRect(kLightGrey, {0, H - 4, W, H + 1});
+  FillRect(kLightGrey, {0, 0, 8, H});
+  SelectFont(FontSans10, -1, 1);
+  bool closing = false;
+  for (int k = 0;; ++k) {
+    const int light = 4 + 120 * k;
+    const int dark = 64 + 120 * k;
+    FillRect(kLightGrey, {light, 0, light + 61, 15});
+    FillRect(kLightGrey, {light, 29, light + 61, H});
+    FillRect(kDarkGrey, {dark, 4, dark + 60, 15});
+    FillRect(kDarkGrey, {dark, 29, dark + 60, H});
+    if (closing)
+      break;
+    char label[16];
+    FrameToTimecode(label, (2 * k + 1) * scale, true);
+    DrawText(kWhite, label, dark + 30, H - 15, kTextCentre);
+    closing = light + 61 >= W;
+  }
+  SelectFont(nullptr);
+  FillRect(kLightGrey, {visibleRight - 6, 0, visibleRight + 1, H});
+}
+
+void CTimeline::DrawLane(int H) {
+  const int W = contentWidth;
+  gShow->selectedKeyFrame = -1;
+  const Rect lane{4, kLaneTop, W, kLaneBottom};
+  FillRect(kCyan, lane);
+  FrameRect(kBlack, lane);
+  const int cursor = std::max(3, FrameToX(gCurrentFrame, scale));
+  StrokeLine(kRed, cursor, 5, cursor, H - 5, 2);
+
+  SelectFont(FontSans10, -1, 1);
+  const int holdWidth = MeasureText(kHoldText);
+  const int count = std::clamp(gShow->keyFrameCount, 0, kMaxKeyFrames);
+  int lefts[kMaxKeyFrames] = {};
+  for (int i = 0; i < count; ++i) {
+    const KeyFrame& key = gShow->keyFrames[i];
+    const int left = MarkerLeft(i, key.frame, scale, W);
+    lefts[i] = left;
+    if (i >= 1 && IsHold(gShow->keyFrames[i - 1], key)) {
+      HoldSegment h = LayoutHold(i - 1, gShow->keyFrames[i - 1].frame, key.frame, scale, holdWidth);
+      if (h.leftLine)
+        StrokeLine(kBlack, h.x0, 22, h.t, 22);
+      if (h.rightLine)
+        StrokeLine(kBlack, h.t + holdWidth, 22, h.x1 - 8, 22);
+      if (h.label)
+        DrawText(kBlack, kHoldText, h.labelCentre, 16, kTextCentre);
+    }
+    const bool selected = key.selectedMark != 0 || MarkerCoversCursor(i, key.frame, gCurrentFrame, scale);
+    if (selected)
+      gShow->selectedKeyFrame = i;
+    DrawResourceBitmap({left, kMarkerTop, left + kMarkerSize, kMarkerTop + kMarkerSize},
+                       selected ? kBitmapMarkerRed : kBitmapMarkerBlack);
+    for (int j = 0; j < i; ++j) {
+      if (std::abs(lefts[j] - left) < 4) {
+        // Two keyframes too close to tell apart on the ruler.
+        FrameEllipse(kRed, {left - 6, 10, left + 18, 34});
+        break;
+      }
+    }
+  }
+  SelectFont(nullptr);
+}
+
+void CTimeline::UpdateEditMenu() {
+  if (!gShow)
+    return;
+  for (int id : {kCut, kCopy, kPaste, kDelete})
+    gMenuBar.SetMenuItemState(id, kGrayed);
+  if (gShow->selectedKeyFrame >= 0)
+    gMenuBar.SetMenuItemState(kCopy, kEnabled);
+  if (gShow->selectedKeyFrame >= 1) {
+    gMenuBar.SetMenuItemState(kCut, kEnabled);
+    gMenuBar.SetMenuItemState(kDelete, kEnabled);
+  }
+  if (gShow->clipKeyFrame.frame != kNoClip)
+    gMenuBar.SetMenuItemState(kPaste, kEnabled);
+  gMenuBar.SetMenuItemState(kUndo, gShow->CanUndo() ? kEnabled : kGrayed);
+  gMenuBar.SetMenuItemState(kRedo, gShow->CanRedo() ? kEnabled : kGrayed);
+}
