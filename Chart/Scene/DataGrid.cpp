@@ -45,12 +45,13 @@ void CDataGrid::FillFrom(const CShow& show) {
   Clear();
   const ChartSettings& s = show.settings;
   CopyText(cells_[0][0], s.title);
+  // Column k shows data set k, stored at index k - 1; row r shows label r at index r - 1.
   for (int set = 1; set <= kMaxSets; ++set)
-    CopyText(cells_[set][0], s.setNames[set]);
+    CopyText(cells_[set][0], s.setNames[set - 1]);
   for (int row = 1; row <= kMaxLabels; ++row) {
-    CopyText(cells_[0][row], s.labels[row]);
+    CopyText(cells_[0][row], s.labels[row - 1]);
     for (int set = 1; set <= kMaxSets; ++set)
-      FormatGridValue(cells_[set][row], show.values[set][row]);
+      FormatGridValue(cells_[set][row], show.values[set - 1][row - 1]);
   }
   std::memcpy(filled_, cells_, sizeof cells_);
 }
@@ -68,15 +69,16 @@ bool CDataGrid::StoreInto(CShow& show) const {
   ChartSettings& s = show.settings;
   bool changed = StoreText(s.title, cells_[0][0]);
   for (int set = 1; set <= kMaxSets; ++set)
-    changed |= StoreText(s.setNames[set], cells_[set][0]);
+    changed |= StoreText(s.setNames[set - 1], cells_[set][0]);
   for (int row = 1; row <= kMaxLabels; ++row) {
-    changed |= StoreText(s.labels[row], cells_[0][row]);
+    changed |= StoreText(s.labels[row - 1], cells_[0][row]);
     for (int set = 1; set <= kMaxSets; ++set) {
       if (std::strcmp(cells_[set][row], filled_[set][row]) == 0)
         continue;
+      float& stored = show.values[set - 1][row - 1];
       auto value = static_cast<float>(ParseLeadingNumber(cells_[set][row]));
-      changed |= value != show.values[set][row];
-      show.values[set][row] = value;
+      changed |= value != stored;
+      stored = value;
     }
   }
   return changed;

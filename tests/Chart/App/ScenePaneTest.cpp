@@ -1,0 +1,125 @@
+#include "ScenePaneFixture.h"
+
+#include "Chart/Time/TimelineGeometry.h"
+
+#include <cstring>
+
+TEST_F(PanesTest, SpinDragTurnsAndTiltsWithinTheLimits) {
+  ClickMode(kModeSpin);
+  ASSERT_EQ(scene->Mode(), kModeSpin);
+  Drag(scene, 100, 100, 400, 60); // 300 pixels right, 40 up
+  EXPECT_EQ(scene->sceneState.spin, 90);
+  EXPECT_EQ(scene->sceneState.tilt, 0) << "a bar chart is never seen from below";
+  // After the release the pointer no longer drags.
+  Post(scene, WM_MOUSEMOVE, 10, 10);
+  Pump();
+  EXPECT_EQ(scene->sceneState.spin, 90);
+
+  gShow->settings.style = kStylePie;
+  Drag(scene, 100, 100, 100, 40);
+  EXPECT_EQ(scene->sceneState.spin, 90) << "the drag starts from the present angle";
+  EXPECT_EQ(scene->sceneState.tilt, -30);
+}
+
+TEST_F(PanesTest, MoveDragAcrossHalfThePaneMovesHalfTheView) {
+  ClickMode(kModeMove);
+  ASSERT_EQ(scene->Mode(), kModeMove);
+  Rect client;
+  scene->GetClientRect(client);
+  Drag(scene, 10, 50, 10 + client.Width() / 2, 50);
+  EXPECT_NEAR(scene->sceneState.x, 0.5, 0.5 / client.Width() + 1e-6);
+  EXPECT_EQ(scene->sceneState.y, 0);
+  // Enter stores the dragged placement as a keyframe.
+  PostEvent(host->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_NEAR(gShow->keyFrames[0].x, 0.5, 0.01);
+}
+
+TEST_F(PanesTest, DataEditorShowsTheShowAndStoresWhatWasTyped) {
+  ClickMode(kModeEditData);
+  ASSERT_EQ(scene->Mode(), kModeEditData);
+  CDataGrid& grid = scene->grid;
+  EXPECT_STREQ(grid.Cell(1, 0), "Set 1");
+  EXPECT_STREQ(grid.Cell(4, 0), "Set 4");
+  EXPECT_STREQ(grid.Cell(0, 1), "Label 1");
+  EXPECT_STREQ(grid.Cell(0, 4), "Label 4");
+  const char* expected[] = {"100.5", "102.5", "103.5", "102"};
+  for (int row = 1; row <= 4; ++row)
+    EXPECT_STREQ(grid.Cell(1, row), expected[row - 1]);
+  EXPECT_STREQ(grid.Cell(3, 1), "") << "a value of 0 shows as an empty cell";
+
+  Rect client;
+  scene->GetClientRect(client);
+  const int c = CDataGrid::ColumnWidth(client.Width());
+  // Click on set A's second value: the field opens over it with its text.
+  Click(scene, c + 10, grid.RowTop(2) + 5);
+  ASSERT_TRUE(scene->editField.Exists());
+  char text[64];
+  scene->editField.GetText(text, 63);
+  EXPECT_STREQ(text, "102.5");
+  scene->editField.SetText("12.75", true);
+  // Clicking the next cell stores the first one; clear the second.
+  Click(scene, c + 10, grid.RowTop(3) + 5);
+  EXPECT_STREQ(grid.Cell(1, 2), "12.75");
+  scene->editField.SetText("", true);
+  gShow->modified = false;
+  ClickMode(kModeMove);
+  EXPECT_FALSE(scene->editField.Exists());
+  EXPECT_FLOAT_EQ(gShow->values[0][1], 12.75f);
+  EXPECT_FLOAT_EQ(gShow->values[0][2], 0.0f) << "an empty cell becomes 0";
+  EXPECT_FLOAT_EQ(gShow->values[0][0], 100.5f);
+  EXPECT_TRUE(gShow->modified);
+}
+
+TEST_F(PanesTest, DataEditorLeavesUntouchedValuesExact) {
+  gShow->values[1][5] = 1.23456f;
+  gShow->values[2][0] = -1.25f;
+  scene->SetMode(kModeEditData);
+  EXPECT_STREQ(scene->grid.Cell(3, 1), "-1.25");
+  EXPECT_STREQ(scene->grid.Cell(2, 6), "1.235");
+  gShow->modified = false;
+  scene->SetMode(kModeSpin);
+  EXPECT_EQ(gShow->values[1][5], 1.23456f) << "opening and closing the editor rounds nothing";
+  EXPECT_EQ(gShow->values[2][0], -1.25f);
+  EXPECT_FALSE(gShow->modified);
+}
+
+TEST_F(PanesTest, AShortGridScrollsByOneRowAndEditsTheRowShown) {
+  scene->SetMode(kModeEditData);
+  scene->Draw();
+  CDataGrid& grid = scene->grid;
+  Rect client;
+  scene->GetClientRect(client);
+  ASSERT_LT(grid.firstRowNotShown, kGridRows) << "the pane should be too short for 33 rows";
+  // The down mark is drawn where the first hidden row would be.
+  PackedColour mark = 0;
+  ASSERT_TRUE(scene->ReadPixel(client.right - 12, grid.RowTop(grid.firstRowNotShown) + 7, mark));
+  EXPECT_EQ(mark, 0xe0e0e0u);
+  Click(scene, client.right - 10, client.bottom - 3);
+  EXPECT_EQ(grid.firstVisibleRow, 1);
+  Click(scene, client.right - 10, 5);
+  EXPECT_EQ(grid.firstVisibleRow, 0);
+  Click(scene, client.right - 10, client.bottom - 3);
+  Click(scene, 10, grid.RowTop(4) + 2);
+  EXPECT_EQ(grid.selectedRow, 4);
+  EXPECT_STREQ(grid.Cell(0, 4), "Label 4");
+}
+
+TEST_F(PanesTest, TVSafeOverlayFramesThePicture) {
+  scene->MoveTo(0, 0, 640, 480, false);
+  Pump();
+  Rect client;
+  scene->GetClientRect(client);
+  ASSERT_EQ(client.Width(), 640);
+  ASSERT_EQ(client.Height(), 480);
+  scene->showTVSafe = true;
+  scene->Draw();
+  PackedColour outer = 0, inner = 0;
+  ASSERT_TRUE(scene->ReadPixel(30, 240, outer));
+  ASSERT_TRUE(scene->ReadPixel(61, 240, inner));
+  EXPECT_EQ(outer, 0xffffffu);
+  EXPECT_EQ(inner, 0xffffffu);
+  PackedColour top = 0;
+  ASSERT_TRUE(scene->ReadPixel(320, 23, top));
+  EXPECT_EQ(top, 0xffffffu);
+}
