@@ -106,20 +106,23 @@ TEST_F(PanesTest, AShortGridScrollsByOneRowAndEditsTheRowShown) {
 }
 
 TEST_F(PanesTest, TVSafeOverlayFramesThePicture) {
-  scene->MoveTo(0, 0, 640, 480, false);
-  Pump();
   Rect client;
   scene->GetClientRect(client);
-  ASSERT_EQ(client.Width(), 640);
-  ASSERT_EQ(client.Height(), 480);
+  const int a = client.Width(), b = client.Height();
   scene->showTVSafe = true;
   scene->Draw();
-  PackedColour outer = 0, inner = 0;
-  ASSERT_TRUE(scene->ReadPixel(30, 240, outer));
-  ASSERT_TRUE(scene->ReadPixel(61, 240, inner));
-  EXPECT_EQ(outer, 0xffffffu);
-  EXPECT_EQ(inner, 0xffffffu);
-  PackedColour top = 0;
-  ASSERT_TRUE(scene->ReadPixel(320, 23, top));
-  EXPECT_EQ(top, 0xffffffu);
+  // The outer frame is inset by 4.8 % of each side, the rounded inner one by 9.6 %.
+  struct Probe {
+    int x, y;
+  } probes[] = {{int(0.048 * a), b / 2}, {a / 2, int(0.048 * b)}, {int(0.096 * a), b / 2}, {a / 2, int(0.096 * b)}};
+  for (const Probe& p : probes) {
+    PackedColour colour = 0;
+    ASSERT_TRUE(scene->ReadPixel(p.x, p.y, colour));
+    EXPECT_EQ(colour, 0xffffffu) << p.x << "," << p.y;
+  }
+  scene->showTVSafe = false;
+  scene->Draw();
+  PackedColour plain = 0;
+  ASSERT_TRUE(scene->ReadPixel(int(0.048 * a), b / 2, plain));
+  EXPECT_NE(plain, 0xffffffu) << "no overlay when switched off";
 }

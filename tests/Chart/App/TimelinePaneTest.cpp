@@ -87,9 +87,10 @@ TEST_F(TimelinePaneTest, RightButtonReleaseDoesNothingYet) {
 }
 
 TEST_F(TimelinePaneTest, HoldsAreDrawnBetweenKeyframesThatDoNotChange) {
-  KeyAt(120);                       // same placement as keyframe 0: a hold
+  KeyAt(120); // same placement as keyframe 0: a hold
+  gShow->GoToFrame(240, false);
   scene->sceneState.spin = 40;
-  KeyAt(240);                       // changed: no hold
+  gShow->SetKey(); // turned: no hold
   gShow->GoToFrame(0, true);
   PackedColour held = 0, moving = 0;
   // Just right of keyframe 0's marker, and just right of keyframe 1's.

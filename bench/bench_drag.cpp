@@ -1,0 +1,72 @@
+// One step of dragging the chart: the pointer moves, the show is evaluated, the frame is drawn
+// and presented in the scene view of a 1920 by 1080 main window. Argument: Draw Chart Fast on
+// (1) or off (0), and the show's anti-aliasing level that Draw Chart Fast off pays for. With it on
+// a step should take under 16 ms.
+#include "Chart/Doc/Show.h"
+#include "Chart/Main/ControlStrip.h"
+#include "Chart/Scene/SceneView.h"
+#include "Common/CrossPlatform/Events.h"
+#include "Common/CrossPlatform/Platform.h"
+#include "Common/CrossPlatform/Window.h"
+#include "Common/Utilities/Globals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+class CBenchHost : public CWindow {
+public:
+  void Draw() override {
+    if (gSceneView)
+      DrawControlStrip(gSceneView->sceneState);
+  }
+};
+
+void DragStep(benchmark::State& state) {
+  static bool started = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string dir = std::string(PV_SOURCE_DIR) + "/build/bench-config";
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    return PlatformInit("Plotvane", 101) != 0;
+  }();
+  (void)started;
+  gShow = new CShow;
+  gShow->maxFrame = 17980;
+  CBenchHost host;
+  host.Create(nullptr, kStyleOverlapped);
+  host.MoveTo(0, 0, 1920, 1080, true);
+  host.Show(kShowNormal);
+  gControlStrip.Attach(&host);
+  auto* scene = new CSceneView(&host);
+  Event event;
+  while (PollEvent(event))
+    DispatchEvent(event);
+  scene->SetMode(kModeSpin);
+  scene->drawFast = state.range(0) != 0;
+  gShow->settings.antiAliasing = static_cast<int32_t>(state.range(1));
+  Rect client;
+  scene->GetClientRect(client);
+  int x = 0;
+  for (auto _ : state) {
+    gShow->GoToFrame(0, false);
+    // The pointer moves one pixel a step; the spin follows it as a drag would.
+    scene->sceneState.spin = static_cast<float>((x++ % 180) - 90);
+    scene->Draw();
+  }
+  state.counters["width"] = client.Width();
+  state.counters["height"] = client.Height();
+  delete scene;
+  gControlStrip.Detach();
+  delete gShow;
+  gShow = nullptr;
+}
+} // namespace
+
+BENCHMARK(DragStep)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 100})
+    ->ArgNames({"drawFast", "antiAliasing"})->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
