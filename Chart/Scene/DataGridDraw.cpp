@@ -51,7 +51,7 @@ void CSceneView::DrawDataGrid() {
   for (int row = grid.firstVisibleRow; row < grid.firstRowNotShown; ++row) {
     if (row == 0)
       continue;
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%d", row);
     DrawText(grid.selectedRow == row ? kYellow : kWhite, number, right - 12, grid.RowTop(row), kTextCentre);
   }
