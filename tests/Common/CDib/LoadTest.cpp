@@ -118,13 +118,32 @@ TEST(ImageLoad, LoadingAgainAtTheSameSizeStartsFromZero) {
     for (int x = 0; x < kWidth; ++x)
       EXPECT_EQ(PixelAt(image, x, y).g, kGreys[y][x]);
 
-  std::vector<uint8_t> half = ReadBytes(Fixture("tga24.tga"));
-  ASSERT_EQ(LoadPath(image, Fixture("tga24.tga")), kLoadOk);
-  // Header, ID field and the bottom file row only.
-  half.resize(half.size() - 2 * kWidth * 3);
-  ASSERT_EQ(LoadPath(image, WriteTemp("short.tga", half)), kLoadOk);
-  EXPECT_EQ(PixelAt(image, 0, kHeight - 1).b, kColours[kHeight - 1][0].b);
-  for (int y = 0; y < kHeight - 1; ++y)
-    for (int k = 0; k < image.RowLength(); ++k)
-      EXPECT_EQ(image.Row(image.Height() - 1 - y)[k], 0);
+  // Files cut after their bottom row: the rows above it stay zero.
+  const struct {
+    const char* file;
+    size_t cut;
+  } cases[] = {{"bmp24.bmp", 2 * 24}, {"tga24.tga", 2 * kWidth * 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<uint8_t> bytes = ReadBytes(Fixture(c.file));
+    ASSERT_EQ(LoadPath(image, Fixture(c.file)), kLoadOk);
+    bytes.resize(bytes.size() - c.cut);
+    ASSERT_EQ(LoadPath(image, WriteTemp(std::string("short-") + c.file, bytes)), kLoadOk);
+    for (int x = 0; x < kWidth; ++x)
+      EXPECT_EQ(PixelAt(image, x, kHeight - 1).b, kColours[kHeight - 1][x].b);
+    for (int y = 0; y < kHeight - 1; ++y)
+      for (int k = 0; k < image.RowLength(); ++k)
+        EXPECT_EQ(image.Row(image.Height() - 1 - y)[k], 0);
+  }
+}
+
+TEST(ImageLoad, BitmapFileSizeFieldIsNotTrusted) {
+  // Some writers leave the file size field 0; the rows are there all the same.
+  std::vector<uint8_t> bytes = ReadBytes(Fixture("bmp24.bmp"));
+  PutLe32(bytes, 2, 0);
+  CDib image;
+  ASSERT_EQ(LoadPath(image, WriteTemp("nosize.bmp", bytes)), kLoadOk);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      EXPECT_EQ(PixelAt(image, x, y).r, kColours[y][x].r);
 }
