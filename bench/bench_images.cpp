@@ -15,7 +15,7 @@ constexpr int kSide = 4096;
 
 struct Picture {
   const char* file;
-  const char* options;      // ImageMagick arguments after the source picture
+  const char* options;     // ImageMagick arguments after the source picture
   const char* format = ""; // written before the output name, as "BMP3:"
 };
 

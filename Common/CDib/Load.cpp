@@ -1,7 +1,7 @@
 #include "CDib.h"
 
-#include "Readers.h"
 #include "../CrossPlatform/Messages.h"
+#include "Readers.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,8 +8,12 @@ constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
 constexpr uint32_t kBitFields = 3;
 
-uint32_t Le32(const unsigned char* p) { return static_cast<uint32_t>(BytesToInt(p, 4, false)); }
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(BytesToInt(p, 2, false)); }
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(BytesToInt(p, 4, false));
+}
+uint16_t Le16(const unsigned char* p) {
+  return static_cast<uint16_t>(BytesToInt(p, 2, false));
+}
 
 // Bit-field masks that say exactly what an uncompressed file of that depth holds (5-5-5 for
 // 16 bits, blue-green-red bytes for 32) describe no compression at all.

@@ -15,8 +15,12 @@ constexpr int kMaxChannelsRead = 4;
 
 enum Mode : uint32_t { kBitmap = 0, kGreyscale = 1, kIndexed = 2, kRgb = 3 };
 
-uint32_t Be32(const unsigned char* p) { return static_cast<uint32_t>(BytesToInt(p, 4, true)); }
-uint32_t Be16(const unsigned char* p) { return static_cast<uint32_t>(BytesToInt(p, 2, true)) & 0xffff; }
+uint32_t Be32(const unsigned char* p) {
+  return static_cast<uint32_t>(BytesToInt(p, 4, true));
+}
+uint32_t Be16(const unsigned char* p) {
+  return static_cast<uint32_t>(BytesToInt(p, 2, true)) & 0xffff;
+}
 
 bool SkipSection(FileStream& stream) {
   unsigned char length[4];
@@ -88,8 +92,8 @@ int ReadPhotoshop(CDib& image, FileStream& stream) {
 
   unsigned char table[kColourTableBytes] = {};
   unsigned char compression[2] = {};
-  if (!ReadExactly(stream, table, static_cast<long>(colourDataBytes)) || !SkipSection(stream) ||
-      !SkipSection(stream) || !ReadExactly(stream, compression, 2))
+  if (!ReadExactly(stream, table, static_cast<long>(colourDataBytes)) || !SkipSection(stream) || !SkipSection(stream) ||
+      !ReadExactly(stream, compression, 2))
     return kLoadUnreadable;
   const bool runLength = Be16(compression) != 0;
 

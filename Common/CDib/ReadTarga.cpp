@@ -9,7 +9,9 @@ constexpr int kColourMapped = 1;
 constexpr int kLastUncompressedType = 3;
 constexpr int kTopRowFirst = 0x20;
 
-int Le16(const unsigned char* p) { return BytesToInt(p, 2, false) & 0xffff; }
+int Le16(const unsigned char* p) {
+  return BytesToInt(p, 2, false) & 0xffff;
+}
 
 // An 8-bit colour-mapped image gets the map's colours (entries of 15 or 16 bits 5-5-5, or of
 // 24 or 32 bits blue, green, red) in its palette; entries beyond 255 cannot be indexed.

@@ -21,7 +21,9 @@ bool CreateForReading(CDib& image, int width, int height, int bitsPerPixel) {
   return true;
 }
 
-bool ReadExactly(FileStream& stream, void* buffer, long count) { return stream.Read(buffer, count) == count; }
+bool ReadExactly(FileStream& stream, void* buffer, long count) {
+  return stream.Read(buffer, count) == count;
+}
 
 long BytesLeft(FileStream& stream) {
   const long here = stream.Tell();

@@ -78,16 +78,33 @@ std::vector<uint8_t> Tiff(size_t directoryAt, const std::vector<TiffEntry>& entr
   return b;
 }
 
-bool IsResultCode(int code) { return code >= kLoadOk && code <= kLoadNoMemory; }
+bool IsResultCode(int code) {
+  return code >= kLoadOk && code <= kLoadNoMemory;
+}
 
 } // namespace
 
 TEST(MalformedImages, EveryCutOfEveryFixtureGivesAResultCode) {
-  const char* files[] = {"bmp8.bmp",         "bmp8-v5.bmp",       "bmp24.bmp",     "bmp32-bitfields.bmp",
-                         "tga8-mapped.tga",  "tga16.tga",         "tga24-top.tga", "tga32.tga",
-                         "tif24.tif",        "tif24-strips.tif",  "tif24-be.tif",  "tif8.tif",
-                         "psd-rgb.psd",      "psd-rgb-rle.psd",   "psd-rgb16-rle.psd", "psd-rgba-rle.psd",
-                         "psd-indexed-rle.psd", "psd-grey-alpha.psd", "jpeg-colour.jpg", "jpeg-grey.jpg"};
+  const char* files[] = {"bmp8.bmp",
+                         "bmp8-v5.bmp",
+                         "bmp24.bmp",
+                         "bmp32-bitfields.bmp",
+                         "tga8-mapped.tga",
+                         "tga16.tga",
+                         "tga24-top.tga",
+                         "tga32.tga",
+                         "tif24.tif",
+                         "tif24-strips.tif",
+                         "tif24-be.tif",
+                         "tif8.tif",
+                         "psd-rgb.psd",
+                         "psd-rgb-rle.psd",
+                         "psd-rgb16-rle.psd",
+                         "psd-rgba-rle.psd",
+                         "psd-indexed-rle.psd",
+                         "psd-grey-alpha.psd",
+                         "jpeg-colour.jpg",
+                         "jpeg-grey.jpg"};
   for (const char* file : files) {
     SCOPED_TRACE(file);
     const std::vector<uint8_t> whole = ReadBytes(Fixture(file));
