@@ -15,6 +15,8 @@ const BatchCommand kBatchCommands[] = {
      "print the evaluated chart state of frames as JSON", RunEval},
     {"import", "SHOW.pvn DATA.txt [--at COL,ROW] [-o OUT.pvn]", "lay tab-delimited data over the data grid and save",
      RunImport},
+    {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] -o OUT.png|.bmp|.tga",
+     "render one frame as a movie frame and write it as a picture", RunFrame},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

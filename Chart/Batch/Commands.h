@@ -30,3 +30,4 @@ int RunNew(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunInfo(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunEval(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunImport(const BatchArgs& args, std::ostream& out, std::ostream& err);
+int RunFrame(const BatchArgs& args, std::ostream& out, std::ostream& err);

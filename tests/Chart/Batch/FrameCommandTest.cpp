@@ -1,142 +1,154 @@
-// plotvane-cli frame: arguments, the picture it writes and how it fails.
-#include "Chart/Batch/FrameCommand.h"
-#include "Chart/Batch/ImageWrite.h"
-#include "Chart/Doc/Show.h"
+// plotvane-cli frame: the picture it writes, its sizes and how it fails.
+#include "Chart/Batch/Commands.h"
+#include "Common/CrossPlatform/Prefs.h"
+#include "Common/Utilities/Globals.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-std::string Temp(const char* name) { return std::string(PV_BINARY_DIR) + "/frame_test_" + name; }
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+class FrameCommand : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::path(PV_BINARY_DIR) / "test-tmp" / (std::string("FrameCommand.") + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "config");
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    gFrameRate = 2997;
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    unsetenv("XDG_CONFIG_HOME");
+    ClearPrefs();
+    gFrameRate = 2997;
+  }
+  Result Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "plotvane-cli");
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+      argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = RunBatch(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+  }
+  std::string File(const std::string& name) const { return (dir / name).string(); }
+  std::vector<uint8_t> Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string Sample() const { return std::string(PV_SOURCE_DIR) + "/examples/sample.pvn"; }
 
-// Runs the command and returns its status; stderr holds what it printed.
-int RunFrame(const std::vector<std::string>& args, std::string& stderrText) {
-  testing::internal::CaptureStderr();
-  const int status = FrameCommand(args);
-  stderrText = testing::internal::GetCapturedStderr();
-  return status;
-}
+  fs::path dir;
+};
 
-std::string SaveDefaultShow(const char* name) {
-  CShow show;
-  FileSpec spec;
-  const std::string path = Temp(name);
-  EXPECT_TRUE(spec.SetPath(path.c_str()));
-  EXPECT_TRUE(show.SaveShowFile(spec));
-  return path;
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 } // namespace
 
-TEST(FrameCommand, ArgumentsAreReadOrRefusedWithTheReason) {
-  const struct {
-    std::vector<std::string> args;
-    bool ok;
-    int frame, width, height, rate;
-  } cases[] = {
-      {{"s.pvn", "--frame", "12", "-o", "o.png"}, true, 12, 0, 0, 0},
-      {{"--size", "320x240", "-o", "o.bmp", "s.pvn", "--frame", "0", "--rate", "2500"}, true, 0, 320, 240, 2500},
-      {{"s.pvn", "--frame", "1", "--size", "4096X4096", "-o", "o.TGA"}, true, 1, 4096, 4096, 0},
-      {{"s.pvn", "-o", "o.png"}, false},
-      {{"s.pvn", "--frame", "-1", "-o", "o.png"}, false},
-      {{"s.pvn", "--frame", "1x", "-o", "o.png"}, false},
-      {{"s.pvn", "--frame", "1"}, false},
-      {{"s.pvn", "--frame", "1", "-o", "o.jpg"}, false},
-      {{"s.pvn", "--frame", "1", "-o", "o.png", "--size", "4097x10"}, false},
-      {{"s.pvn", "--frame", "1", "-o", "o.png", "--size", "0x10"}, false},
-      {{"s.pvn", "--frame", "1", "-o", "o.png", "--size", "640"}, false},
-      {{"s.pvn", "--frame", "1", "-o", "o.png", "--rate", "3000"}, false},
-      {{"s.pvn", "--frame", "1", "-o", "o.png", "--loud"}, false},
-      {{"s.pvn", "t.pvn", "--frame", "1", "-o", "o.png"}, false},
-      {{"s.pvn", "--frame", "1", "-o"}, false},
-  };
-  for (const auto& c : cases) {
-    FrameRequest request;
-    std::string error;
-    const bool ok = ParseFrameArgs(c.args, request, error);
-    std::string line;
-    for (const auto& a : c.args)
-      line += a + " ";
-    SCOPED_TRACE(line);
-    ASSERT_EQ(ok, c.ok) << error;
-    if (!ok) {
-      EXPECT_FALSE(error.empty());
-      continue;
-    }
-    EXPECT_EQ(request.showPath, "s.pvn");
-    EXPECT_EQ(request.frame, c.frame);
-    EXPECT_EQ(request.width, c.width);
-    EXPECT_EQ(request.height, c.height);
-    EXPECT_EQ(request.rate, c.rate);
-  }
-}
-
-TEST(FrameCommand, WritesTheFrameAtTheMovieSize) {
-  const std::string showPath = SaveDefaultShow("default.pvn");
+TEST_F(FrameCommand, WritesTheFrameAtTheMovieSize) {
   const struct {
     std::vector<std::string> extra;
-    const char* out;
+    const char* prefs; // settings file text, or null
     uint32_t width, height;
   } cases[] = {
-      {{}, "default.bmp", 720, 486},
-      {{"--rate", "2500"}, "pal.bmp", 720, 576},
-      {{"--size", "320x240", "--rate", "2500"}, "small.bmp", 320, 240},
+      {{}, nullptr, 720, 486},
+      {{"--rate", "2500"}, nullptr, 720, 576},
+      {{}, "[Plotvane]\r\nFrameRate=2500\r\n", 720, 576},
+      {{"--rate", "2997"}, "[Plotvane]\r\nFrameRate=2500\r\n", 720, 486},
+      {{"--size", "320x240", "--rate", "2500"}, nullptr, 320, 240},
   };
+  int i = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.out);
-    std::vector<std::string> args = {showPath, "--frame", "0", "-o", Temp(c.out)};
+    const std::string out = "frame" + std::to_string(i++) + ".bmp";
+    SCOPED_TRACE(out);
+    fs::remove(dir / "config" / "Plotvane.ini");
+    if (c.prefs)
+      std::ofstream(dir / "config" / "Plotvane.ini", std::ios::binary) << c.prefs;
+    std::vector<std::string> args = {"frame", Sample(), "--frame", "0", "-o", File(out)};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    std::string err;
-    ASSERT_EQ(RunFrame(args, err), 0) << err;
-    EXPECT_EQ(err, "");
-    const std::vector<uint8_t> bmp = ReadAll(Temp(c.out));
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    const std::vector<uint8_t> bmp = Read(out);
     ASSERT_GE(bmp.size(), 54u);
-    const auto u32 = [&](size_t at) {
-      return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | static_cast<uint32_t>(bmp[at + 3]) << 24;
-    };
-    EXPECT_EQ(u32(18), c.width);
-    EXPECT_EQ(u32(22), c.height);
-    // The default chart's blue back wall shows above the first bars, at chart point (-0.6, 0.4).
+    EXPECT_EQ(U32(bmp, 18), c.width);
+    EXPECT_EQ(U32(bmp, 22), c.height);
+    ASSERT_EQ(bmp.size(), 54u + (c.width * 3 + 3) / 4 * 4 * c.height);
+    // Black around the chart, the chart's colours in the middle.
     const uint32_t row = (c.width * 3 + 3) / 4 * 4;
-    const uint8_t* wall = bmp.data() + 54 + static_cast<uint32_t>(c.height * 0.687) * row +
-                          static_cast<uint32_t>(c.width * 0.29) * 3;
-    EXPECT_GT(wall[0], wall[2] + 60) << "blue over red";
-    EXPECT_GT(wall[0], wall[1] + 60) << "blue over green";
-    // Black around the chart.
     const uint8_t* corner = bmp.data() + 54 + 2 * row + 2 * 3;
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+    const uint8_t* centre = bmp.data() + 54 + c.height / 2 * row + c.width / 2 * 3;
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 100);
   }
 }
 
-TEST(FrameCommand, FailuresSayWhyInOneLine) {
-  const std::string showPath = SaveDefaultShow("fail.pvn");
-  const std::string notShow = Temp("not-a-show.pvn");
+TEST_F(FrameCommand, EveryFormatHoldsTheSamePicture) {
+  for (const char* name : {"f.png", "f.bmp", "f.tga"})
+    ASSERT_EQ(Run({"frame", Sample(), "--frame", "0", "--size", "64x48", "-o", File(name)}).status, 0) << name;
+  const std::vector<uint8_t> png = Read("f.png");
+  const std::vector<uint8_t> bmp = Read("f.bmp");
+  const std::vector<uint8_t> tga = Read("f.tga");
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(0, std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8));
+  ASSERT_EQ(tga.size(), 18u + 64 * 3 * 48);
+  ASSERT_EQ(bmp.size(), 54u + 64 * 3 * 48);
+  EXPECT_EQ(0, std::memcmp(bmp.data() + 54, tga.data() + 18, 64 * 3 * 48));
+}
+
+TEST_F(FrameCommand, FailuresSayWhyInOneLine) {
+  const std::string notShow = File("not-a-show.pvn");
   std::ofstream(notShow) << "hello";
   const struct {
     std::vector<std::string> args;
     int status;
     const char* mentions;
   } cases[] = {
-      {{Temp("missing.pvn"), "--frame", "0", "-o", Temp("x.png")}, 2, "missing.pvn"},
-      {{notShow, "--frame", "0", "-o", Temp("x.png")}, 2, "not-a-show.pvn"},
-      {{showPath, "--frame", "0", "-o", "/nonexistent-folder/x.png"}, 2, "/nonexistent-folder/x.png"},
-      {{showPath, "--frame", "0", "-o", Temp("x.gif")}, 1, "x.gif"},
-      {{showPath, "-o", Temp("x.png")}, 1, "--frame"},
+      {{"frame", File("missing.pvn"), "--frame", "0", "-o", File("x.png")}, 2, "missing.pvn"},
+      {{"frame", notShow, "--frame", "0", "-o", File("x.png")}, 2, "not-a-show.pvn"},
+      {{"frame", Sample(), "--frame", "0", "-o", "/nonexistent-folder/x.png"}, 2, "/nonexistent-folder/x.png"},
+      {{"frame", Sample(), "--frame", "0", "-o", File("x.gif")}, 1, "x.gif"},
+      {{"frame", Sample(), "-o", File("x.png")}, 1, "--frame"},
+      {{"frame", Sample(), "--frame", "0"}, 1, "-o"},
+      {{"frame", Sample(), "--frame", "-3", "-o", File("x.png")}, 1, "--frame"},
+      {{"frame", Sample(), "--frame", "1x", "-o", File("x.png")}, 1, "--frame"},
+      {{"frame", Sample(), "--frame", "0", "--size", "4097x10", "-o", File("x.png")}, 1, "--size"},
+      {{"frame", Sample(), "--frame", "0", "--size", "0x10", "-o", File("x.png")}, 1, "--size"},
+      {{"frame", Sample(), "--frame", "0", "--size", "640", "-o", File("x.png")}, 1, "--size"},
+      {{"frame", Sample(), "--frame", "0", "--rate", "3000", "-o", File("x.png")}, 1, "--rate"},
+      {{"frame", Sample(), "--frame", "0", "--loud", "-o", File("x.png")}, 1, "--loud"},
+      {{"frame", Sample(), Sample(), "--frame", "0", "-o", File("x.png")}, 1, "frame"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.mentions);
-    std::string err;
-    EXPECT_EQ(RunFrame(c.args, err), c.status);
-    EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    std::string line;
+    for (const auto& a : c.args)
+      line += a + " ";
+    SCOPED_TRACE(line);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
+  EXPECT_FALSE(fs::exists(dir / "x.png"));
+  EXPECT_FALSE(fs::exists(dir / "x.gif"));
 }
