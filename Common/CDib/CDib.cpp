@@ -39,6 +39,9 @@ bool CDib::Create(int width, int height, int bitsPerPixel) {
     return true;
   if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
     return false;
+  // A depth read from a file must not make the row length overflow or the block absurd.
+  if (bitsPerPixel < 1 || bitsPerPixel > kMaxBitsPerPixel)
+    return false;
   std::free(header_);
   std::free(pixels_);
   header_ = nullptr;

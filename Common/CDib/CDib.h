@@ -49,6 +49,7 @@ constexpr int kLoadFileLoaded = 1;
 constexpr int kLoadFileFailedQuietly = 2;
 
 constexpr int kMaxImageSide = 8192;
+constexpr int kMaxBitsPerPixel = 32;
 
 class CDib {
 public:
@@ -57,8 +58,8 @@ public:
   CDib(const CDib&) = delete;
   CDib& operator=(const CDib&) = delete;
 
-  // Keeps the pixels when size and depth are already these; false for sides outside 1..8192
-  // (image unchanged) or when memory runs out (image left without pixels).
+  // Keeps the pixels when size and depth are already these; false for sides outside 1..8192 or
+  // a depth outside 1..32 (image unchanged) or when memory runs out (image left without pixels).
   virtual bool Create(int width, int height, int bitsPerPixel);
   // 1 loaded, 0 failed (a message was shown when asked), 2 failed without messages.
   virtual int LoadFile(const FileSpec& spec, bool showMessages);

@@ -1,0 +1,125 @@
+#include "Common/Utilities/Codepage.h"
+#include "Common/Utilities/RectUtils.h"
+#include "Common/Utilities/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> Split(std::string text, const char* separator) {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back(0);
+  char* pieces[kMaxPieces];
+  const int n = SplitText(buffer.data(), pieces, separator);
+  return std::vector<std::string>(pieces, pieces + n);
+}
+template <void (*F)(char*)> std::string Apply(const char* text) {
+  char buffer[1100];
+  std::strcpy(buffer, text);
+  F(buffer);
+  return buffer;
+}
+// Ten pixels a character.
+int Measure(const char* text) { return static_cast<int>(std::strlen(text)) * 10; }
+} // namespace
+
+TEST(SplitText, Pieces) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Split("a|b|", "|"), (V{"a", "b"}));
+  EXPECT_EQ(Split("a||b", "|"), (V{"a", "", "b"}));
+  EXPECT_EQ(Split("|a", "|"), (V{"", "a"}));
+  EXPECT_EQ(Split("", "|"), V{});
+  EXPECT_EQ(Split("abc", "|"), V{"abc"});
+  EXPECT_EQ(Split("a\r\nb\r\n", "\r\n"), (V{"a", "b"}));
+  std::string many;
+  for (int i = 0; i < 300; ++i)
+    many += "x|";
+  const auto pieces = Split(many, "|");
+  EXPECT_EQ(pieces.size(), 256u);
+  EXPECT_EQ(pieces.back(), "x") << "the last stored piece still ends at its separator";
+}
+
+TEST(TextHelpers, NumbersAndPaths) {
+  EXPECT_EQ(Apply<TrimZeros>("12.500"), "12.5");
+  EXPECT_EQ(Apply<TrimZeros>("12.000"), "12");
+  EXPECT_EQ(Apply<TrimZeros>("1200"), "1200") << "no decimal point, no change";
+  EXPECT_EQ(Apply<CutAtDot>("a.b.bmp"), "a");
+  EXPECT_EQ(Apply<FolderOf>("C:\\shows\\a.pvn"), "C:\\shows\\");
+  EXPECT_EQ(Apply<FileNameOf>("C:\\shows\\a.pvn"), "a.pvn");
+  EXPECT_EQ(Apply<FolderOf>("/home/me/shows/q3.pvn"), "/home/me/shows/");
+  EXPECT_EQ(Apply<FileNameOf>("/home/me/shows/q3.pvn"), "q3.pvn");
+  EXPECT_EQ(Apply<FolderOf>("plain.pvn"), "");
+  EXPECT_EQ(Apply<FileNameOf>("plain.pvn"), "plain.pvn");
+  EXPECT_EQ(Apply<FileNameOf>(("/" + std::string(1050, 'a')).c_str()).size(), 1021u) << "cut to 1022 first";
+  EXPECT_EQ(Apply<FileNameOf>(""), "");
+}
+
+TEST(FitTextToWidth, ShortensAndAppendsTheSuffix) {
+  char text[32] = "Quarterly";
+  EXPECT_EQ(FitTextToWidth(text, sizeof(text), 100, "...", Measure), 90);
+  EXPECT_STREQ(text, "Quarterly") << "a text that fits gets no suffix";
+  EXPECT_EQ(FitTextToWidth(text, sizeof(text), 60, "...", Measure), 30);
+  EXPECT_STREQ(text, "Qua...");
+  std::strcpy(text, "Quarterly");
+  FitTextToWidth(text, sizeof(text), 20, "...", Measure); // the suffix alone is too wide
+  EXPECT_STREQ(text, "..");
+}
+
+TEST(ParseLeadingNumber, FollowsAtof) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"1,5", 1.0},   {" 3e2", 300.0}, {"", 0},      {"-.25x", -0.25}, {"\t+4", 4},
+               {"1e400", HUGE_VAL}, {".", 0},   {"2.5e-1", 0.25}, {"nan", 0},   {"inf", 0}};
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(ParseLeadingNumber(c.text), c.value) << c.text;
+}
+
+TEST(Codepage, Utf8AndWindows1252) {
+  std::string text = "Caf\xc3\xa9 \xe2\x82\xac 5 \xe2\x80\x94 \xe6\x97\xa5";
+  EXPECT_TRUE(Utf8ToWindows1252(text));
+  EXPECT_EQ(text, "Caf\xe9 \x80 5 \x97 ?");
+  EXPECT_EQ(Windows1252ToUtf8(text), "Caf\xc3\xa9 \xe2\x82\xac 5 \xe2\x80\x94 ?");
+  std::string ascii = "plain";
+  EXPECT_FALSE(Utf8ToWindows1252(ascii));
+  std::string latin = "Caf\xe9";
+  EXPECT_FALSE(Utf8ToWindows1252(latin)) << "not UTF-8: left alone";
+  EXPECT_EQ(latin, "Caf\xe9");
+  for (const char* bad : {"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"})
+    EXPECT_FALSE(IsValidUtf8(bad, std::strlen(bad))) << "overlong, surrogate, too large, cut";
+  // Every byte survives the way out and back.
+  std::string all;
+  for (int c = 1; c < 256; ++c)
+    all += static_cast<char>(c);
+  std::string round = Windows1252ToUtf8(all);
+  EXPECT_TRUE(IsValidUtf8(round.data(), round.size()));
+  EXPECT_TRUE(Utf8ToWindows1252(round));
+  EXPECT_EQ(round, all);
+}
+
+TEST(RectHelpers, Geometry) {
+  Rect r;
+  SetRect(r, 10, 20, 30, 60);
+  EXPECT_EQ(RectWidth(r), 20);
+  EXPECT_EQ(RectHeight(r), 40);
+  EXPECT_EQ(RectCentreX(r), 20);
+  EXPECT_EQ(RectCentreY(r), 40);
+  EXPECT_TRUE(RectContains(r, 30, 60)) << "edges are inside";
+  EXPECT_TRUE(RectContains(r, 10, 20));
+  EXPECT_FALSE(RectContains(r, 31, 40));
+  InflateRect(r, 2, 3);
+  EXPECT_EQ(r.left, 8);
+  EXPECT_EQ(r.bottom, 63);
+  MoveRectTo(r, 0, 0);
+  EXPECT_EQ(r.right, 24);
+  EXPECT_EQ(r.bottom, 46);
+  OffsetRect(r, -1, 1);
+  EXPECT_EQ(r.left, -1);
+  EXPECT_EQ(r.top, 1);
+  SetRect(r, 0, 0, 5, 5);
+  EXPECT_EQ(RectCentreX(r), 2) << "halves truncate";
+}
