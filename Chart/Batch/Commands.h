@@ -31,3 +31,5 @@ int RunInfo(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunEval(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunImport(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunFrame(const BatchArgs& args, std::ostream& out, std::ostream& err);
+int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err);
+int RunCodecs(const BatchArgs& args, std::ostream& out, std::ostream& err);

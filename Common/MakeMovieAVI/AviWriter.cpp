@@ -14,7 +14,7 @@ const CodecEntry kAviCodecs[] = {
   {"", "Full Frames (Uncompressed)", nullptr, nullptr, true, true, -1},
   {"DIB ", "Full Frames (Uncompressed)", nullptr, nullptr, true, true, -1},
   {"MJPG", "Motion JPEG", "mjpeg", "yuvj420p", false, true, -1},
-  {"FFV1", "FFV1 (lossless)", "ffv1", "bgr0", true, true, -1},
+  {"FFV1", "FFV1", "ffv1", "bgr0", true, true, -1},
   {"H264", "H.264", "libx264", "yuv420p", false, false, -1},
   {},
 };

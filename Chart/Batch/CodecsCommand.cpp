@@ -1,0 +1,43 @@
+#include "BatchSupport.h"
+
+#include "../../Common/MakeMovieAVI/AviWriter.h"
+#include "../../Common/MakeMovieAVI/CompanionAbi.h"
+#include "../../Common/MakeMovieAVI/CompanionLibrary.h"
+#include "../../Common/MakeMovieQT/QuickTimeWriter.h"
+
+#include <ostream>
+
+namespace {
+
+void ListCodecs(std::ostream& out, const char* title, const CodecEntry* table, const char* fallback) {
+  out << title << "\n";
+  for (const CodecEntry* entry = table; entry->code; ++entry) {
+    const bool isDefault = std::string(entry->code) == fallback;
+    out << "  '" << entry->code << "'" << std::string(4 - std::string(entry->code).size(), ' ') << "  "
+        << entry->name << (entry->lossless ? ", lossless" : "") << (isDefault ? " (default)" : "")
+        << (CodecAvailable(*entry) ? "" : std::string(" -- not available: libavcodec lacks ") + entry->encoder) << "\n";
+  }
+}
+
+const char* Presence(const char* library) {
+  CCompanionLibrary loaded;
+  return loaded.Load(library) ? "installed" : "not installed";
+}
+
+} // namespace
+
+int RunCodecs(const BatchArgs& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty())
+    return UsageError(err, "codecs", "takes no arguments");
+  out << "Give the code to plotvane-cli render with --codec.\n\n";
+  ListCodecs(out, "AVI files (.avi):", kAviCodecs, "");
+  out << "\n";
+  ListCodecs(out, "QuickTime movies (.mov):", kQuickTimeCodecs, kQuickTimeDefaultCodec);
+  out << "\nDPS files (.dps): Motion JPEG through " << kMjpegEncoderLibrary << " ("
+      << Presence(kMjpegEncoderLibrary) << ") and " << kDpsMakerLibrary << " (" << Presence(kDpsMakerLibrary)
+      << "); 720x486, or 720x576 at 25 fps\n";
+  out << "VideoToaster files (.rtv): through " << kVideoToasterLibrary << " (" << Presence(kVideoToasterLibrary)
+      << ")\n";
+  out << "Companion libraries are looked for in " << CompanionFolder() << ", then on the system's library path.\n";
+  return kExitOk;
+}
