@@ -30,6 +30,7 @@ struct Result {
 class Render : public ::testing::Test {
 protected:
   void SetUp() override {
+    fs::remove_all(fs::path(TempPath("x")).parent_path()); // what an earlier run left
     config_ = TempPath("config");
     fs::create_directories(config_);
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
