@@ -89,6 +89,8 @@ public:
   int BuildFontLists(const char* face, int styleFlags);
   void DrawText3D(const char* text, const GLVertex& anchor, const FontSpec& font, int alignment, float tilt);
   float TextWidth(const char* text, const FontSpec& font);
+  // The typeface of glyph-set slot 0..3 and its style flags; "" while the slot is empty.
+  std::string FontSlotFace(int slot, int* styleFlags = nullptr) const;
 
   // Read by the primitives: a cached texture is bound.
   bool textured = false;

@@ -105,7 +105,11 @@ std::string Windows1252ToUtf8(const char* text, size_t length) {
   out.reserve(length);
   for (size_t i = 0; i < length; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kHighControls[c - 0x80] : c);
+    AppendUtf8(out, Windows1252CodePoint(c));
   }
   return out;
+}
+
+char32_t Windows1252CodePoint(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
 }

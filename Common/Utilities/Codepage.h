@@ -11,6 +11,9 @@ bool IsValidUtf8(const char* text, size_t length);
 // When text is valid UTF-8 holding anything beyond ASCII, rewrites it as Windows-1252
 // (characters it lacks become "?") and returns true; any other text is left as it is.
 bool Utf8ToWindows1252(std::string& text);
+// The Unicode code point of one Windows-1252 byte (the five undefined bytes give the control
+// character of the same number).
+char32_t Windows1252CodePoint(unsigned char byte);
 // Windows-1252 bytes as UTF-8; the five bytes the code page leaves undefined map to the
 // control characters of the same number, so the conversion can be undone.
 std::string Windows1252ToUtf8(const char* text, size_t length);
