@@ -3,6 +3,7 @@
 #include "Chart/Doc/Show.h"
 #include "Common/OpenGL/GLRenderer.h"
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -62,6 +63,26 @@ void BM_ChartFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChartFrame)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Building one glyph set (256 outlines, flattened and tessellated into display lists), as the
+// first text of a typeface and style in a context does.
+void BM_BuildGlyphSet(benchmark::State& state) {
+  CGLRenderer renderer(nullptr, 0.75f);
+  if (!renderer.IsReady()) {
+    state.SkipWithError("no OpenGL");
+    return;
+  }
+  const int style = static_cast<int>(state.range(0));
+  renderer.BuildFontLists("Arial", style); // fontconfig and FreeType load the face once
+  for (auto _ : state) {
+    const int base = renderer.BuildFontLists("Arial", style);
+    benchmark::DoNotOptimize(base);
+    state.PauseTiming();
+    glDeleteLists(static_cast<GLuint>(base), 256);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildGlyphSet)->Arg(0)->Arg(kFontBold)->Unit(benchmark::kMillisecond);
 
 // One frame at the largest size; the peak memory of the whole process is the figure that counts.
 void BM_LargestFrameMemory(benchmark::State& state) {

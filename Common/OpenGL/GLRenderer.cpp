@@ -5,10 +5,12 @@
 #include "GLContext.h"
 #include "GLGlyphs.h"
 #include "GLHeaders.h"
+#include "PassAverage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 // The context and the framebuffer every frame is drawn into (no window surface exists).
 struct CGLRenderer::Context {
@@ -24,8 +26,6 @@ struct CGLRenderer::Context {
 CGLRenderer::CGLRenderer(GLPresentTarget* window, float ratio) : faces_(std::make_unique<OutlineFaces>()) {
   if (!Attach(window))
     return;
-  accumulation_.Create(16, 16, 8);
-  pass_.Create(16, 16, 8);
   ready = true;
   aspectRatio = ratio;
 }
@@ -139,6 +139,10 @@ void CGLRenderer::SetFixedState() {
     slot = FontSlot{};
   nextFontSlot_ = 0;
   textured = false;
+  backgroundTextureWidth_ = 0;
+  backgroundTextureHeight_ = 0;
+  backgroundContentWidth_ = 0;
+  backgroundContentHeight_ = 0;
 }
 
 void CGLRenderer::ViewportSize(int& width, int& height) const {
@@ -209,10 +213,33 @@ void CGLRenderer::SetLighting(int level) {
   glEnable(GL_LIGHT0);
 }
 
-void CGLRenderer::ReadViewport(uint8_t* destination) const {
-  // Rows land 4-byte padded, bottom row first: the image buffer's own layout.
+void CGLRenderer::ReadViewportRows(const std::function<void(int row, const uint8_t* rgba)>& visit) {
+  // Read-back as RGBA is the framebuffer's own layout and many times faster than BGR; strips
+  // keep the scratch memory small even for 4096 by 4096 frames.
+  const int w = viewWidth_;
+  const int h = viewHeight_;
+  const int strip = std::max(1, std::min(h, kReadStripBytes / std::max(1, w * 4)));
+  readScratch_.resize(static_cast<size_t>(w) * strip * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, viewWidth_, viewHeight_, GL_BGR, GL_UNSIGNED_BYTE, destination);
+  for (int y = 0; y < h; y += strip) {
+    const int rows = std::min(strip, h - y);
+    glReadPixels(0, y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, readScratch_.data());
+    for (int r = 0; r < rows; ++r)
+      visit(y + r, readScratch_.data() + static_cast<size_t>(r) * w * 4);
+  }
+}
+
+void CGLRenderer::ReadViewport(CDib& image) {
+  // Rows land as the image buffer keeps them: blue, green, red, bottom row first, 4-byte padded.
+  const int w = viewWidth_;
+  ReadViewportRows([&](int row, const uint8_t* rgba) {
+    uint8_t* out = image.Row(row);
+    for (int x = 0; x < w; ++x) {
+      out[3 * x] = rgba[4 * x + 2];
+      out[3 * x + 1] = rgba[4 * x + 1];
+      out[3 * x + 2] = rgba[4 * x];
+    }
+  });
 }
 
 void CGLRenderer::Accumulate(int step, int passCount) {
@@ -220,43 +247,60 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     return;
   const int w = viewWidth_;
   const int h = viewHeight_;
-  const float k = 1.0f / static_cast<float>(passCount);
+  const bool sized = accumulationWidth_ == w && accumulationHeight_ == h;
   switch (step) {
   case 0:
-    accumulation_.Create(w, h, 24);
-    pass_.Create(w, h, 24);
+    accumulation_.assign(static_cast<size_t>(w) * h * 4, 0);
+    accumulationWidth_ = w;
+    accumulationHeight_ = h;
     break;
-  case 1: {
-    if (accumulation_.Width() != w || accumulation_.Height() != h || !accumulation_.Pixels())
-      return;
-    ReadViewport(accumulation_.Pixels());
-    for (int row = 0; row < h; ++row) {
-      uint8_t* a = accumulation_.Row(row);
-      for (int i = 0; i < w * 3; ++i)
-        a[i] = static_cast<uint8_t>(static_cast<float>(a[i]) * k);
-    }
-    break;
-  }
+  case 1:
   case 2: {
-    if (pass_.Width() != w || pass_.Height() != h || !pass_.Pixels() || !accumulation_.Pixels())
+    if (!sized)
       return;
-    ReadViewport(pass_.Pixels());
-    for (int row = 0; row < h; ++row) {
-      uint8_t* a = accumulation_.Row(row);
-      const uint8_t* p = pass_.Row(row);
-      // Truncation after every addition: white over four passes ends at 252.
-      for (int i = 0; i < w * 3; ++i)
-        a[i] = static_cast<uint8_t>(static_cast<float>(p[i]) * k + static_cast<float>(a[i]));
-    }
+    FindPassShare(passCount);
+    const float k = 1.0f / static_cast<float>(passCount);
+    const uint32_t m = passMultiplier_;
+    const bool first = step == 1;
+    // Every byte b of a pass adds trunc(b / passes), truncated after every addition: white over
+    // four passes ends at 252. The multiplier form is the same arithmetic where it was found to be.
+    ReadViewportRows([&](int row, const uint8_t* rgba) {
+      uint8_t* a = accumulation_.data() + static_cast<size_t>(row) * w * 4;
+      const int n = w * 4;
+      if (m != 0) {
+        AddPassShares(a, rgba, n, static_cast<uint16_t>(m), first);
+      } else {
+        for (int i = 0; i < n; ++i)
+          a[i] = static_cast<uint8_t>(
+              static_cast<int>(static_cast<float>(rgba[i]) * k + (first ? 0.0f : static_cast<float>(a[i]))));
+      }
+    });
     break;
   }
   case 3:
-    if (accumulation_.Width() == w && accumulation_.Height() == h && accumulation_.Pixels())
-      DrawBackgroundImage(accumulation_);
+    if (sized)
+      DrawRgbaOverViewport(accumulation_.data(), w, h);
     break;
   default:
     break;
   }
+}
+
+void CGLRenderer::FindPassShare(int passCount) {
+  if (passShareCount_ == passCount)
+    return;
+  passShareCount_ = passCount;
+  passMultiplier_ = 0;
+  const float k = 1.0f / static_cast<float>(passCount);
+  const uint32_t m = (65536u + static_cast<uint32_t>(passCount) - 1) / static_cast<uint32_t>(passCount);
+  for (int b = 0; b < 256; ++b)
+    if (static_cast<uint32_t>(static_cast<int>(static_cast<float>(b) * k)) != ((b * m) >> 16))
+      return;
+  for (int a = 0; a < 256; ++a)
+    for (int p = 0; p < 256; ++p)
+      if (static_cast<int>(static_cast<float>(p) * k + static_cast<float>(a)) != a + static_cast<int>((p * m) >> 16))
+        return;
+  passMultiplier_ = m;
 }
 
 void CGLRenderer::ReadFrame(CDib& image) {
@@ -264,7 +308,7 @@ void CGLRenderer::ReadFrame(CDib& image) {
     return;
   if (!image.Create(viewWidth_, viewHeight_, 24) || !image.Pixels())
     return;
-  ReadViewport(image.Pixels());
+  ReadViewport(image);
 }
 
 uint8_t* CGLRenderer::BeginOffscreen(int width, int height, int bitsPerPixel, CDib& image) {
@@ -297,14 +341,14 @@ void CGLRenderer::Present(bool swap) {
   glFlush();
   if (offscreen_) {
     if (offscreenImage_.Width() == viewWidth_ && offscreenImage_.Height() == viewHeight_)
-      ReadViewport(offscreenImage_.Pixels());
+      ReadViewport(offscreenImage_);
     return;
   }
   if (!swap || !window_)
     return;
   if (!presentImage_.Create(viewWidth_, viewHeight_, 24) || !presentImage_.Pixels())
     return;
-  ReadViewport(presentImage_.Pixels());
+  ReadViewport(presentImage_);
   window_->PresentFrame(presentImage_.Pixels(), viewWidth_, viewHeight_, presentImage_.RowLength());
 }
 

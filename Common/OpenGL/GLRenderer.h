@@ -11,8 +11,10 @@
 #include "ChartRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class OutlineFaces;
 
@@ -114,10 +116,20 @@ private:
   void DropContext();
   void SetFixedState();
   bool EnsureFramebuffer(int width, int height);
-  void ReadViewport(uint8_t* destination) const;
+  // Reads the viewport into image, which must already be its size at 24 bits.
+  void ReadViewport(CDib& image);
+  void ReadViewportRows(const std::function<void(int row, const uint8_t* rgba)>& visit);
+  void FindPassShare(int passCount);
   // Uploads image as texture name, scaled down first when it is larger than the GL takes;
   // coverS and coverT get the part of the texture the picture fills.
   void UploadImage(const CDib& image, unsigned name, float* coverS, float* coverT);
+  int MaxTextureSide() const;
+  // Binds name with the fixed texture parameters and gives it storage of the texture size whose
+  // part beyond the content is opaque black.
+  void PrepareTexture(unsigned name, int textureWidth, int textureHeight, int contentWidth, int contentHeight);
+  // Draws the background texture over the whole viewport, behind everything; upload fills it.
+  void DrawViewportTexture(const std::function<void(float* coverS, float* coverT)>& upload);
+  void DrawRgbaOverViewport(const uint8_t* rgba, int width, int height);
   int FontSlotFor(const FontSpec& font);
 
   int nextTextureSlot = 0;
@@ -127,10 +139,20 @@ private:
   FileSpec textureCache_[kTextureSlots];
   FontSlot fontCache_[kFontSlots];
   int nextFontSlot_ = 0;
-  CDib accumulation_{16, 16, 8};
-  CDib pass_{16, 16, 8};
+  std::vector<uint8_t> readScratch_;  // one strip of RGBA rows being read back
+  static constexpr int kReadStripBytes = 1 << 21;
   CDib presentImage_{16, 16, 8};    // Present(true) reads into it
   CDib offscreenImage_{16, 16, 8};  // BeginOffscreen's pixel memory
+  int backgroundTextureWidth_ = 0;  // storage of the background texture name in this context
+  int backgroundTextureHeight_ = 0;
+  int backgroundContentWidth_ = 0;
+  int backgroundContentHeight_ = 0;
+  // The anti-aliasing sum, RGBA, bottom row first, rows of viewport width (the accumulation image).
+  std::vector<uint8_t> accumulation_;
+  int accumulationWidth_ = 0;
+  int accumulationHeight_ = 0;
+  int passShareCount_ = 0;          // the pass count passMultiplier_ was found for; 0 none
+  uint32_t passMultiplier_ = 0;     // (b * m) >> 16 is trunc(b / passes) and sums as the floats do; 0 none
   bool offscreen_ = false;          // Present copies the frame into offscreenImage_
   bool offscreenMade_ = false;
   int viewWidth_ = 720;             // pixels

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -103,19 +104,14 @@ void CGLRenderer::ConvertToRGBA(const CDib& image, int textureWidth, int texture
   ConvertFitted(image, image.Width(), image.Height(), textureWidth, textureHeight, destination, keyColour);
 }
 
-void CGLRenderer::UploadImage(const CDib& image, unsigned name, float* coverS, float* coverT) {
+int CGLRenderer::MaxTextureSide() const {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (maxSize < 2)
-    maxSize = 64;
-  // A picture larger than the GL takes is scaled down to the largest texture.
-  const int contentWidth = std::min(image.Width(), static_cast<int>(maxSize));
-  const int contentHeight = std::min(image.Height(), static_cast<int>(maxSize));
-  const int textureWidth = TextureSide(contentWidth, maxSize);
-  const int textureHeight = TextureSide(contentHeight, maxSize);
-  std::vector<uint8_t> pixels(static_cast<size_t>(textureWidth) * textureHeight * 4);
-  ConvertFitted(image, contentWidth, contentHeight, textureWidth, textureHeight, pixels.data(), -1);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  return maxSize < 64 ? 64 : static_cast<int>(maxSize);
+}
+
+void CGLRenderer::PrepareTexture(unsigned name, int textureWidth, int textureHeight, int contentWidth,
+                                 int contentHeight) {
   glBindTexture(GL_TEXTURE_2D, name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -123,8 +119,52 @@ void CGLRenderer::UploadImage(const CDib& image, unsigned name, float* coverS, f
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               pixels.data());
+  // Full-viewport pictures come every frame at one size: their storage and padding are made once.
+  const bool background = name == kBackgroundTextureName;
+  if (background && backgroundTextureWidth_ == textureWidth && backgroundTextureHeight_ == textureHeight &&
+      backgroundContentWidth_ == contentWidth && backgroundContentHeight_ == contentHeight)
+    return;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Beyond the picture the texture is opaque black.
+  const int right = textureWidth - contentWidth;
+  const int top = textureHeight - contentHeight;
+  std::vector<uint8_t> black(static_cast<size_t>(std::max(right * contentHeight, textureWidth * top)) * 4);
+  for (size_t i = 3; i < black.size(); i += 4)
+    black[i] = 255;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (right > 0)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, contentWidth, 0, right, contentHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                    black.data());
+  if (top > 0)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, contentHeight, textureWidth, top, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
+  if (background) {
+    backgroundTextureWidth_ = textureWidth;
+    backgroundTextureHeight_ = textureHeight;
+    backgroundContentWidth_ = contentWidth;
+    backgroundContentHeight_ = contentHeight;
+  }
+}
+
+void CGLRenderer::UploadImage(const CDib& image, unsigned name, float* coverS, float* coverT) {
+  const int maxSize = MaxTextureSide();
+  // A picture larger than the GL takes is scaled down to the largest texture.
+  const int contentWidth = std::min(image.Width(), maxSize);
+  const int contentHeight = std::min(image.Height(), maxSize);
+  const int textureWidth = TextureSide(contentWidth, maxSize);
+  const int textureHeight = TextureSide(contentHeight, maxSize);
+  PrepareTexture(name, textureWidth, textureHeight, contentWidth, contentHeight);
+  if (image.BitsPerPixel() == 24 && contentWidth == image.Width() && contentHeight == image.Height()) {
+    // 24-bit rows go up as they are stored (blue, green, red, 4-byte padded): the conversion
+    // would give the same texels.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, contentWidth, contentHeight, GL_BGR, GL_UNSIGNED_BYTE, image.Pixels());
+  } else {
+    std::vector<uint8_t> pixels(static_cast<size_t>(textureWidth) * textureHeight * 4);
+    ConvertFitted(image, contentWidth, contentHeight, textureWidth, textureHeight, pixels.data(), -1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textureWidth, textureHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (coverS)
     *coverS = static_cast<float>(contentWidth) / static_cast<float>(textureWidth);
   if (coverT)
@@ -181,6 +221,26 @@ void CGLRenderer::BindTexture(const FileSpec* file) {
 void CGLRenderer::DrawBackgroundImage(const CDib& image) {
   if (!ready || !context_ || !image.Pixels() || image.Width() < 1 || image.Height() < 1)
     return;
+  DrawViewportTexture([&](float* s, float* t) { UploadImage(image, kBackgroundTextureName, s, t); });
+}
+
+void CGLRenderer::DrawRgbaOverViewport(const uint8_t* rgba, int width, int height) {
+  DrawViewportTexture([&](float* s, float* t) {
+    const int maxSize = MaxTextureSide();
+    if (width > maxSize || height > maxSize)
+      return;
+    const int textureWidth = TextureSide(width, maxSize);
+    const int textureHeight = TextureSide(height, maxSize);
+    PrepareTexture(kBackgroundTextureName, textureWidth, textureHeight, width, height);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    *s = static_cast<float>(width) / static_cast<float>(textureWidth);
+    *t = static_cast<float>(height) / static_cast<float>(textureHeight);
+  });
+}
+
+void CGLRenderer::DrawViewportTexture(const std::function<void(float* coverS, float* coverT)>& upload) {
   const float w = static_cast<float>(viewWidth_);
   const float h = static_cast<float>(viewHeight_);
   const bool lit = glIsEnabled(GL_LIGHTING);
@@ -189,7 +249,7 @@ void CGLRenderer::DrawBackgroundImage(const CDib& image) {
   glDisable(GL_BLEND);
   float s = 1;
   float t = 1;
-  UploadImage(image, kBackgroundTextureName, &s, &t);
+  upload(&s, &t);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -220,5 +280,6 @@ void CGLRenderer::DrawBackgroundImage(const CDib& image) {
     glEnable(GL_BLEND);
   if (lit)
     glEnable(GL_LIGHTING);
+  // The picture never hides what is drawn after it.
   glClear(GL_DEPTH_BUFFER_BIT);
 }
