@@ -224,8 +224,8 @@ void DrawSeries(CShow& show) {
     f.first = cs.showSet - 1;
     f.last = cs.showSet;
   }
-  if (f.first < 0 || f.last > kMaxSets)
-    f.first = f.last = 0;
+  if ((f.first < 0 || f.last > kMaxSets) && cs.style != kStylePie)
+    return;
   f.alpha = cs.visibility * 0.01f;
   f.depth = SeriesDepth(show);
   switch (cs.style) {

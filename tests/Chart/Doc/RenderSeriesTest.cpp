@@ -137,10 +137,13 @@ TEST_F(RenderSeriesTest, NothingToDrawLeavesTheBoxEmpty) {
     int style;
     float values[3];
     float dataMax;
+    float dataSet = 0;
   } cases[] = {
       {"pie whose values all equal dataMin", kStylePie, {100, 100, 100}, 104},
       {"zero range", kStyleBar, {101, 102, 103}, 100},
       {"line of one category", kStyleLine, {102, 0, 0}, 104},
+      {"a set number no table row has", kStyleBar, {101, 102, 103}, 104, 7},
+      {"a negative set number", kStyleArea, {101, 102, 103}, 104, -2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,6 +152,7 @@ TEST_F(RenderSeriesTest, NothingToDrawLeavesTheBoxEmpty) {
       show->values[0][k] = c.values[k];
     show->settings.style = c.style;
     show->settings.dataMax = c.dataMax;
+    show->keyFrames[0].dataSet = c.dataSet;
     show->settings.seeBack = show->settings.seeBottom = 0;
     Render();
     for (int y = 0; y < kHeight; ++y)
