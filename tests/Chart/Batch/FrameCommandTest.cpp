@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -151,4 +152,21 @@ TEST_F(FrameCommand, FailuresSayWhyInOneLine) {
   }
   EXPECT_FALSE(fs::exists(dir / "x.png"));
   EXPECT_FALSE(fs::exists(dir / "x.gif"));
+}
+
+TEST_F(FrameCommand, WithoutOpenGLItNamesWhatToInstall) {
+  // No EGL vendor library to be found: the tool's own process cannot start OpenGL.
+  const std::string tool = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  ASSERT_TRUE(fs::exists(tool));
+  const std::string command = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json '" + tool + "' frame '" + Sample() +
+                              "' --frame 0 -o '" + File("x.png") + "' 2> '" + File("err.txt") + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::vector<uint8_t> err = Read("err.txt");
+  const std::string text(err.begin(), err.end());
+  EXPECT_NE(text.find("no OpenGL"), std::string::npos) << text;
+  EXPECT_NE(text.find("libegl-mesa0 libgl1-mesa-dri"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+  EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
