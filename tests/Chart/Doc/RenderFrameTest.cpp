@@ -206,3 +206,39 @@ TEST_F(RenderFrameTest, AFrameDependsOnlyOnItsOwnState) {
   std::vector<uint8_t> again(image.Pixels(), image.Pixels() + image.RowLength() * kHeight);
   EXPECT_TRUE(first == again);
 }
+
+TEST_F(RenderFrameTest, TitleStandsCentredAboveTheBoxOnItsBaseline) {
+  const struct {
+    int spacing;
+    double baseline;
+  } cases[] = {{25, 0.62}, {0, 0.5}, {50, 0.74}};
+  ClearData();
+  std::strcpy(show->settings.title, "TITLE");
+  show->settings.titleFont.colour = kMagenta;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spacing);
+    show->settings.spacing = c.spacing;
+    Render();
+    int lowest = kHeight;
+    int left = kWidth;
+    int right = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (Near(At(x, y), Unpack(kMagenta), 40)) {
+          lowest = std::min(lowest, y);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, 0) << "no title drawn";
+    // Flat-bottomed capitals sit on the baseline.
+    EXPECT_NEAR(lowest, PixelY(c.baseline), 2.0);
+    // Centred on the box by its advance width; the glyphs' side bearings leave a few pixels.
+    EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, 6.0);
+  }
+  show->settings.title[0] = 0;
+  Render();
+  for (int y = static_cast<int>(PixelY(0.55)); y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      ASSERT_TRUE(Near(At(x, y), {0, 0, 0})) << "an empty title draws nothing";
+}
+
