@@ -1,0 +1,124 @@
+// Making movies of the sample show: 300 frames at 720 by 486 rendered to nowhere (rendering
+// alone), to an uncompressed AVI and to an H.264 QuickTime movie. Writing full frames should add
+// at most 15 % to rendering (MovieOverhead reports it), and the peak memory of the process
+// should not grow with the number of frames (PeakMemory at 300 and 3,000 frames).
+#include "Chart/Batch/BatchRenderer.h"
+#include "Chart/Batch/BatchSupport.h"
+#include "Chart/Batch/RenderCommand.h"
+#include "Chart/Doc/Show.h"
+#include "Common/CrossPlatform/Prefs.h"
+#include "Common/Utilities/Globals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string kFolder = std::string(PV_SOURCE_DIR) + "/build/bench-movie";
+
+// The sample show with its renderer, made once for the run.
+CShow& SampleShow() {
+  static BatchShow* show = [] {
+    setenv("XDG_CONFIG_HOME", kFolder.c_str(), 1);
+    std::filesystem::create_directories(kFolder);
+    LoadPrefs();
+    auto* made = new BatchShow;
+    std::ostringstream err;
+    int status = 0;
+    std::string error;
+    if (!made->Load(std::string(PV_SOURCE_DIR) + "/examples/sample.pvn", err, status) ||
+        !AttachBatchRenderer(**made, 720, 486, error)) {
+      std::cerr << err.str() << error << "\n";
+      std::exit(1);
+    }
+    return made;
+  }();
+  return **show;
+}
+
+enum Target : int { kNowhere = 0, kAvi = 1, kH264Mov = 2 };
+
+// Seconds to render frames frames of the sample show into target.
+double MakeMovie(Target target, int frames) {
+  RenderJob job;
+  job.end = frames;
+  if (target == kAvi)
+    job.outPath = kFolder + "/movie.avi";
+  if (target == kH264Mov) {
+    job.outPath = kFolder + "/movie.mov";
+    job.codec = "avc1";
+  }
+  std::ostringstream err;
+  const auto started = std::chrono::steady_clock::now();
+  const int status = RenderMovieFile(SampleShow(), job, err);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (status != 0) {
+    std::cerr << err.str();
+    std::exit(1);
+  }
+  if (!job.outPath.empty())
+    std::remove(job.outPath.c_str());
+  return seconds;
+}
+
+void Movie(benchmark::State& state) {
+  const auto target = static_cast<Target>(state.range(0));
+  double total = 0;
+  for (auto _ : state)
+    total += MakeMovie(target, 300);
+  state.counters["ms_per_frame"] = total * 1000.0 / (300.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(Movie)->ArgName("nowhere0_avi1_h264mov2")->Arg(kNowhere)->Arg(kAvi)->Arg(kH264Mov)
+  ->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Rendering alone and rendering into a full-frame AVI, alternated so both see the same machine.
+void MovieOverhead(benchmark::State& state) {
+  double rendering = 0;
+  double writing = 0;
+  MakeMovie(kAvi, 30); // warm the file system and the renderer
+  for (auto _ : state) {
+    rendering += MakeMovie(kNowhere, 300);
+    writing += MakeMovie(kAvi, 300);
+  }
+  state.counters["render_ms"] = rendering * 1000.0 / static_cast<double>(state.iterations());
+  state.counters["avi_ms"] = writing * 1000.0 / static_cast<double>(state.iterations());
+  state.counters["overhead_pct"] = (writing / rendering - 1.0) * 100.0;
+}
+BENCHMARK(MovieOverhead)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Peak resident memory while making a movie: the high-water mark is reset first.
+long PeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+void PeakMemory(benchmark::State& state) {
+  const auto target = static_cast<Target>(state.range(0));
+  const int frames = static_cast<int>(state.range(1));
+  SampleShow();
+  long peak = 0;
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    MakeMovie(target, frames);
+    peak = PeakKilobytes();
+  }
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(PeakMemory)->ArgNames({"avi1_h264mov2", "frames"})->Args({kAvi, 300})->Args({kAvi, 3000})
+  ->Args({kH264Mov, 300})->Args({kH264Mov, 3000})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
