@@ -4,5 +4,7 @@
 // Makes a desktop OpenGL compatibility-profile context current on this thread, with no window
 // surface; null when the system has no usable OpenGL. The handle is owned by the caller.
 void* OpenGLContextCreate();
+// Makes the context current on this thread unless it already is.
+bool OpenGLContextMakeCurrent(void* context);
 // Deletes a context made by OpenGLContextCreate; null does nothing.
 void OpenGLContextDestroy(void* context);

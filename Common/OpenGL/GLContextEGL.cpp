@@ -3,6 +3,7 @@
 //                         mode, display lists, fixed-function lighting) and framebuffer objects,
 //                         current on the calling thread, with no window surface: all drawing
 //                         goes into a framebuffer object the renderer makes;
+//   OpenGLContextMakeCurrent  make it current again (several may exist);
 //   OpenGLContextDestroy  release it (the thread is left with no current context).
 // Here that is EGL: the default display, else Mesa's surfaceless platform, so the program starts
 // with no display server and no GPU (Mesa's software rasteriser) and uses a GPU where EGL has one.
@@ -86,6 +87,14 @@ void* OpenGLContextCreate() {
     return nullptr;
   }
   return context;
+}
+
+bool OpenGLContextMakeCurrent(void* context) {
+  if (!context || gDisplay == EGL_NO_DISPLAY)
+    return false;
+  if (eglGetCurrentContext() == static_cast<EGLContext>(context))
+    return true;
+  return eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context)) == EGL_TRUE;
 }
 
 void OpenGLContextDestroy(void* context) {

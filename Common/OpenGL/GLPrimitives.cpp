@@ -73,7 +73,7 @@ GLVertex CGLRenderer::QuadNormal(const GLVertex& p0, const GLVertex& p1, const G
 }
 
 void CGLRenderer::DrawLine(const GLVertex& a, const GLVertex& b, float width, const GLVertex* normal) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   glLineWidth(width);
   SetMaterial(a, false);
@@ -90,7 +90,7 @@ void CGLRenderer::DrawLine(const GLVertex& a, const GLVertex& b, float width, co
 }
 
 void CGLRenderer::DrawPanel(const GLVertex quad[4], int edgeMask) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   const GLVertex& a = quad[0];
   const GLVertex normal = QuadNormal(quad[0], quad[1], quad[2]);
@@ -118,7 +118,7 @@ void CGLRenderer::DrawPanel(const GLVertex quad[4], int edgeMask) {
 }
 
 void CGLRenderer::DrawBox(const GLVertex quad[4], float depth) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   const GLVertex& a = quad[0];
   GLVertex back[4];
@@ -146,7 +146,7 @@ void CGLRenderer::DrawBox(const GLVertex quad[4], float depth) {
 
 void CGLRenderer::DrawPieSlice(const GLVertex& c, float startAngle, float endAngle, float radius, float thickness,
                                float explode) {
-  if (!ready || !context_ || startAngle >= endAngle)
+  if (!Live() || startAngle >= endAngle)
     return;
   const float a0 = startAngle;
   const float a1 = endAngle;

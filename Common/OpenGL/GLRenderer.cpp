@@ -89,9 +89,12 @@ bool CGLRenderer::MakeContext() {
   return true;
 }
 
+bool CGLRenderer::Live() { return ready && context_ && OpenGLContextMakeCurrent(context_->handle); }
+
 void CGLRenderer::DropContext() {
   if (!context_)
     return;
+  OpenGLContextMakeCurrent(context_->handle);
   glDeleteRenderbuffers(1, &context_->colour);
   glDeleteRenderbuffers(1, &context_->depth);
   glDeleteFramebuffers(1, &context_->framebuffer);
@@ -151,7 +154,7 @@ void CGLRenderer::ViewportSize(int& width, int& height) const {
 }
 
 void CGLRenderer::SetViewAndProjection(int width, int height, double jitterX, double jitterY) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   if (height > 0) {
     width = std::clamp(width, 1, context_->maxSide);
@@ -179,7 +182,7 @@ void CGLRenderer::SetViewAndProjection(int width, int height, double jitterX, do
 }
 
 void CGLRenderer::SetChartTransform(const KeyFrame& state) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   const float sx = state.widthScale;
   const float sy = state.heightScale;
@@ -192,7 +195,7 @@ void CGLRenderer::SetChartTransform(const KeyFrame& state) {
 }
 
 void CGLRenderer::SetLighting(int level) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   if (level == 0) {
     glDisable(GL_LIGHTING);
@@ -243,7 +246,7 @@ void CGLRenderer::ReadViewport(CDib& image) {
 }
 
 void CGLRenderer::Accumulate(int step, int passCount) {
-  if (!ready || !context_ || passCount < 2)
+  if (!Live() || passCount < 2)
     return;
   const int w = viewWidth_;
   const int h = viewHeight_;
@@ -304,7 +307,7 @@ void CGLRenderer::FindPassShare(int passCount) {
 }
 
 void CGLRenderer::ReadFrame(CDib& image) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   if (!image.Create(viewWidth_, viewHeight_, 24) || !image.Pixels())
     return;
@@ -312,7 +315,7 @@ void CGLRenderer::ReadFrame(CDib& image) {
 }
 
 uint8_t* CGLRenderer::BeginOffscreen(int width, int height, int bitsPerPixel, CDib& image) {
-  if (!ready || !context_)
+  if (!Live())
     return nullptr;
   if (!image.Create(width, height, bitsPerPixel))
     return nullptr;
@@ -336,7 +339,7 @@ uint8_t* CGLRenderer::BeginOffscreen(int width, int height, int bitsPerPixel, CD
 }
 
 void CGLRenderer::Present(bool swap) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   glFlush();
   if (offscreen_) {
@@ -353,7 +356,7 @@ void CGLRenderer::Present(bool swap) {
 }
 
 void CGLRenderer::Clear(bool withDepth) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   glClear(withDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
 }

@@ -112,6 +112,9 @@ private:
   };
 
   bool Attach(GLPresentTarget* window);
+  // True when the renderer can draw; makes its context current (another renderer may have
+  // been drawing on this thread).
+  bool Live();
   bool MakeContext();
   void DropContext();
   void SetFixedState();

@@ -16,7 +16,7 @@ constexpr float kTextScale = 0.005f; // chart units of em height per point
 } // namespace
 
 int CGLRenderer::BuildFontLists(const char* face, int styleFlags) {
-  if (!ready || !context_ || !face)
+  if (!Live() || !face)
     return 0;
   const GLuint base = glGenLists(256);
   if (base == 0)
@@ -52,7 +52,7 @@ int CGLRenderer::FontSlotFor(const FontSpec& font) {
 
 void CGLRenderer::DrawText3D(const char* text, const GLVertex& anchor, const FontSpec& font, int alignment,
                              float tilt) {
-  if (!ready || !context_ || !text || !*text)
+  if (!Live() || !text || !*text)
     return;
   const int slot = FontSlotFor(font);
   if (slot < 0)

@@ -153,11 +153,13 @@ void CGLRenderer::UploadImage(const CDib& image, unsigned name, float* coverS, f
   const int textureWidth = TextureSide(contentWidth, maxSize);
   const int textureHeight = TextureSide(contentHeight, maxSize);
   PrepareTexture(name, textureWidth, textureHeight, contentWidth, contentHeight);
-  if (image.BitsPerPixel() == 24 && contentWidth == image.Width() && contentHeight == image.Height()) {
-    // 24-bit rows go up as they are stored (blue, green, red, 4-byte padded): the conversion
-    // would give the same texels.
+  const int bits = image.BitsPerPixel();
+  if ((bits == 24 || bits == 32) && contentWidth == image.Width() && contentHeight == image.Height()) {
+    // 24- and 32-bit rows go up as they are stored (blue, green, red and alpha, 4-byte padded):
+    // the conversion would give the same texels.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, contentWidth, contentHeight, GL_BGR, GL_UNSIGNED_BYTE, image.Pixels());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, contentWidth, contentHeight, bits == 24 ? GL_BGR : GL_BGRA,
+                    GL_UNSIGNED_BYTE, image.Pixels());
   } else {
     std::vector<uint8_t> pixels(static_cast<size_t>(textureWidth) * textureHeight * 4);
     ConvertFitted(image, contentWidth, contentHeight, textureWidth, textureHeight, pixels.data(), -1);
@@ -172,7 +174,7 @@ void CGLRenderer::UploadImage(const CDib& image, unsigned name, float* coverS, f
 }
 
 unsigned CGLRenderer::UploadTexture(const CDib& image, bool asBackground) {
-  if (!ready || !context_ || !image.Pixels() || image.Width() < 1 || image.Height() < 1)
+  if (!Live() || !image.Pixels() || image.Width() < 1 || image.Height() < 1)
     return kNoTextureName;
   unsigned name = kBackgroundTextureName;
   if (!asBackground) {
@@ -186,7 +188,7 @@ unsigned CGLRenderer::UploadTexture(const CDib& image, bool asBackground) {
 }
 
 void CGLRenderer::BindTexture(const FileSpec* file) {
-  if (!ready || !context_)
+  if (!Live())
     return;
   if (!file || file->IsEmpty()) {
     glDisable(GL_TEXTURE_2D);
@@ -219,7 +221,7 @@ void CGLRenderer::BindTexture(const FileSpec* file) {
 }
 
 void CGLRenderer::DrawBackgroundImage(const CDib& image) {
-  if (!ready || !context_ || !image.Pixels() || image.Width() < 1 || image.Height() < 1)
+  if (!Live() || !image.Pixels() || image.Width() < 1 || image.Height() < 1)
     return;
   DrawViewportTexture([&](float* s, float* t) { UploadImage(image, kBackgroundTextureName, s, t); });
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -272,4 +273,24 @@ TEST(RendererLifetime, EveryAttachmentStartsAFreshContext) {
     renderer.ReadFrame(image);
     EXPECT_EQ(image.Width(), 32);
   }
+}
+
+TEST(RendererLifetime, TwoRenderersEachDrawIntoTheirOwnFrame) {
+  CGLRenderer first(nullptr, 0.75f);
+  CGLRenderer second(nullptr, 0.75f);
+  ASSERT_TRUE(first.IsReady());
+  ASSERT_TRUE(second.IsReady());
+  first.SetViewAndProjection(40, 30, 0, 0);
+  second.SetViewAndProjection(50, 20, 0, 0);
+  CDib white(4, 4, 24);
+  std::memset(white.Pixels(), 255, static_cast<size_t>(white.RowLength()) * 4);
+  first.Clear(true);
+  second.DrawBackgroundImage(white);
+  CDib a(16, 16, 8), b(16, 16, 8);
+  first.ReadFrame(a);
+  second.ReadFrame(b);
+  ASSERT_EQ(a.Width(), 40);
+  ASSERT_EQ(b.Width(), 50);
+  EXPECT_EQ(a.Row(10)[30], 0);
+  EXPECT_EQ(b.Row(10)[30], 255);
 }

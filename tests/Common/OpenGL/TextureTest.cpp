@@ -1,6 +1,8 @@
 // Texture sizes, pixel conversion into RGBA, the slot limit and the background picture.
 #include "RenderFixture.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 TEST(Textures, SidesArePowersOfTwoWithinTheLargestTexture) {
@@ -111,4 +113,98 @@ TEST_F(RenderTest, BackgroundFillsTheViewportAndNeverHidesLaterDrawing) {
   }
   Panel(-0.1f, -0.1f, 0.1f, 0.1f, -2.0f, MakeColour(0, 255, 0), 1);
   EXPECT_EQ(PixelAt(360, 243).g, 255);
+}
+
+namespace {
+
+// Writes a 24-bit BMP of one colour; the smallest picture file the readers take.
+void WriteBmp(const std::string& path, int width, int height, int r, int g, int b) {
+  const int row = (width * 3 + 3) & ~3;
+  const uint32_t size = 54 + static_cast<uint32_t>(row * height);
+  std::vector<uint8_t> file(size, 0);
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  file[26] = 1;
+  file[28] = 24;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &file[54 + y * row + 3 * x];
+      p[0] = static_cast<uint8_t>(b);
+      p[1] = static_cast<uint8_t>(g);
+      p[2] = static_cast<uint8_t>(r);
+    }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+}
+
+FileSpec Spec(const std::string& path, int16_t volume = 0, int32_t parent = 0) {
+  FileSpec spec;
+  spec.SetPath(path.c_str());
+  spec.volume = volume;
+  spec.parentId = parent;
+  return spec;
+}
+
+} // namespace
+
+TEST_F(RenderTest, TextureSlotsAreSharedByFileNameAndRetriedUntilTheyLoad) {
+  const std::string folder = ::testing::TempDir();
+  const std::string green = folder + "/pv_texture_green.bmp";
+  const std::string red = folder + "/pv_texture_red.bmp";
+  const std::string late = folder + "/pv_texture_late.bmp";
+  std::remove(late.c_str());
+  WriteBmp(green, 8, 8, 0, 200, 0);
+  WriteBmp(red, 8, 8, 200, 0, 0);
+
+  // A white panel takes the texture's colour.
+  auto texturedCentre = [&](const FileSpec* file) {
+    renderer->Clear(true);
+    renderer->BindTexture(file);
+    Panel(-0.3f, -0.3f, 0.3f, 0.3f, 0, MakeColour(255, 255, 255), 1);
+    return PixelAt(360, 243);
+  };
+  const FileSpec greenHere = Spec(green);
+  EXPECT_EQ(texturedCentre(&greenHere).g, 200);
+  EXPECT_TRUE(renderer->textured);
+  // The same name under another volume and folder number shares the slot.
+  const FileSpec greenThere = Spec(green, 3, 77);
+  EXPECT_EQ(texturedCentre(&greenThere).g, 200);
+  const FileSpec redSpec = Spec(red);
+  EXPECT_EQ(texturedCentre(&redSpec).r, 200);
+  auto image = Solid(2, 2, 0, 0, 255);
+  EXPECT_EQ(renderer->UploadTexture(*image, false), 2u) << "two files took slots 0 and 1";
+
+  // A file that does not load draws in plain colour and takes no slot; once it exists it loads.
+  const FileSpec lateSpec = Spec(late);
+  EXPECT_EQ(texturedCentre(&lateSpec).r, 255);
+  EXPECT_FALSE(renderer->textured);
+  WriteBmp(late, 4, 4, 0, 0, 200);
+  EXPECT_EQ(texturedCentre(&lateSpec).b, 200);
+
+  // No texture: plain colour again.
+  EXPECT_EQ(texturedCentre(nullptr).r, 255);
+  EXPECT_FALSE(renderer->textured);
+
+  // With every slot taken a new picture draws untextured while the loaded ones keep theirs.
+  while (renderer->UploadTexture(*image, false) != kNoTextureName) {
+  }
+  const std::string extra = folder + "/pv_texture_extra.bmp";
+  WriteBmp(extra, 4, 4, 0, 0, 200);
+  const FileSpec extraSpec = Spec(extra);
+  EXPECT_EQ(texturedCentre(&extraSpec).r, 255);
+  EXPECT_FALSE(renderer->textured);
+  EXPECT_EQ(texturedCentre(&greenHere).g, 200);
+  for (const std::string& path : {green, red, late, extra})
+    std::remove(path.c_str());
 }
