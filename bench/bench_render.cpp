@@ -7,17 +7,18 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
 
-// The show every new document starts with (two data sets of four values, bars), titled,
-// drawn off-screen at width by height.
+// The sample show of examples/ (three data sets of five values, bars, lit, no anti-aliasing of
+// its own) at the given level, drawn off-screen at width by height.
 std::unique_ptr<CShow> SampleShow(int width, int height, int antiAliasing) {
   auto show = std::make_unique<CShow>();
+  FileSpec sample;
+  if (!sample.SetPath(PV_SOURCE_DIR "/examples/sample.pvn") || !show->LoadShowFile(sample, false))
+    return nullptr;
   show->aspectRatio = 0.75f;
-  std::strcpy(show->settings.title, "Quarterly Sales");
   show->settings.antiAliasing = antiAliasing;
   show->renderer = new CGLRenderer(nullptr, show->aspectRatio);
   if (!show->renderer->IsReady())
@@ -35,7 +36,7 @@ double PeakMegabytes() {
 void BM_BareClearAndReadBack(benchmark::State& state) {
   auto show = SampleShow(720, 486, 0);
   if (!show) {
-    state.SkipWithError("no OpenGL");
+    state.SkipWithError("no OpenGL or no sample show");
     return;
   }
   CDib image(16, 16, 24);
@@ -52,7 +53,7 @@ BENCHMARK(BM_BareClearAndReadBack)->Unit(benchmark::kMillisecond);
 void BM_ChartFrame(benchmark::State& state) {
   auto show = SampleShow(720, 486, static_cast<int>(state.range(0)));
   if (!show) {
-    state.SkipWithError("no OpenGL");
+    state.SkipWithError("no OpenGL or no sample show");
     return;
   }
   CDib image(16, 16, 24);
@@ -69,7 +70,7 @@ BENCHMARK(BM_ChartFrame)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 void BM_BuildGlyphSet(benchmark::State& state) {
   CGLRenderer renderer(nullptr, 0.75f);
   if (!renderer.IsReady()) {
-    state.SkipWithError("no OpenGL");
+    state.SkipWithError("no OpenGL or no sample show");
     return;
   }
   const int style = static_cast<int>(state.range(0));
@@ -88,7 +89,7 @@ BENCHMARK(BM_BuildGlyphSet)->Arg(0)->Arg(kFontBold)->Unit(benchmark::kMillisecon
 void BM_LargestFrameMemory(benchmark::State& state) {
   auto show = SampleShow(4096, 4096, 100);
   if (!show) {
-    state.SkipWithError("no OpenGL");
+    state.SkipWithError("no OpenGL or no sample show");
     return;
   }
   CDib image(16, 16, 24);
