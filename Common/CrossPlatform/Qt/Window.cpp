@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -196,6 +198,11 @@ bool CWindow::Create(WindowHandle ownerHandle, int styleFlags) {
   if (!parent) {
     frame->setWindowTitle(QString());
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    char icon[32];
+    std::snprintf(icon, sizeof icon, "icons/%d.png", ApplicationIconId());
+    const QImage& image = ResourceImage(icon);
+    if (!image.isNull())
+      frame->setWindowIcon(QIcon(QPixmap::fromImage(image)));
     if (!(styleFlags & (kStyleOverlapped | kStyleNoMinimize | kStyleCaption)))
       frame->setWindowFlag(Qt::FramelessWindowHint);
   }

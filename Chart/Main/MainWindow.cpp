@@ -1,0 +1,567 @@
+#include "MainWindow.h"
+
+#include "../../Common/CrossPlatform/Clipboard.h"
+#include "../../Common/CrossPlatform/Dialogs.h"
+#include "../../Common/CrossPlatform/Draw.h"
+#include "../../Common/CrossPlatform/Messages.h"
+#include "../../Common/CrossPlatform/Prefs.h"
+#include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/TextUtils.h"
+#include "Panes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+CMainWindow* gMainWindow = nullptr;
+
+namespace {
+constexpr int kBackgroundTile = 113;
+constexpr int kTileStep = 128;
+constexpr long kClipboardBuffer = 32768;
+constexpr long kClipboardMaximum = 32700;
+
+const char kShowFilter[] = "Plotvane Files (*.pvn)|*.pvn|All Files (*.*)|*.*|";
+const char kSaveFilter[] = "Plotvane Files (*.pvn)|*.pvn";
+const char kDataFilter[] = "Tab Delimited Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+const char kBackgroundFilter[] =
+    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.avi"
+    "|BMP Files (*.bmp)|*.bmp|Targa Files (*.tga)|*.tga|TIFF Files (*.tif)|*.tif"
+    "|Photoshop Files (*.psd)|*.psd"
+    "|Jpeg Files (*.jpg)|*.jpg"
+    "|Movie Files (*.avi)|*.avi"
+    "|All Files (*.*)|*.*|";
+
+// What the show asks of the windows: the scene view's state and the pane redraws.
+class MainWindowPanes : public CShowPanes {
+public:
+  KeyFrame* SceneState() override { return gPaneHooks ? gPaneHooks->SceneState() : nullptr; }
+  void RedrawPanes(int frame) override {
+    if (!gPaneHooks)
+      return;
+    for (CWindow* pane : {gPaneHooks->SceneWindow(), gPaneHooks->TimelineWindow(), gPaneHooks->TabPanelWindow()})
+      if (pane)
+        pane->Draw();
+    if (gMainWindow) {
+      DrawSurface* surface = gMainWindow->GetDC();
+      DrawSurface* previous = GetDrawSurface();
+      SetDrawSurface(surface);
+      gPaneHooks->DrawFrameDisplay(frame);
+      gMainWindow->ReleaseDC(surface);
+      SetDrawSurface(previous == surface ? nullptr : previous);
+    }
+  }
+  void Beep() override { ::Beep(0); }
+};
+MainWindowPanes gMainWindowPanes;
+
+// The keyboard map: which event a code acts in and what it does.
+enum class KeyAction { Copy, Delete, NextKey, SetKey, LoadShow, QuickSave, Paste, Cut, Redo, Undo, Forward,
+                       Help, Backward, Stop, FromStart, NextFrame, PreviousFrame, FirstFrame, LastKey, TestRender };
+struct KeyEntry {
+  uint32_t code;
+  bool asKeyDown;
+  bool asChar;
+  KeyAction action;
+  KeyAction charAction; // the action of the character where it differs (code 112)
+};
+constexpr KeyEntry kKeyMap[] = {
+    {3, true, true, KeyAction::Copy, KeyAction::Copy},
+    {8, true, true, KeyAction::Delete, KeyAction::Delete},
+    {46, true, true, KeyAction::Delete, KeyAction::Delete},
+    {9, false, true, KeyAction::NextKey, KeyAction::NextKey},
+    {13, true, false, KeyAction::SetKey, KeyAction::SetKey},
+    {15, true, true, KeyAction::LoadShow, KeyAction::LoadShow},
+    {19, true, true, KeyAction::QuickSave, KeyAction::QuickSave},
+    {22, true, true, KeyAction::Paste, KeyAction::Paste},
+    {24, true, true, KeyAction::Cut, KeyAction::Cut},
+    {25, true, true, KeyAction::Redo, KeyAction::Redo},
+    {26, true, true, KeyAction::Undo, KeyAction::Undo},
+    {32, true, true, KeyAction::Forward, KeyAction::Forward},
+    {80, true, true, KeyAction::Forward, KeyAction::Forward},
+    {96, true, true, KeyAction::Forward, KeyAction::Forward},
+    {112, true, true, KeyAction::Help, KeyAction::Forward},
+    {74, true, true, KeyAction::Backward, KeyAction::Backward},
+    {82, true, true, KeyAction::Backward, KeyAction::Backward},
+    {106, true, true, KeyAction::Backward, KeyAction::Backward},
+    {114, true, true, KeyAction::Backward, KeyAction::Backward},
+    {75, true, true, KeyAction::Stop, KeyAction::Stop},
+    {107, true, true, KeyAction::Stop, KeyAction::Stop},
+    {76, true, true, KeyAction::Forward, KeyAction::Forward},
+    {108, true, true, KeyAction::Forward, KeyAction::Forward},
+    {48, true, true, KeyAction::FromStart, KeyAction::FromStart},
+    {43, true, true, KeyAction::NextFrame, KeyAction::NextFrame},
+    {45, true, true, KeyAction::PreviousFrame, KeyAction::PreviousFrame},
+    {36, true, true, KeyAction::FirstFrame, KeyAction::FirstFrame},
+    {35, true, true, KeyAction::LastKey, KeyAction::LastKey},
+    {100, true, true, KeyAction::TestRender, KeyAction::TestRender},
+};
+
+void Play(int direction) {
+  if (gPaneHooks)
+    gPaneHooks->Play(direction);
+}
+} // namespace
+
+CMainWindow::CMainWindow() {
+  gMainWindow = this;
+  gShowPanes = &gMainWindowPanes;
+  Create(nullptr, kStyleOverlapped);
+  MoveTo(0, 0, 800, 600, false);
+  SetShowTitle(nullptr);
+
+  gMenuBar.Attach(*this);
+  const int rate = ReadPrefInt("FrameRate", 2997);
+  gMenuBar.AddMenu("File");
+  gMenuBar.AddMenuItem(kCmdNewShow, "New Show", 0);
+  gMenuBar.AddMenuItem(kCmdLoadShow, "Load Show/O", 0);
+  gMenuBar.AddMenuItem(kCmdSaveShow, "Save Show/S", 0);
+  gMenuBar.AddMenuItem(kCmdMakeMovie, "Make Movie File", 0);
+  gMenuBar.AddMenuItem(-1, "", 0);
+  gMenuBar.AddMenuItem(kCmdLoadData, "Load Data from File", 0);
+  gMenuBar.AddMenuItem(kCmdClipboardData, "Get Data from Clipboard", 0);
+  gMenuBar.AddMenuItem(kCmdLoadBackground, "Load Background", 0);
+  gMenuBar.AddMenuItem(-1, "", 0);
+  gMenuBar.AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdFilm, "Film", rate == 2397 ? 1 : 0);
+  gMenuBar.AddMenuItem(-1, "", 0);
+  gMenuBar.AddMenuItem(kCmdExit, "Exit", 0);
+
+  gMenuBar.AddMenu("Edit");
+  gMenuBar.AddMenuItem(kCmdUndo, "Undo/Z", 2);
+  gMenuBar.AddMenuItem(kCmdRedo, "Redo/Y", 2);
+  gMenuBar.AddMenuItem(-1, "", 0);
+  gMenuBar.AddMenuItem(kCmdCut, "Cut/X", 2);
+  gMenuBar.AddMenuItem(kCmdCopy, "Copy/C", 2);
+  gMenuBar.AddMenuItem(kCmdPaste, "Paste/V", 2);
+  gMenuBar.AddMenuItem(kCmdDelete, "Delete", 2);
+
+  // The stored values are the items' flags, so 1 checks and 2 would gray, as before.
+  gMenuBar.AddMenu("Options");
+  gMenuBar.AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area", ReadPrefInt("ShowTVSafe", 0));
+  gMenuBar.AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1));
+
+  const int aspect = ReadPrefInt("AspectMode", 7500);
+  gMenuBar.AddMenu("Render");
+  gMenuBar.AddMenuItem(kCmdFieldOrder, "Flop Field Order", ReadPrefInt("FieldSwap", 0));
+  gMenuBar.AddMenuItem(-1, "", 0);
+  gMenuBar.AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? 1 : 0);
+  gMenuBar.AddMenuItem(-1, "", 0);
+
+  gMenuBar.AddMenu("Help");
+  gMenuBar.AddMenuItem(kCmdHelp, "Contents", 0);
+  gMenuBar.AddMenuItem(kCmdAbout, "About", 0);
+
+  playDirection = 0;
+  ticksPerFrame = PerfFrequency() * 100 / (gFrameRate > 0 ? gFrameRate : 2997);
+  Show(kShowMaximized);
+  if (gPaneHooks)
+    gPaneHooks->CreatePanes(*this);
+}
+
+CMainWindow::~CMainWindow() {
+  SavePrefs();
+  if (gPaneHooks)
+    gPaneHooks->DeletePanes();
+  Destroy();
+  if (gShowPanes == &gMainWindowPanes)
+    gShowPanes = nullptr;
+  if (gMainWindow == this)
+    gMainWindow = nullptr;
+}
+
+void CMainWindow::SetShowTitle(const FileSpec* file) {
+  std::snprintf(title_, sizeof title_, "%s", kTitleBase);
+  if (file && !file->IsEmpty()) {
+    char name[1024];
+    std::snprintf(name, sizeof name, "%s", file->name);
+    FileNameOf(name);
+    CutAtDot(name);
+    std::string full = std::string(kTitleBase) + " - " + name;
+    std::snprintf(title_, sizeof title_, "%.299s", full.c_str());
+  }
+  SetTitle(title_);
+}
+
+void CMainWindow::Draw() {
+  DrawSurface* surface = GetDC();
+  if (!surface)
+    return;
+  SetDrawSurface(surface);
+  Rect client;
+  GetClientRect(client);
+  int tileWidth = kTileStep;
+  int tileHeight = kTileStep;
+  if (!ResourceBitmapSize(kBackgroundTile, tileWidth, tileHeight))
+    FillRect(0xC8D0D4, client);
+  for (int y = 0; y < client.bottom; y += kTileStep)
+    for (int x = 0; x < client.right; x += kTileStep)
+      DrawResourceBitmap(Rect{x, y, x + kTileStep, y + kTileStep}, kBackgroundTile, kSrcCopy);
+  if (gPaneHooks) {
+    KeyFrame none;
+    const KeyFrame* state = gPaneHooks->SceneState();
+    gPaneHooks->DrawControlStrip(state ? *state : none);
+  }
+  ReleaseDC(surface);
+}
+
+void CMainWindow::UpdateEditMenu() {
+  for (uint32_t id : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete})
+    gMenuBar.SetMenuItemState(static_cast<int>(id), 2);
+  if (!gShow)
+    return;
+  if (gShow->selectedKeyFrame >= 1) {
+    gMenuBar.SetMenuItemState(kCmdDelete, 0);
+    gMenuBar.SetMenuItemState(kCmdCut, 0);
+    gMenuBar.SetMenuItemState(kCmdCopy, 0);
+  } else if (gShow->selectedKeyFrame == 0) {
+    gMenuBar.SetMenuItemState(kCmdCopy, 0);
+  }
+  if (gShow->clipKeyFrame.frame != kNoClip)
+    gMenuBar.SetMenuItemState(kCmdPaste, 0);
+  gMenuBar.SetMenuItemState(kCmdUndo, gShow->undoCount != 0 ? 0 : 2);
+  gMenuBar.SetMenuItemState(kCmdRedo, gShow->redoCount != 0 ? 0 : 2);
+}
+
+long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
+  switch (message) {
+  case WM_MOVE:
+    if (gPaneHooks) {
+      if (CWindow* scene = gPaneHooks->SceneWindow())
+        PostEvent(scene->Handle(), WM_MOVE, wParam, lParam);
+      if (CWindow* timeline = gPaneHooks->TimelineWindow())
+        PostEvent(timeline->Handle(), WM_MOVE, wParam, lParam);
+      if (CWindow* tabs = gPaneHooks->TabPanelWindow())
+        PostEvent(tabs->Handle(), WM_SIZE, wParam, lParam);
+    }
+    break;
+  case WM_SIZE:
+    if (gPaneHooks)
+      for (CWindow* pane : {gPaneHooks->SceneWindow(), gPaneHooks->TimelineWindow(), gPaneHooks->TabPanelWindow()})
+        if (pane)
+          PostEvent(pane->Handle(), WM_SIZE, wParam, lParam);
+    break;
+  case WM_PAINT:
+    Draw();
+    break;
+  case WM_CLOSE:
+    // A save that was asked for and did not happen keeps the program running, so the show
+    // is never lost on the way out.
+    if (gShow && gShow->modified && AskYesNo("Do you want to save this show?", "Exit Application") && !SaveShow()) {
+      ShowMessage("The show was not saved, so Plotvane stays open.");
+      break;
+    }
+    PostQuitEvent(0);
+    break;
+  case WM_COMMAND:
+    Command(LowWord(wParam));
+    break;
+  case WM_KEYDOWN:
+  case WM_CHAR:
+    KeyCode(message, wParam);
+    break;
+  case WM_MOUSEMOVE:
+    SetCursorKind(1);
+    if (gPaneHooks)
+      gPaneHooks->StripMouse(message, wParam, lParam);
+    break;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONUP:
+    if (gPaneHooks)
+      gPaneHooks->StripMouse(message, wParam, lParam);
+    break;
+  default:
+    break;
+  }
+  return 1;
+}
+
+void CMainWindow::Command(uint32_t id) {
+  switch (id) {
+  case kCmdShowTVSafe:
+  case kCmdDrawFast: {
+    if (!gPaneHooks || !gPaneHooks->SceneWindow())
+      break;
+    bool on = id == kCmdShowTVSafe ? gPaneHooks->ToggleTVSafe() : gPaneHooks->ToggleDrawFast();
+    gMenuBar.SetMenuItemCheck(static_cast<int>(id), on);
+    WritePrefInt(id == kCmdShowTVSafe ? "ShowTVSafe" : "DrawFast", on ? 1 : 0);
+    gPaneHooks->SceneWindow()->Draw();
+    break;
+  }
+  case kCmdLoadBackground: LoadBackground(); break;
+  case kCmdLoadData: LoadDataFile(); break;
+  case kCmdClipboardData: ClipboardData(); break;
+  case kCmdMakeMovie: break; // comes with its options form
+  case kCmdNTSC:
+  case kCmdPAL:
+  case kCmdFilm: {
+    const int rate = id == kCmdNTSC ? 2997 : id == kCmdPAL ? 2500 : 2397;
+    for (uint32_t item : {kCmdNTSC, kCmdPAL, kCmdFilm})
+      gMenuBar.SetMenuItemCheck(static_cast<int>(item), item == id);
+    gFrameRate = rate;
+    WritePrefInt("FrameRate", rate);
+    Draw();
+    break;
+  }
+  case kCmdHelp: ShowHelp(this, "Chart.hlp"); break;
+  case kCmdAbout: ShowMessage("Kelvoworks Plotvane, version 1.4a"); break;
+  case kCmdFieldOrder:
+    if (gShow) {
+      gShow->fieldSwap = !gShow->fieldSwap;
+      gMenuBar.SetMenuItemCheck(kCmdFieldOrder, gShow->fieldSwap);
+      WritePrefInt("FieldSwap", gShow->fieldSwap ? 1 : 0);
+    }
+    Draw();
+    break;
+  case kCmdAspect43:
+  case kCmdAspect169: {
+    const bool wide = id == kCmdAspect169;
+    gMenuBar.SetMenuItemCheck(kCmdAspect43, !wide);
+    gMenuBar.SetMenuItemCheck(kCmdAspect169, wide);
+    if (gShow)
+      gShow->SetAspectRatio(wide ? 0.5625f : 0.75f);
+    WritePrefInt("AspectMode", wide ? 5625 : 7500);
+    HandleEvent(WM_MOVE, 0, 0);
+    break;
+  }
+  case kCmdExit: HandleEvent(WM_CLOSE, 0, 0); break;
+  case kCmdSaveShow: SaveShow(); break;
+  case kCmdLoadShow: LoadShow(); break;
+  case kCmdNewShow: NewShow(); break;
+  case kCmdCopy:
+    if (gShow)
+      gShow->CopyKey();
+    break;
+  case kCmdCut:
+    if (gShow)
+      gShow->CutKey();
+    break;
+  case kCmdPaste:
+    if (gShow)
+      gShow->PasteKey();
+    break;
+  case kCmdDelete:
+    if (gShow)
+      gShow->DeleteKey();
+    break;
+  case kCmdUndo:
+    if (gShow)
+      gShow->UndoCommand();
+    break;
+  case kCmdRedo:
+    if (gShow)
+      gShow->RedoCommand();
+    break;
+  default: break;
+  }
+}
+
+void CMainWindow::KeyCode(uint32_t message, uint32_t code) {
+  if (code == VK_SHIFT || !gShow)
+    return;
+  for (const KeyEntry& entry : kKeyMap) {
+    if (entry.code != code)
+      continue;
+    const bool asChar = message == WM_CHAR;
+    if ((asChar && !entry.asChar) || (!asChar && !entry.asKeyDown))
+      return;
+    switch (asChar ? entry.charAction : entry.action) {
+    case KeyAction::Copy: Command(kCmdCopy); break;
+    case KeyAction::Delete: Command(kCmdDelete); break;
+    case KeyAction::NextKey: {
+      int target = 0;
+      for (int i = 0; i < gShow->keyFrameCount; ++i)
+        if (gShow->keyFrames[i].frame > gCurrentFrame) {
+          target = gShow->keyFrames[i].frame;
+          break;
+        }
+      gShow->GoToFrame(target, true);
+      break;
+    }
+    case KeyAction::SetKey: gShow->SetKey(); break;
+    case KeyAction::LoadShow: Command(kCmdLoadShow); break;
+    case KeyAction::QuickSave: QuickSave(); break;
+    case KeyAction::Paste: Command(kCmdPaste); break;
+    case KeyAction::Cut: Command(kCmdCut); break;
+    case KeyAction::Redo: Command(kCmdRedo); break;
+    case KeyAction::Undo: Command(kCmdUndo); break;
+    case KeyAction::Forward: Play(1); break;
+    case KeyAction::Help: Command(kCmdHelp); break;
+    case KeyAction::Backward: Play(-1); break;
+    case KeyAction::Stop: Play(0); break;
+    case KeyAction::FromStart:
+      gCurrentFrame = 0;
+      Play(1);
+      break;
+    case KeyAction::NextFrame: gShow->GoToFrame(gCurrentFrame + 1, true); break;
+    case KeyAction::PreviousFrame: gShow->GoToFrame(gCurrentFrame - 1, true); break;
+    case KeyAction::FirstFrame: gShow->GoToFrame(0, true); break;
+    case KeyAction::LastKey: gShow->GoToFrame(gShow->keyFrames[gShow->keyFrameCount - 1].frame, true); break;
+    case KeyAction::TestRender:
+      if (gPaneHooks)
+        gPaneHooks->TestRendering();
+      break;
+    }
+    return;
+  }
+}
+
+void CMainWindow::RememberFolder(const FileSpec& file) {
+  char folder[1024];
+  std::snprintf(folder, sizeof folder, "%s", file.name);
+  FolderOf(folder);
+  WritePrefString("InitialFolder", folder);
+  WritePrefInt("InitialVrefnum", file.volume);
+  WritePrefInt("InitialParID", file.parentId);
+}
+
+void CMainWindow::InitialFolder(FileSpec& folder) const {
+  char name[256];
+  ReadPrefString("InitialFolder", "", name, 255);
+  folder.SetPath(name);
+  folder.volume = static_cast<int16_t>(ReadPrefInt("InitialVrefnum", 0));
+  folder.parentId = ReadPrefInt("InitialParID", 0);
+}
+
+bool CMainWindow::SaveQuestion(const char* title) {
+  if (!gShow || !gShow->modified)
+    return true;
+  switch (AskYesNoCancel("Do you want to save current show?", title)) {
+  case 1: return SaveShow(); // a save that did not happen keeps the show as it is
+  case 0: return true;
+  default: return false;
+  }
+}
+
+bool CMainWindow::SaveShow() {
+  if (!gShow)
+    return false;
+  FileSpec chosen = gShow->showFile;
+  FileSpec folder;
+  InitialFolder(folder);
+  if (!SaveFileDialog(this, chosen, kSaveFilter, ".pvn", &folder))
+    return false;
+  if (!gShow->SaveShowFile(chosen)) {
+    std::string text = std::string("The show could not be saved to ") + chosen.name + ".";
+    ShowMessage(text.c_str());
+    return false;
+  }
+  SetShowTitle(&gShow->showFile);
+  RememberFolder(chosen);
+  return true;
+}
+
+void CMainWindow::QuickSave() {
+  if (!gShow)
+    return;
+  if (gShow->showFile.IsEmpty()) {
+    SaveShow();
+    return;
+  }
+  const int remembered = gCurrentFrame;
+  gShow->GoToFrame(0, true);
+  FileSpec file = gShow->showFile;
+  if (!gShow->SaveShowFile(file)) {
+    std::string text = std::string("The show could not be saved to ") + file.name + ".";
+    ShowMessage(text.c_str());
+  }
+  gShow->GoToFrame(remembered, true);
+}
+
+void CMainWindow::NewShow() {
+  if (!gShow || !SaveQuestion("New Show"))
+    return;
+  if (gPaneHooks && gPaneHooks->SceneMode() == kModeEditData) {
+    gPaneHooks->SetSceneMode(kModeSpin);
+    gShow->Reset();
+    gPaneHooks->SetSceneMode(kModeEditData);
+  }
+  SetShowTitle(nullptr);
+  gShow->Reset();
+  gShow->GoToFrame(0, true);
+}
+
+void CMainWindow::LoadShow() {
+  if (!gShow || !SaveQuestion("New Show"))
+    return;
+  FileSpec chosen;
+  FileSpec folder;
+  InitialFolder(folder);
+  if (OpenFileDialog(this, chosen, kShowFilter, ".pvn", &folder)) {
+    FileStream probe;
+    const bool opened = probe.Open(chosen, kFileRead);
+    probe.Close();
+    if (!gShow->LoadShowFile(chosen, true)) {
+      std::string text = std::string(chosen.name) +
+                         (opened ? " is not a Plotvane show." : " could not be opened.");
+      ShowMessage(text.c_str());
+    }
+    gShow->showFile = chosen;
+    SetShowTitle(&chosen);
+    RememberFolder(chosen);
+  }
+  Draw();
+}
+
+void CMainWindow::LoadBackground() {
+  if (!gShow)
+    return;
+  FileSpec chosen;
+  FileSpec folder;
+  InitialFolder(folder);
+  if (OpenFileDialog(this, chosen, kBackgroundFilter, ".bmp", &folder)) {
+    gShow->SetBackground(chosen);
+    RememberFolder(chosen);
+  } else {
+    // Cancelling is the way to take the background away.
+    gShow->settings.background.name[0] = 0;
+    FileSpec none = gShow->settings.background;
+    gShow->SetBackground(none);
+  }
+  gShow->GoToFrame(gCurrentFrame, true);
+}
+
+void CMainWindow::LoadDataFile() {
+  if (!gShow)
+    return;
+  FileSpec chosen;
+  FileSpec folder;
+  InitialFolder(folder);
+  if (OpenFileDialog(this, chosen, kDataFilter, ".txt", &folder)) {
+    std::string text;
+    if (CShow::ReadDataFile(chosen, text))
+      ImportData(text.c_str(), static_cast<long>(text.size()));
+    else
+      ShowMessage((std::string(chosen.name) + " could not be read.").c_str());
+  }
+  Draw();
+}
+
+void CMainWindow::ClipboardData() {
+  static char buffer[kClipboardBuffer];
+  const long count = ReadClipboardText(buffer, kClipboardMaximum);
+  if (count > 0) {
+    buffer[count] = 0;
+    ImportData(buffer, count);
+  }
+  Draw();
+}
+
+void CMainWindow::ImportData(const char* text, long length) {
+  if (!gShow)
+    return;
+  if (gPaneHooks && gPaneHooks->SceneMode() == kModeEditData) {
+    int column = 0;
+    int row = 0;
+    gPaneHooks->SelectedCell(column, row);
+    gPaneHooks->SetSceneMode(kModeSpin);
+    gShow->ImportText(text, length, column < 0 ? 0 : column, row < 0 ? 0 : row);
+    gPaneHooks->SetSceneMode(kModeEditData);
+    if (CWindow* scene = gPaneHooks->SceneWindow())
+      scene->Draw();
+    return;
+  }
+  gShow->ImportText(text, length, 0, 0);
+}

@@ -1,0 +1,85 @@
+// The program's frame: the menu bar, the tiled client area with the control strip, and the
+// commands and keys of the menus. One per run, in gMainWindow.
+#pragma once
+
+#include "../../Common/CrossPlatform/Window.h"
+#include "../Doc/Show.h"
+
+#include <cstdint>
+
+// Menu command ids.
+enum MenuCommand : uint32_t {
+  kCmdShowTVSafe = 1001,
+  kCmdDrawFast = 1002,
+  kCmdLoadBackground = 1010,
+  kCmdLoadData = 1011,
+  kCmdClipboardData = 1012,
+  kCmdMakeMovie = 1013,
+  kCmdNTSC = 1015,
+  kCmdPAL = 1016,
+  kCmdFilm = 1017,
+  kCmdHelp = 1020,
+  kCmdAbout = 1024,
+  kCmdFieldOrder = 1030,
+  kCmdAspect43 = 1031,
+  kCmdAspect169 = 1032,
+  kCmdExit = 2001,
+  kCmdSaveShow = 2003,
+  kCmdLoadShow = 2004,
+  kCmdNewShow = 2005,
+  kCmdCopy = 9000,
+  kCmdCut = 9001,
+  kCmdPaste = 9002,
+  kCmdDelete = 9003,
+  kCmdUndo = 9004,
+  kCmdRedo = 9005,
+};
+
+constexpr const char* kTitleBase = "Kelvoworks Plotvane";
+
+class CMainWindow : public CWindow {
+public:
+  // Creates the window, its menus and the panes, and shows it maximised.
+  CMainWindow();
+  // Saves the settings, deletes the panes and destroys the window.
+  ~CMainWindow() override;
+
+  long HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) override;
+  void Draw() override;
+
+  // Sets the Edit items from the show's selection, clipboard and undo counts.
+  void UpdateEditMenu();
+  // "Kelvoworks Plotvane", and " - " with the file's name up to its first "." when known.
+  void SetShowTitle(const FileSpec* file);
+  const char* Title() const { return title_; }
+
+  // The commands, as the menus and keys run them. Save returns whether the show was written.
+  void Command(uint32_t id);
+  bool SaveShow();
+  void LoadShow();
+  void NewShow();
+  void QuickSave();
+  void LoadBackground();
+  void LoadDataFile();
+  void ClipboardData();
+  void ImportData(const char* text, long length);
+  // WM_KEYDOWN and WM_CHAR through the keyboard map.
+  void KeyCode(uint32_t message, uint32_t code);
+
+  // Playback state, kept here for the control strip's Play.
+  int playDirection = 0;
+  int64_t playStartCounter = 0;
+  int64_t ticksPerFrame = 0; // PerfFrequency × 100 / gFrameRate, fixed at construction
+  int playStartFrame = 0;
+  int playEndFrame = 0;
+
+private:
+  // Asks to save a modified show; false when the command should stop (Cancel, or a save
+  // that did not happen).
+  bool SaveQuestion(const char* title);
+  void RememberFolder(const FileSpec& file);
+  void InitialFolder(FileSpec& folder) const;
+  char title_[300] = {};
+};
+
+extern CMainWindow* gMainWindow;

@@ -1,0 +1,42 @@
+#include "Startup.h"
+
+#include "../../Common/CrossPlatform/Events.h"
+#include "../../Common/CrossPlatform/Messages.h"
+#include "../../Common/CrossPlatform/Platform.h"
+#include "../../Common/MakeMovieQT/BackgroundMovie.h"
+#include "../../Common/Utilities/Globals.h"
+#include "../Doc/Show.h"
+#include "../Main/MainWindow.h"
+
+#include <new>
+
+bool StartProgram() {
+  PlatformInit("Plotvane", 101);
+  gShow = new (std::nothrow) CShow;
+  if (gShow)
+    gShow->maxFrame = gFrameRate * 60 / 100 * 10; // ten minutes at the start-up rate, fixed for the run
+  gMainWindow = gShow ? new (std::nothrow) CMainWindow : nullptr;
+  if (!gMainWindow || !gMainWindow->Handle()) {
+    ShowMessage("Plotvane could not open its main window.");
+    EndProgram();
+    return false;
+  }
+  return true;
+}
+
+void EndProgram() {
+  delete gMainWindow;
+  gMainWindow = nullptr;
+  delete gShow;
+  gShow = nullptr;
+  PlatformShutdown();
+  CloseBackgroundMovie();
+}
+
+int RunProgram() {
+  if (!StartProgram())
+    return 1;
+  RunEventLoop();
+  EndProgram();
+  return 0;
+}

@@ -1,0 +1,270 @@
+#include "Common/CrossPlatform/Clipboard.h"
+#include "ProgramFixture.h"
+
+namespace {
+// Pane hooks that only record what the main window asks, so the shell is tested alone.
+struct RecordingPanes : CPaneHooks {
+  std::vector<int> plays;
+  int tests = 0;
+  int mode = kModeSpin;
+  KeyFrame state;
+  void CreatePanes(CMainWindow&) override {}
+  void DeletePanes() override {}
+  CWindow* SceneWindow() override { return nullptr; }
+  CWindow* TimelineWindow() override { return nullptr; }
+  CWindow* TabPanelWindow() override { return nullptr; }
+  KeyFrame* SceneState() override { return &state; }
+  bool ToggleTVSafe() override { return false; }
+  bool ToggleDrawFast() override { return false; }
+  int SceneMode() override { return mode; }
+  void SetSceneMode(int m) override { mode = m; }
+  void SelectedCell(int& c, int& r) override { c = 1, r = 2; }
+  void DrawControlStrip(const KeyFrame&) override {}
+  void DrawFrameDisplay(int) override {}
+  void StripMouse(uint32_t, uint32_t, int32_t) override {}
+  void Play(int direction) override { plays.push_back(direction); }
+  void TestRendering() override { ++tests; }
+};
+} // namespace
+
+TEST_F(ProgramTest, StartsWithDefaultsAndSavesTheSameSettingsTwiceAtExit) {
+  ASSERT_TRUE(StartProgram());
+  EXPECT_FLOAT_EQ(gShow->aspectRatio, 0.75f);
+  EXPECT_FALSE(gShow->fieldSwap);
+  EXPECT_EQ(gFrameRate, 2997);
+  EXPECT_EQ(gShow->maxFrame, 17980);
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane");
+  EXPECT_EQ(gSceneView, nullptr);
+  WritePrefInt("MovieWid", 720);
+  delete gMainWindow; // its destructor saves
+  gMainWindow = nullptr;
+  const std::string first = SettingsFile();
+  EXPECT_EQ(first, "[Plotvane]\r\nMovieWid=720\r\n");
+  EndProgram(); // the layer saves again
+  EXPECT_EQ(SettingsFile(), first);
+}
+
+TEST_F(ProgramTest, StoredSettingsSetTheShowAndTheMenuMarks) {
+  StoreSettings("FrameRate=2500\r\nAspectMode=5625\r\nFieldSwap=1\r\nShowTVSafe=1\r\nDrawFast=0\r\n");
+  ASSERT_TRUE(StartProgram());
+  EXPECT_EQ(gShow->maxFrame, 15000);
+  EXPECT_FLOAT_EQ(gShow->aspectRatio, 0.5625f);
+  EXPECT_TRUE(gShow->fieldSwap);
+  EXPECT_EQ(Flags(kCmdPAL), 0x1);
+  EXPECT_EQ(Flags(kCmdNTSC), 0);
+  EXPECT_EQ(Flags(kCmdAspect169), 1);
+  EXPECT_EQ(Flags(kCmdAspect43), 0);
+  EXPECT_EQ(Flags(kCmdShowTVSafe), 1);
+  EXPECT_EQ(Flags(kCmdDrawFast), 0);
+  EXPECT_EQ(Flags(kCmdFieldOrder), 1);
+
+  gMainWindow->Command(kCmdNTSC);
+  EXPECT_EQ(gFrameRate, 2997);
+  EXPECT_EQ(gShow->maxFrame, 15000); // fixed at start-up
+  EXPECT_EQ(Flags(kCmdNTSC), 1);
+  EXPECT_EQ(Flags(kCmdPAL), 0);
+  EXPECT_EQ(ReadPrefInt("FrameRate", 0), 2997);
+  gMainWindow->Command(kCmdAspect43);
+  EXPECT_FLOAT_EQ(gShow->aspectRatio, 0.75f);
+  EXPECT_EQ(ReadPrefInt("AspectMode", 0), 7500);
+  EXPECT_EQ(Flags(kCmdAspect43), 1);
+  gMainWindow->Command(kCmdFieldOrder);
+  EXPECT_FALSE(gShow->fieldSwap);
+  EXPECT_EQ(ReadPrefInt("FieldSwap", -1), 0);
+}
+
+TEST_F(ProgramTest, MenusAreBuiltInOrderWithShortcutLabels) {
+  ASSERT_TRUE(StartProgram());
+  const char* titles[] = {"File", "Edit", "Options", "Render", "Help"};
+  const std::vector<std::vector<int>> ids = {
+      {2005, 2004, 2003, 1013, -1, 1011, 1012, 1010, -1, 1015, 1016, 1017, -1, 2001},
+      {9004, 9005, -1, 9001, 9000, 9002, 9003},
+      {1001, 1002},
+      {1030, -1, 1031, 1032, -1},
+      {1020, 1024}};
+  ASSERT_EQ(gMenuBar.MenuCount(), 5);
+  for (int m = 0; m < 5; ++m) {
+    char title[64];
+    gMenuBar.GetMenuTitle(m, title, sizeof title);
+    EXPECT_STREQ(title, titles[m]);
+    int got[32];
+    int n = gMenuBar.GetMenuItemIds(m, got, 32);
+    EXPECT_EQ(std::vector<int>(got, got + n), ids[m]) << titles[m];
+  }
+  char text[64];
+  int flags = 0;
+  gMenuBar.GetMenuItem(kCmdLoadShow, text, sizeof text, flags);
+  EXPECT_STREQ(text, "Load Show\tCtrl+O");
+  gMenuBar.GetMenuItem(kCmdUndo, text, sizeof text, flags);
+  EXPECT_STREQ(text, "Undo\tCtrl+Z");
+  EXPECT_EQ(flags, 2);
+  for (int id : {9000, 9001, 9002, 9003, 9004, 9005})
+    EXPECT_EQ(Flags(id), 2) << id;
+}
+
+TEST_F(ProgramTest, EditMenuFollowsSelectionClipboardAndUndo) {
+  ASSERT_TRUE(StartProgram());
+  gShow->selectedKeyFrame = 0;
+  gMainWindow->UpdateEditMenu();
+  EXPECT_EQ(Flags(kCmdCopy), 0);
+  EXPECT_EQ(Flags(kCmdCut), 2);
+  EXPECT_EQ(Flags(kCmdDelete), 2);
+  EXPECT_EQ(Flags(kCmdPaste), 2);
+  gShow->selectedKeyFrame = 2;
+  gShow->clipKeyFrame.frame = 10;
+  gShow->undoCount = 1;
+  gMainWindow->UpdateEditMenu();
+  for (int id : {kCmdCopy, kCmdCut, kCmdDelete, kCmdPaste, kCmdUndo})
+    EXPECT_EQ(Flags(id), 0) << id;
+  EXPECT_EQ(Flags(kCmdRedo), 2);
+}
+
+TEST_F(ProgramTest, KeysMoveTheFrameSetKeysAndReachPlay) {
+  RecordingPanes panes;
+  gPaneHooks = &panes;
+  ASSERT_TRUE(StartProgram());
+  gShow->keyFrameCount = 3;
+  gShow->keyFrames[1] = gShow->keyFrames[0];
+  gShow->keyFrames[2] = gShow->keyFrames[0];
+  gShow->keyFrames[1].frame = 30;
+  gShow->keyFrames[2].frame = 90;
+  Key(WM_KEYDOWN, VK_END);
+  EXPECT_EQ(gCurrentFrame, 90);
+  Key(WM_KEYDOWN, VK_INSERT);
+  EXPECT_EQ(gCurrentFrame, 89);
+  Key(WM_CHAR, '+');
+  EXPECT_EQ(gCurrentFrame, 90);
+  Key(WM_KEYDOWN, VK_HOME);
+  EXPECT_EQ(gCurrentFrame, 0);
+  gShow->GoToFrame(30, false);
+  Key(WM_KEYDOWN, VK_TAB); // Tab acts as a character only
+  EXPECT_EQ(gCurrentFrame, 30);
+  Key(WM_CHAR, 9);
+  EXPECT_EQ(gCurrentFrame, 90);
+  Key(WM_CHAR, 9);
+  EXPECT_EQ(gCurrentFrame, 0);
+
+  Key(WM_CHAR, 13); // Enter acts as a key-down only
+  EXPECT_EQ(gShow->keyFrameCount, 3);
+  gShow->GoToFrame(50, false);
+  Key(WM_KEYDOWN, VK_RETURN);
+  EXPECT_EQ(gShow->keyFrameCount, 4);
+
+  struct Case {
+    uint32_t message, code;
+    int direction;
+  } cases[] = {{WM_KEYDOWN, VK_SPACE, 1}, {WM_CHAR, ' ', 1},  {WM_KEYDOWN, 'P', 1},    {WM_CHAR, 'p', 1},
+               {WM_KEYDOWN, 'J', -1},     {WM_CHAR, 'j', -1}, {WM_KEYDOWN, VK_F3, -1}, {WM_KEYDOWN, 'K', 0},
+               {WM_CHAR, 'k', 0},         {WM_KEYDOWN, 'L', 1}, {WM_KEYDOWN, VK_NUMPAD0, 1}};
+  for (const Case& c : cases) {
+    panes.plays.clear();
+    Key(c.message, c.code);
+    ASSERT_EQ(panes.plays.size(), 1u) << c.code;
+    EXPECT_EQ(panes.plays[0], c.direction) << c.code;
+  }
+  gShow->GoToFrame(40, false);
+  panes.plays.clear();
+  Key(WM_CHAR, '0');
+  EXPECT_EQ(gCurrentFrame, 0);
+  EXPECT_EQ(panes.plays, std::vector<int>{1});
+  Key(WM_CHAR, 'd');
+  EXPECT_EQ(panes.tests, 1);
+  panes.plays.clear();
+  Key(WM_KEYDOWN, VK_SHIFT);
+  Key(WM_KEYDOWN, 'Q');
+  EXPECT_TRUE(panes.plays.empty());
+  Key(WM_KEYDOWN, VK_F1);
+  ASSERT_FALSE(script.dialogs.empty());
+  EXPECT_NE(script.dialogs.back().find("help/index.html"), std::string::npos);
+  EndProgram();
+  gPaneHooks = nullptr;
+}
+
+TEST_F(ProgramTest, SaveLoadAndNewGoThroughTheQuestionsAndDialogs) {
+  ASSERT_TRUE(StartProgram());
+  // Ctrl+S on a show without a file asks for one; the extension is added.
+  script.files.push_back(Path("Q3 sales.final"));
+  Key(WM_CHAR, 19);
+  ASSERT_EQ(script.dialogs.size(), 1u);
+  EXPECT_EQ(script.dialogs[0], "save:");
+  EXPECT_TRUE(std::filesystem::exists(Path("Q3 sales.final")) || std::filesystem::exists(Path("Q3 sales.final.pvn")));
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane - Q3 sales");
+  char stored[256];
+  ReadPrefString("InitialFolder", "", stored, 255);
+  EXPECT_EQ(std::string(stored), folder_.string() + "/");
+
+  // New Show on a modified show: Cancel changes nothing.
+  gShow->modified = true;
+  std::snprintf(gShow->settings.title, sizeof gShow->settings.title, "Kept");
+  script.answers.push_back(-1);
+  gMainWindow->Command(kCmdNewShow);
+  EXPECT_STREQ(gShow->settings.title, "Kept");
+  EXPECT_EQ(script.asked.back(), "New Show");
+
+  // No: the show is reset without saving.
+  script.answers.push_back(0);
+  gMainWindow->Command(kCmdNewShow);
+  EXPECT_STRNE(gShow->settings.title, "Kept");
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane");
+
+  // Loading a file that is not a show leaves a reset show named after the file, and says so.
+  std::ofstream(Path("notes.txt")) << "not a show";
+  script.files.push_back(Path("notes.txt"));
+  gMainWindow->Command(kCmdLoadShow);
+  EXPECT_STREQ(gShow->showFile.name, Path("notes.txt").c_str());
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane - notes");
+  ASSERT_FALSE(script.shown.empty());
+  EXPECT_NE(script.shown.back().find("is not a Plotvane show"), std::string::npos);
+
+  // A save that fails says so and keeps the show modified.
+  gShow->modified = true;
+  script.files.push_back(Path("missing-folder/x.pvn"));
+  EXPECT_FALSE(gMainWindow->SaveShow());
+  EXPECT_TRUE(gShow->modified);
+  EXPECT_NE(script.shown.back().find("could not be saved"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ClosingAsksOnlyForAModifiedShow) {
+  ASSERT_TRUE(StartProgram());
+  gMainWindow->HandleEvent(WM_CLOSE, 0, 0);
+  Drain();
+  EXPECT_TRUE(quitPosted);
+  EXPECT_TRUE(script.asked.empty());
+
+  quitPosted = false;
+  gShow->modified = true;
+  script.answers.push_back(0);
+  gMainWindow->Command(kCmdExit);
+  Drain();
+  EXPECT_EQ(script.asked, std::vector<std::string>{"Exit Application"});
+  EXPECT_TRUE(quitPosted);
+  EXPECT_TRUE(script.dialogs.empty());
+
+  // Yes, then the save dialog is cancelled: nothing was saved, so the program stays.
+  quitPosted = false;
+  script.answers.push_back(1);
+  gMainWindow->HandleEvent(WM_CLOSE, 0, 0);
+  Drain();
+  EXPECT_FALSE(quitPosted);
+}
+
+TEST_F(ProgramTest, ImportsFromAFileAndFromTheClipboard) {
+  RecordingPanes panes;
+  gPaneHooks = &panes;
+  ASSERT_TRUE(StartProgram());
+  std::ofstream(Path("data.txt"), std::ios::binary) << "\tNorth\tSouth\r\nJan\t101.5\t7\r\n";
+  script.files.push_back(Path("data.txt"));
+  gMainWindow->Command(kCmdLoadData);
+  EXPECT_FLOAT_EQ(gShow->values[0][0], 101.5f);
+  EXPECT_STREQ(gShow->settings.setNames[0], "North");
+  EXPECT_STREQ(gShow->settings.labels[0], "Jan");
+
+  // In the data editor the text lands at the selected cell.
+  panes.mode = kModeEditData;
+  ASSERT_TRUE(WriteClipboardText("42\r\n"));
+  gMainWindow->Command(kCmdClipboardData);
+  EXPECT_EQ(panes.mode, kModeEditData);
+  EXPECT_FLOAT_EQ(gShow->values[0][1], 42.0f);
+  EndProgram();
+  gPaneHooks = nullptr;
+}

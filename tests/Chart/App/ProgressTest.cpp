@@ -1,0 +1,29 @@
+#include "Chart/Main/Progress.h"
+#include "ProgramFixture.h"
+
+TEST(Progress, TimeToGoFollowsTheFractionDone) {
+  EXPECT_EQ(SecondsToGo(0.0f, 5000), 0);    // shown as 00:01
+  EXPECT_EQ(SecondsToGo(0.5f, 59500), 59);  // 59.5 s left: shown as (59 + 1) = 01:00
+  EXPECT_EQ(SecondsToGo(1.0f, 12000), 0);
+}
+
+TEST_F(ProgramTest, ProgressBarIsGreenForThePartDone) {
+  ASSERT_TRUE(StartProgram());
+  const Rect box{10, 10, 310, 80};
+  const Rect bar{18, 44, 262, 72};
+  for (float fraction : {0.25f, 1.0f}) {
+    DrawProgress(*gMainWindow, box, fraction, "Rendering... (Hit Esc key to cancel)", 0);
+    const int split = bar.left + static_cast<int>(bar.Width() * fraction);
+    PackedColour c = 0;
+    ASSERT_TRUE(gMainWindow->ReadPixel(split - 2, 60, c));
+    EXPECT_EQ(c, MakeColour(0, 255, 0)) << fraction;
+    if (fraction < 1) {
+      gMainWindow->ReadPixel(split + 1, 60, c);
+      EXPECT_EQ(c, MakeColour(255, 0, 0));
+    }
+    gMainWindow->ReadPixel(bar.left, 60, c);
+    EXPECT_EQ(c, 0u); // the black frame
+    gMainWindow->ReadPixel(box.left + 1, box.top + 1, c);
+    EXPECT_EQ(c, MakeColour(192, 192, 192));
+  }
+}
