@@ -1,6 +1,5 @@
 #include "Panes.h"
 
-CSceneView* gSceneView = nullptr;
-CTimeline* gTimeline = nullptr;
+// The scene view and the timeline define their own pointers beside their classes.
 CTabPanel* gTabPanel = nullptr;
 CPaneHooks* gPaneHooks = nullptr;

@@ -1,5 +1,6 @@
 // The three panes as the main window reaches them. Each pointer is null until its pane exists;
-// every user tests it first. The panes' own code sets the pointers and fills in gPaneHooks.
+// every user tests it first. The panes' own code defines and sets the pointers and fills in
+// gPaneHooks.
 #pragma once
 
 #include "../../Common/CrossPlatform/Window.h"
