@@ -89,7 +89,19 @@ bool CGLRenderer::MakeContext() {
   return true;
 }
 
-bool CGLRenderer::Live() { return ready && context_ && OpenGLContextMakeCurrent(context_->handle); }
+bool CGLRenderer::Live() {
+  // Whatever is done next may draw: the framebuffer then no longer holds just the average.
+  averageShown_ = false;
+  return ready && context_ && OpenGLContextMakeCurrent(context_->handle);
+}
+
+bool CGLRenderer::LiveKeepingAverage() {
+  const bool shown = averageShown_;
+  if (!Live())
+    return false;
+  averageShown_ = shown;
+  return true;
+}
 
 void CGLRenderer::DropContext() {
   if (!context_)
@@ -235,14 +247,22 @@ void CGLRenderer::ReadViewportRows(const std::function<void(int row, const uint8
 void CGLRenderer::ReadViewport(CDib& image) {
   // Rows land as the image buffer keeps them: blue, green, red, bottom row first, 4-byte padded.
   const int w = viewWidth_;
-  ReadViewportRows([&](int row, const uint8_t* rgba) {
+  auto convert = [&](int row, const uint8_t* rgba) {
     uint8_t* out = image.Row(row);
     for (int x = 0; x < w; ++x) {
       out[3 * x] = rgba[4 * x + 2];
       out[3 * x + 1] = rgba[4 * x + 1];
       out[3 * x + 2] = rgba[4 * x];
     }
-  });
+  };
+  // Right after the averaged frame was drawn the framebuffer holds exactly the sum (the picture
+  // maps texel for pixel), so the read-back can come from the sum without waiting for the GL.
+  if (averageShown_ && accumulationWidth_ == w && accumulationHeight_ == viewHeight_) {
+    for (int row = 0; row < viewHeight_; ++row)
+      convert(row, accumulation_.data() + static_cast<size_t>(row) * w * 4);
+    return;
+  }
+  ReadViewportRows(convert);
 }
 
 void CGLRenderer::Accumulate(int step, int passCount) {
@@ -281,8 +301,10 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     break;
   }
   case 3:
-    if (sized)
+    if (sized) {
       DrawRgbaOverViewport(accumulation_.data(), w, h);
+      averageShown_ = true;
+    }
     break;
   default:
     break;
@@ -307,7 +329,7 @@ void CGLRenderer::FindPassShare(int passCount) {
 }
 
 void CGLRenderer::ReadFrame(CDib& image) {
-  if (!Live())
+  if (!LiveKeepingAverage())
     return;
   if (!image.Create(viewWidth_, viewHeight_, 24) || !image.Pixels())
     return;
@@ -339,7 +361,7 @@ uint8_t* CGLRenderer::BeginOffscreen(int width, int height, int bitsPerPixel, CD
 }
 
 void CGLRenderer::Present(bool swap) {
-  if (!Live())
+  if (!LiveKeepingAverage())
     return;
   glFlush();
   if (offscreen_) {

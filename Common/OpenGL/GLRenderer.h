@@ -115,6 +115,8 @@ private:
   // True when the renderer can draw; makes its context current (another renderer may have
   // been drawing on this thread).
   bool Live();
+  // Live, for the operations that only read the frame.
+  bool LiveKeepingAverage();
   bool MakeContext();
   void DropContext();
   void SetFixedState();
@@ -154,6 +156,7 @@ private:
   std::vector<uint8_t> accumulation_;
   int accumulationWidth_ = 0;
   int accumulationHeight_ = 0;
+  bool averageShown_ = false;       // the framebuffer holds the sum as Accumulate's finish drew it
   int passShareCount_ = 0;          // the pass count passMultiplier_ was found for; 0 none
   uint32_t passMultiplier_ = 0;     // (b * m) >> 16 is trunc(b / passes) and sums as the floats do; 0 none
   bool offscreen_ = false;          // Present copies the frame into offscreenImage_

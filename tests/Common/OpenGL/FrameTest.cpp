@@ -156,10 +156,15 @@ TEST_F(RenderTest, AveragedPassesTruncateAfterEveryAddition) {
     }
     renderer->Clear(true); // the finish must redraw the whole average
     renderer->Accumulate(3, c.passes);
-    renderer->ReadFrame(frame);
-    for (int y : {0, 243, 485})
-      for (int x : {0, 360, 719})
-        ASSERT_EQ(PixelOf(frame, x, y).g, c.passes == 1 ? 0 : c.expected) << c.passes << " passes at " << x << "," << y;
+    // Read once as finished, once after more drawing (which makes the read come from the GL).
+    for (int read = 0; read < 2; ++read) {
+      renderer->ReadFrame(frame);
+      for (int y : {0, 243, 485})
+        for (int x : {0, 360, 719})
+          ASSERT_EQ(PixelOf(frame, x, y).g, c.passes == 1 ? 0 : c.expected)
+              << c.passes << " passes at " << x << "," << y << " read " << read;
+      Panel(1.0f, 0.6f, 1.1f, 0.7f, 0, MakeColour(0, 0, 255), 1);
+    }
   }
 }
 
