@@ -16,7 +16,8 @@
 
 namespace {
 
-// One display for the whole run; EGL keeps it initialised until the process ends.
+// One display for the whole run, chosen by the first context made; it stays initialised until
+// the process ends.
 EGLDisplay gDisplay = EGL_NO_DISPLAY;
 
 bool HasExtension(const char* list, const char* name) {
@@ -38,22 +39,17 @@ bool Usable(EGLDisplay display) {
   return HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
 }
 
-EGLDisplay OpenDisplay() {
-  if (gDisplay != EGL_NO_DISPLAY)
-    return gDisplay;
-  EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-  if (!Usable(display)) {
-    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    display = EGL_NO_DISPLAY;
-    if (getPlatformDisplay && HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
-      display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (!Usable(display))
-      return EGL_NO_DISPLAY;
-  }
-  gDisplay = display;
-  return gDisplay;
+// The displays to try, in order: the default one (a GPU where the system has one), then Mesa's
+// surfaceless platform, which needs no display server and falls back to the software rasteriser.
+EGLDisplay CandidateDisplay(int which) {
+  if (which == 0)
+    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay || !HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    return EGL_NO_DISPLAY;
+  return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
 EGLConfig ChooseConfig(EGLDisplay display) {
@@ -67,26 +63,48 @@ EGLConfig ChooseConfig(EGLDisplay display) {
 
 } // namespace
 
-void* OpenGLContextCreate() {
-  EGLDisplay display = OpenDisplay();
-  if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API))
-    return nullptr;
+namespace {
+
+EGLContext CreateOn(EGLDisplay display) {
+  if (!eglBindAPI(EGL_OPENGL_API))
+    return EGL_NO_CONTEXT;
   EGLConfig config = ChooseConfig(display);
   if (config == EGL_NO_CONFIG_KHR &&
       !HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context"))
-    return nullptr;
+    return EGL_NO_CONTEXT;
   const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                   EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, compatibility);
   if (context == EGL_NO_CONTEXT)
     context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
   if (context == EGL_NO_CONTEXT)
-    return nullptr;
+    return EGL_NO_CONTEXT;
   if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
     eglDestroyContext(display, context);
-    return nullptr;
+    return EGL_NO_CONTEXT;
   }
   return context;
+}
+
+} // namespace
+
+void* OpenGLContextCreate() {
+  if (gDisplay != EGL_NO_DISPLAY) {
+    EGLContext context = CreateOn(gDisplay);
+    return context == EGL_NO_CONTEXT ? nullptr : context;
+  }
+  // The first display that gives a desktop OpenGL context serves the rest of the run.
+  for (int which = 0; which < 2; ++which) {
+    EGLDisplay display = CandidateDisplay(which);
+    if (!Usable(display))
+      continue;
+    EGLContext context = CreateOn(display);
+    if (context != EGL_NO_CONTEXT) {
+      gDisplay = display;
+      return context;
+    }
+  }
+  return nullptr;
 }
 
 bool OpenGLContextMakeCurrent(void* context) {

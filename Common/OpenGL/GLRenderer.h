@@ -100,6 +100,9 @@ public:
   // Texture side for an image side: the smallest power of two not below it, at least 2, and
   // never above maxSize (the GL's largest texture).
   static int TextureSide(int imageSide, int maxSize);
+  // Caps texture sides below what the GL takes (0: no cap); pictures larger than the cap are
+  // scaled down to it as they would be for the GL's own limit.
+  void SetTextureSideLimit(int side) { textureSideLimit_ = side; }
   // The framebuffer's size in pixels; it grows to the largest viewport asked for.
   static constexpr int kMaxFrameSide = 4096;
 
@@ -148,6 +151,7 @@ private:
   static constexpr int kReadStripBytes = 1 << 21;
   CDib presentImage_{16, 16, 8};    // Present(true) reads into it
   CDib offscreenImage_{16, 16, 8};  // BeginOffscreen's pixel memory
+  int textureSideLimit_ = 0;
   int backgroundTextureWidth_ = 0;  // storage of the background texture name in this context
   int backgroundTextureHeight_ = 0;
   int backgroundContentWidth_ = 0;

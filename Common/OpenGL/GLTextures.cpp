@@ -107,7 +107,10 @@ void CGLRenderer::ConvertToRGBA(const CDib& image, int textureWidth, int texture
 int CGLRenderer::MaxTextureSide() const {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  return maxSize < 64 ? 64 : static_cast<int>(maxSize);
+  int side = maxSize < 64 ? 64 : static_cast<int>(maxSize);
+  if (textureSideLimit_ >= 2 && textureSideLimit_ < side)
+    side = textureSideLimit_;
+  return side;
 }
 
 void CGLRenderer::PrepareTexture(unsigned name, int textureWidth, int textureHeight, int contentWidth,

@@ -208,3 +208,20 @@ TEST_F(RenderTest, TextureSlotsAreSharedByFileNameAndRetriedUntilTheyLoad) {
   for (const std::string& path : {green, red, late, extra})
     std::remove(path.c_str());
 }
+
+TEST_F(RenderTest, PicturesLargerThanTheLargestTextureAreScaledDownToFit) {
+  // With textures capped at 64, a 200 by 100 picture becomes a 64 by 64 texture that still
+  // shows the whole picture: left half red, right half blue, a green top row band.
+  renderer->SetTextureSideLimit(64);
+  CDib picture(200, 100, 24);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      picture.Row(y)[3 * x + (y >= 90 ? 1 : x < 100 ? 2 : 0)] = 255;
+  renderer->DrawBackgroundImage(picture);
+  renderer->ReadFrame(frame);
+  EXPECT_EQ(PixelOf(frame, 100, 100).r, 255);
+  EXPECT_EQ(PixelOf(frame, 620, 100).b, 255);
+  EXPECT_EQ(PixelOf(frame, 620, 100).r, 0);
+  EXPECT_EQ(PixelOf(frame, 360, 480).g, 255);
+  EXPECT_EQ(PixelOf(frame, 360, 400).g, 0);
+}
