@@ -107,10 +107,16 @@ struct Tessellation {
   std::deque<std::array<GLdouble, 3>> added; // vertices the tessellator made where edges cross
 };
 
-void GLAPIENTRY TessBegin(GLenum type) { glBegin(type); }
-void GLAPIENTRY TessVertex(void* data) { glVertex3dv(static_cast<const GLdouble*>(data)); }
-void GLAPIENTRY TessEnd() { glEnd(); }
-void GLAPIENTRY TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user) {
+void GLAPIENTRY TessBegin(GLenum type) {
+  glBegin(type);
+}
+void GLAPIENTRY TessVertex(void* data) {
+  glVertex3dv(static_cast<const GLdouble*>(data));
+}
+void GLAPIENTRY TessEnd() {
+  glEnd();
+}
+void GLAPIENTRY TessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* user) {
   auto* t = static_cast<Tessellation*>(user);
   t->added.push_back({coords[0], coords[1], coords[2]});
   *out = t->added.back().data();
@@ -136,9 +142,9 @@ struct LoadedFace {
   FT_Face face = nullptr;
   bool slanted = false; // italic asked of an upright face: sheared here
   double unitsPerEm = 1;
-  unsigned glyph[kGlyphCodes] = {};  // 0: the typeface has no glyph for the code
-  int width12[kGlyphCodes] = {};     // advance in pixels of a 12-pixel em
-  double advance[kGlyphCodes] = {};  // advance in font units
+  unsigned glyph[kGlyphCodes] = {}; // 0: the typeface has no glyph for the code
+  int width12[kGlyphCodes] = {};    // advance in pixels of a 12-pixel em
+  double advance[kGlyphCodes] = {}; // advance in font units
   ~LoadedFace() {
     if (face)
       FT_Done_Face(face);

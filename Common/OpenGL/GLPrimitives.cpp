@@ -15,7 +15,9 @@ void SetMaterial(const GLVertex& colour, bool textured) {
   glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
 }
 
-void Vertex(const GLVertex& v) { glVertex3f(v.x, v.y, v.z); }
+void Vertex(const GLVertex& v) {
+  glVertex3f(v.x, v.y, v.z);
+}
 
 // One quad face with its normal; corners take texture coordinates (0,1), (1,1), (1,0), (0,0).
 void Face(const GLVertex& a, const GLVertex& b, const GLVertex& c, const GLVertex& d, float nx, float ny, float nz) {
@@ -48,8 +50,13 @@ RimPoint Rim(const GLVertex& c, float radius, float angle) {
 
 void CGLRenderer::MakeVertex(GLVertex& out, PackedColour colour, float x, float y, float z, float alpha) {
   const float k = 0.0039215689f;
-  out = GLVertex{x, y, z, static_cast<float>(ColourRed(colour)) * k, static_cast<float>(ColourGreen(colour)) * k,
-                 static_cast<float>(ColourBlue(colour)) * k, alpha};
+  out = GLVertex{x,
+                 y,
+                 z,
+                 static_cast<float>(ColourRed(colour)) * k,
+                 static_cast<float>(ColourGreen(colour)) * k,
+                 static_cast<float>(ColourBlue(colour)) * k,
+                 alpha};
 }
 
 GLVertex CGLRenderer::QuadNormal(const GLVertex& p0, const GLVertex& p1, const GLVertex& p2) {

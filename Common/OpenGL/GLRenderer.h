@@ -147,12 +147,12 @@ private:
   FileSpec textureCache_[kTextureSlots];
   FontSlot fontCache_[kFontSlots];
   int nextFontSlot_ = 0;
-  std::vector<uint8_t> readScratch_;  // one strip of RGBA rows being read back
+  std::vector<uint8_t> readScratch_; // one strip of RGBA rows being read back
   static constexpr int kReadStripBytes = 1 << 21;
-  CDib presentImage_{16, 16, 8};    // Present(true) reads into it
-  CDib offscreenImage_{16, 16, 8};  // BeginOffscreen's pixel memory
+  CDib presentImage_{16, 16, 8};   // Present(true) reads into it
+  CDib offscreenImage_{16, 16, 8}; // BeginOffscreen's pixel memory
   int textureSideLimit_ = 0;
-  int backgroundTextureWidth_ = 0;  // storage of the background texture name in this context
+  int backgroundTextureWidth_ = 0; // storage of the background texture name in this context
   int backgroundTextureHeight_ = 0;
   int backgroundContentWidth_ = 0;
   int backgroundContentHeight_ = 0;
@@ -160,17 +160,17 @@ private:
   std::vector<uint8_t> accumulation_;
   int accumulationWidth_ = 0;
   int accumulationHeight_ = 0;
-  bool averageShown_ = false;       // the framebuffer holds the sum as Accumulate's finish drew it
-  int passShareCount_ = 0;          // the pass count passMultiplier_ was found for; 0 none
-  uint32_t passMultiplier_ = 0;     // (b * m) >> 16 is trunc(b / passes) and sums as the floats do; 0 none
-  bool offscreen_ = false;          // Present copies the frame into offscreenImage_
+  bool averageShown_ = false;   // the framebuffer holds the sum as Accumulate's finish drew it
+  int passShareCount_ = 0;      // the pass count passMultiplier_ was found for; 0 none
+  uint32_t passMultiplier_ = 0; // (b * m) >> 16 is trunc(b / passes) and sums as the floats do; 0 none
+  bool offscreen_ = false;      // Present copies the frame into offscreenImage_
   bool offscreenMade_ = false;
-  int viewWidth_ = 720;             // pixels
+  int viewWidth_ = 720; // pixels
   int viewHeight_ = 486;
-  int windowViewWidth_ = 720;       // the viewport to go back to when a window is re-attached
+  int windowViewWidth_ = 720; // the viewport to go back to when a window is re-attached
   int windowViewHeight_ = 486;
-  std::unique_ptr<Context> context_;       // EGL context and framebuffer
-  std::unique_ptr<OutlineFaces> faces_;    // typefaces behind the glyph sets and widths
+  std::unique_ptr<Context> context_;    // EGL context and framebuffer
+  std::unique_ptr<OutlineFaces> faces_; // typefaces behind the glyph sets and widths
 };
 
 // Formats a value as the chart shows it: prefix, number with decimals places, suffix.

@@ -9,7 +9,9 @@
 namespace {
 
 // A show file's face name need not end inside its 256 bytes.
-std::string FaceName(const FontSpec& font) { return std::string(font.face, strnlen(font.face, sizeof(font.face))); }
+std::string FaceName(const FontSpec& font) {
+  return std::string(font.face, strnlen(font.face, sizeof(font.face)));
+}
 
 constexpr float kTextScale = 0.005f; // chart units of em height per point
 

@@ -136,8 +136,7 @@ void CGLRenderer::PrepareTexture(unsigned name, int textureWidth, int textureHei
     black[i] = 255;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (right > 0)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, contentWidth, 0, right, contentHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                    black.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, contentWidth, 0, right, contentHeight, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
   if (top > 0)
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, contentHeight, textureWidth, top, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
   if (background) {

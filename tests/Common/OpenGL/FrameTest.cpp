@@ -31,11 +31,9 @@ TEST_F(RenderTest, ProjectionFollowsAspectRatioAndJitter) {
     double halfWidth, halfHeight;
   };
   const Case cases[] = {
-      {0.75f, 720, 486, 0, 0, 0.357243, 0.267932},
-      {0.5625f, 720, 486, 0, 0, 0.476324, 0.267932},
+      {0.75f, 720, 486, 0, 0, 0.357243, 0.267932},     {0.5625f, 720, 486, 0, 0, 0.476324, 0.267932},
       {0.75f, 400, 400, 0, 0, 0.357243, 0.267932}, // a square viewport squeezes the same picture
-      {0.75f, 720, 486, 0.5, 0.5, 0.357243, 0.267932},
-      {0.75f, 720, 486, 0.875, 0.25, 0.357243, 0.267932},
+      {0.75f, 720, 486, 0.5, 0.5, 0.357243, 0.267932}, {0.75f, 720, 486, 0.875, 0.25, 0.357243, 0.267932},
   };
   for (const Case& c : cases) {
     renderer->SetAspectRatio(c.aspect);
@@ -109,8 +107,10 @@ TEST_F(RenderTest, LightingLevelsAndEyeFixedLight) {
     int level;
     int grey;
   };
-  const Case cases[] = {{0, 0}, {49, static_cast<int>(std::lround(255 * 0.8 * 0.5 * cosine))},
-                        {50, static_cast<int>(std::lround(255 * 0.8 * 1.0 * cosine))}, {100, 79}};
+  const Case cases[] = {{0, 0},
+                        {49, static_cast<int>(std::lround(255 * 0.8 * 0.5 * cosine))},
+                        {50, static_cast<int>(std::lround(255 * 0.8 * 1.0 * cosine))},
+                        {100, 79}};
   for (const Case& c : cases) {
     renderer->Clear(true);
     // Setting the light under another placement must not move it.
@@ -233,8 +233,8 @@ TEST_F(RenderTest, PresentHandsTheFrameToTheWindowOnlyWhenSwapping) {
   EXPECT_EQ(window.width, 100);
   EXPECT_EQ(window.height, 60);
   EXPECT_EQ(window.bytes, 300);
-  EXPECT_EQ(window.copy[2], 255);                // bottom row first: red
-  EXPECT_EQ(window.copy[59 * 300 + 2], 0);       // top row: black
+  EXPECT_EQ(window.copy[2], 255);          // bottom row first: red
+  EXPECT_EQ(window.copy[59 * 300 + 2], 0); // top row: black
   ASSERT_TRUE(renderer->AttachWindow(nullptr));
   renderer->Present(true);
   EXPECT_EQ(window.calls, 1);

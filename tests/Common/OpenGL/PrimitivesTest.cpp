@@ -84,7 +84,7 @@ TEST_F(RenderTest, PieSliceRunsClockwiseFromTwelveAndExplodesOutward) {
     auto [x, y] = ToPixel(radius * std::sin(a), radius * std::cos(a), 0.01);
     return PixelOf(frame, x, y).r > 128;
   };
-  EXPECT_TRUE(covered(45, 0.25));   // upper right
+  EXPECT_TRUE(covered(45, 0.25)); // upper right
   EXPECT_TRUE(covered(5, 0.45));
   EXPECT_TRUE(covered(85, 0.45));
   EXPECT_FALSE(covered(135, 0.25)); // lower right

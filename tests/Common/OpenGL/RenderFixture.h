@@ -56,7 +56,8 @@ protected:
   // Where a chart point lands at 720 by 486 under the neutral transform (which scales z by 1.5).
   static std::pair<int, int> ToPixel(double x, double y, double z) {
     const double distance = 4 - 1.5 * z;
-    return {static_cast<int>(360 + 360 * x / (distance * 0.357243)), static_cast<int>(243 + 243 * y / (distance * 0.267932))};
+    return {static_cast<int>(360 + 360 * x / (distance * 0.357243)),
+            static_cast<int>(243 + 243 * y / (distance * 0.267932))};
   }
   Bgr PixelAtChart(double x, double y, double z) {
     auto [px, py] = ToPixel(x, y, z);

@@ -33,7 +33,7 @@ TEST_F(RenderTest, GlyphsCoverTheirOutlinesAndLeaveTheirHoles) {
   };
   EXPECT_TRUE(lit(0.007, 0.05));
   EXPECT_TRUE(lit(0.007, 0.3));
-  EXPECT_FALSE(lit(0.007, 0.4));  // above the cap height
+  EXPECT_FALSE(lit(0.007, 0.4));   // above the cap height
   EXPECT_FALSE(lit(0.007, -0.03)); // below the baseline
   EXPECT_FALSE(lit(0.08, 0.17));
   EXPECT_FALSE(lit(-0.06, 0.17));
@@ -54,6 +54,11 @@ TEST_F(RenderTest, TextWidthUsesTwelvePixelAdvances) {
   // Size scales the width; an unknown face still measures through the same matching.
   EXPECT_NEAR(renderer->TextWidth("10", Font("Arial", 0, 36)), 2 * renderer->TextWidth("10", values), 1e-6);
   EXPECT_GT(renderer->TextWidth("10", Font("No Such Face At All", 0, 18)), 0);
+  // Codes are Windows-1252: 0x80 is the euro sign (as wide as a digit in this face), 0x81 is
+  // undefined and has no glyph, 0xE9 is e-acute (as wide as e).
+  EXPECT_NEAR(renderer->TextWidth("\x80", values), renderer->TextWidth("0", values), 1e-6);
+  EXPECT_EQ(renderer->TextWidth("\x81", values), 0);
+  EXPECT_NEAR(renderer->TextWidth("\xe9", values), renderer->TextWidth("e", values), 1e-6);
 
   // Right alignment shifts by the whole width, centre by half: the same pixels as left-aligned
   // text placed that much further left.
