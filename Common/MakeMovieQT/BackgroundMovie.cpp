@@ -6,15 +6,20 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 constexpr int kKindAvi = 0;
 constexpr int kKindQuickTime = 200;
 
-// The open background movie. Frames are found by time stamp: AVI frame n lies at stream time n,
-// and a QuickTime movie is shown at time value n of its video track's own time scale.
+// The open background movie. Frames are found by time stamp. AVI frame n lies at stream time n.
+// A QuickTime track counts in its own time scale (2997 for our 29.97 movies, 600 or 30000 for
+// others), so show frame n asks for the middle of the movie's n-th frame duration and gets the
+// picture on screen then: the n-th picture whatever the scale, and rounding in the track's time
+// stamps cannot pull in a neighbour.
 struct BackgroundReader {
   AVFormatContext* format = nullptr;
   AVCodecContext* decoder = nullptr;
@@ -28,6 +33,9 @@ struct BackgroundReader {
   int64_t start = 0;    // time stamp of the first frame
   int64_t duration = 0; // in stream time, 0 when unknown
   int64_t seekWindow = 0; // farther ahead than this, seek rather than decode forward
+  // QuickTime: one picture lasts spanTime / spanFrames in stream time (spanFrames 0 when unknown).
+  int64_t spanTime = 0;
+  int64_t spanFrames = 0;
   int64_t currentTime = 0;
   bool haveCurrent = false;
   bool havePending = false;
@@ -37,6 +45,32 @@ BackgroundReader gReader;
 
 int64_t FrameTime(const AVFrame* frame) {
   return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+}
+
+// The stream time that shows frame n.
+int64_t PictureTime(int frame) {
+  if (gReader.kind != kKindQuickTime || gReader.spanFrames <= 0)
+    return gReader.start + frame;
+  // start + (n + 1/2) x spanTime / spanFrames, rounded down
+  const int64_t halves = 2 * static_cast<int64_t>(frame) + 1;
+  return gReader.start + av_rescale_rnd(halves, gReader.spanTime, 2 * gReader.spanFrames, AV_ROUND_DOWN);
+}
+
+// One picture's duration in the stream's time base, as spanTime / spanFrames: the track's length
+// shared evenly among its samples, else the stated frame rate; both 0 when the movie gives neither.
+void ReadPictureDuration(const AVStream* stream) {
+  if (stream->nb_frames > 0 && gReader.duration > 0) {
+    gReader.spanTime = gReader.duration;
+    gReader.spanFrames = stream->nb_frames;
+    return;
+  }
+  for (const AVRational rate : {stream->avg_frame_rate, stream->r_frame_rate}) {
+    if (rate.num > 0 && rate.den > 0 && stream->time_base.num > 0) {
+      gReader.spanTime = static_cast<int64_t>(rate.den) * stream->time_base.den;
+      gReader.spanFrames = static_cast<int64_t>(rate.num) * stream->time_base.num;
+      return;
+    }
+  }
 }
 
 // The next frame in decoding order into frame; false at the end of the movie or on a fault.
@@ -152,6 +186,12 @@ long OpenBackgroundMovie(const FileSpec& spec, CDib& image) {
   gReader.frameCount = stream->nb_frames > 0 ? static_cast<long>(stream->nb_frames) : 0;
   if (gReader.frameCount == 0 && gReader.kind == kKindAvi)
     gReader.frameCount = static_cast<long>(gReader.duration);
+  if (gReader.kind == kKindQuickTime) {
+    ReadPictureDuration(stream);
+    if (gReader.frameCount == 0 && gReader.duration > 0 && gReader.spanTime > 0)
+      gReader.frameCount =
+        static_cast<long>(av_rescale_rnd(gReader.duration, gReader.spanFrames, gReader.spanTime, AV_ROUND_UP));
+  }
 
   const int bits = gReader.kind == kKindQuickTime ? 32 : 24;
   const int width = stream->codecpar->width;
@@ -168,9 +208,9 @@ bool ReadBackgroundFrame(int frame, CDib& image) {
     return false;
   if (gReader.kind == kKindAvi && frame >= gReader.frameCount)
     return false;
-  if (gReader.kind == kKindQuickTime && gReader.duration > 0 && frame >= gReader.duration)
+  if (gReader.kind == kKindQuickTime && gReader.frameCount > 0 && frame >= gReader.frameCount)
     return false;
-  if (!FindFrame(gReader.start + frame))
+  if (!FindFrame(PictureTime(frame)))
     return false;
   const AVFrame* picture = gReader.current;
   const int bits = gReader.kind == kKindQuickTime ? 32 : 24;

@@ -7,8 +7,10 @@
 // Opens the movie and sizes image for it (without filling it). Non-zero on success: the frame
 // count for AVI, 1 for QuickTime. Closes any movie opened before.
 long OpenBackgroundMovie(const FileSpec& spec, CDib& image);
-// Decodes frame n into image (AVI 24-bit, QuickTime 32-bit, bottom row first). False past the
-// end or on a decoding fault; the image then keeps its previous picture.
+// Decodes the movie's n-th picture into image (AVI 24-bit, QuickTime 32-bit, bottom row first),
+// whatever time scale a QuickTime track counts in. False past the end or on a decoding fault;
+// the image then keeps its previous picture. Reading the frames in order decodes each picture
+// once; a step back or far ahead seeks to the nearest key frame.
 bool ReadBackgroundFrame(int frame, CDib& image);
 // Closes the open movie, if any. Always true.
 bool CloseBackgroundMovie();

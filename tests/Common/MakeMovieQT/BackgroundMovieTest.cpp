@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace movietest;
 
 namespace {
@@ -42,6 +45,7 @@ std::string MakeQuickTime(const std::string& path, int width, int height, int fr
   return path;
 }
 
+// True when image (24 or 32 bits) holds FillFrame(seed)'s colours.
 bool SameAsFrame(const CDib& image, int seed) {
   CDib expected(image.Width(), image.Height(), 24);
   FillFrame(expected, seed);
@@ -78,27 +82,101 @@ TEST_F(BackgroundMovie, AFramePastTheEndKeepsThePreviousPicture) {
   EXPECT_TRUE(SameAsFrame(image, 149));
 }
 
-TEST_F(BackgroundMovie, QuickTimeFramesArriveAs32BitAtTimeValuesOfTheTracksScale) {
-  const std::string path = MakeQuickTime(TempPath("background.mov"), 32, 16, 10);
+namespace {
+
+// A QuickTime movie made by ffmpeg from FillFrame(0 .. frames - 1) at rate, with the codec options
+// and track time scale given.
+std::string MakeQuickTimeWithFfmpeg(const std::string& name, int frames, const std::string& rate,
+                                    const std::string& options) {
+  const std::string raw = TempPath(name + ".bgr");
+  std::FILE* f = std::fopen(raw.c_str(), "wb");
+  for (int i = 0; i < frames; ++i) {
+    CDib image(32, 16, 24);
+    FillFrame(image, i);
+    const std::string rows = TopDownBgr(image);
+    std::fwrite(rows.data(), 1, rows.size(), f);
+  }
+  std::fclose(f);
+  const std::string path = TempPath(name);
+  Run("ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s 32x16 -r " + rate + " -i '" + raw + "' " + options + " '" +
+      path + "'");
+  return path;
+}
+
+} // namespace
+
+TEST_F(BackgroundMovie, QuickTimeFramesArriveAs32BitWithOpaqueAlpha) {
+  const std::string path = MakeQuickTime(TempPath("background.mov"), 32, 16, 3);
   CDib image;
   EXPECT_EQ(OpenBackgroundMovie(SpecOf(path), image), 1);
   EXPECT_EQ(image.BitsPerPixel(), 32);
-  // Time value n of scale 2997 shows the sample that began at or before it: 100 units a frame.
-  const struct {
-    int time, sample;
-  } cases[] = {{0, 0}, {30, 0}, {99, 0}, {100, 1}, {250, 2}, {999, 9}, {120, 1}};
-  for (const auto& c : cases) {
-    ASSERT_TRUE(ReadBackgroundFrame(c.time, image)) << c.time;
-    EXPECT_EQ(image.BitsPerPixel(), 32);
-    CDib colour(32, 16, 24);
-    FillFrame(colour, c.sample);
-    bool same = true;
-    for (int y = 0; y < 16 && same; ++y)
-      for (int x = 0; x < 32 && same; ++x)
-        same = std::memcmp(image.Row(y) + 4 * x, colour.Row(y) + 3 * x, 3) == 0 && image.Row(y)[4 * x + 3] == 255;
-    EXPECT_TRUE(same) << "time " << c.time;
+  ASSERT_TRUE(ReadBackgroundFrame(2, image));
+  EXPECT_EQ(image.BitsPerPixel(), 32);
+  EXPECT_TRUE(SameAsFrame(image, 2));
+  bool opaque = true;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x)
+      opaque = opaque && image.Row(y)[4 * x + 3] == 255;
+  EXPECT_TRUE(opaque);
+}
+
+// Which of FillFrame(0 .. frames - 1) image shows (the closest), and how far from it it is.
+std::pair<int, double> NearestFrame(const CDib& image, int frames) {
+  std::pair<int, double> best{-1, 1e9};
+  const std::string shown = TopDownBgr(image);
+  for (int seed = 0; seed < frames; ++seed) {
+    CDib candidate(image.Width(), image.Height(), 24);
+    FillFrame(candidate, seed);
+    const double difference = MeanDifference(shown, TopDownBgr(candidate));
+    if (difference < best.second)
+      best = {seed, difference};
   }
-  EXPECT_FALSE(ReadBackgroundFrame(1000, image));
+  return best;
+}
+
+// Show frame n is the movie's n-th picture whatever the track's time scale: ours counts 100 a
+// frame in 2997, ffmpeg's count 20 or 21 in 600, 1001 in 30000 (H.264 with B-frames, shown out
+// of decoding order) and 3600 in 90000.
+TEST_F(BackgroundMovie, QuickTimeShowFrameNIsTheNthPictureAtAnyTimeScale) {
+  constexpr int kFrames = 60;
+  const struct {
+    const char* name;
+    std::string path;
+    double tolerance; // mean difference per byte a lossy compressor may leave
+  } movies[] = {
+    {"ours, 2997", MakeQuickTime(TempPath("ours.mov"), 32, 16, kFrames), 0},
+    {"png, 600", MakeQuickTimeWithFfmpeg("scale600.mov", kFrames, "30000/1001", "-c:v png -video_track_timescale 600"),
+     0},
+    {"h264 with B-frames, 30000",
+     MakeQuickTimeWithFfmpeg("scale30000.mov", kFrames, "30000/1001",
+                             "-c:v libx264rgb -qp 2 -g 12 -bf 2 -x264-params b-adapt=0:scenecut=0 -pix_fmt bgr24 "
+                             "-video_track_timescale 30000"),
+     3},
+    {"png at 25, 90000", MakeQuickTimeWithFfmpeg("scale90000.mov", kFrames, "25", "-c:v png -video_track_timescale 90000"),
+     0},
+  };
+  for (const auto& movie : movies) {
+    SCOPED_TRACE(movie.name);
+    ASSERT_TRUE(FileExists(movie.path));
+    CDib image;
+    ASSERT_EQ(OpenBackgroundMovie(SpecOf(movie.path), image), 1);
+    // Rendering walks the frames in order; the user jumps about.
+    std::vector<int> order;
+    for (int frame = 0; frame < kFrames; ++frame)
+      order.push_back(frame);
+    for (int frame : {30, 29, 0, 59, 12, 12, 13, 47, 5})
+      order.push_back(frame);
+    for (int frame : order) {
+      ASSERT_TRUE(ReadBackgroundFrame(frame, image)) << frame;
+      const auto [shown, difference] = NearestFrame(image, kFrames);
+      ASSERT_EQ(shown, frame);
+      ASSERT_LE(difference, movie.tolerance) << "frame " << frame;
+    }
+    ASSERT_TRUE(ReadBackgroundFrame(kFrames - 1, image));
+    for (int frame : {kFrames, kFrames + 1, 100 * kFrames})
+      EXPECT_FALSE(ReadBackgroundFrame(frame, image)) << frame;
+    EXPECT_EQ(NearestFrame(image, kFrames).first, kFrames - 1) << "the last picture stays";
+  }
 }
 
 TEST_F(BackgroundMovie, ANameWithMovAnywhereIsReadAsQuickTime) {
