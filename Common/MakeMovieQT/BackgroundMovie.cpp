@@ -53,7 +53,11 @@ int64_t PictureTime(int frame) {
     return gReader.start + frame;
   // start + (n + 1/2) x spanTime / spanFrames, rounded down
   const int64_t halves = 2 * static_cast<int64_t>(frame) + 1;
-  return gReader.start + av_rescale_rnd(halves, gReader.spanTime, 2 * gReader.spanFrames, AV_ROUND_DOWN);
+  const int64_t offset = av_rescale_rnd(halves, gReader.spanTime, 2 * gReader.spanFrames, AV_ROUND_DOWN);
+  int64_t time = 0;
+  if (offset < 0 || __builtin_add_overflow(gReader.start, offset, &time))
+    return INT64_MAX; // beyond any picture
+  return time;
 }
 
 // One picture's duration in the stream's time base, as spanTime / spanFrames: the track's length
@@ -62,15 +66,17 @@ void ReadPictureDuration(const AVStream* stream) {
   if (stream->nb_frames > 0 && gReader.duration > 0) {
     gReader.spanTime = gReader.duration;
     gReader.spanFrames = stream->nb_frames;
-    return;
-  }
-  for (const AVRational rate : {stream->avg_frame_rate, stream->r_frame_rate}) {
-    if (rate.num > 0 && rate.den > 0 && stream->time_base.num > 0) {
-      gReader.spanTime = static_cast<int64_t>(rate.den) * stream->time_base.den;
-      gReader.spanFrames = static_cast<int64_t>(rate.num) * stream->time_base.num;
-      return;
+  } else {
+    for (const AVRational rate : {stream->avg_frame_rate, stream->r_frame_rate}) {
+      if (rate.num > 0 && rate.den > 0 && stream->time_base.num > 0) {
+        gReader.spanTime = static_cast<int64_t>(rate.den) * stream->time_base.den;
+        gReader.spanFrames = static_cast<int64_t>(rate.num) * stream->time_base.num;
+        break;
+      }
     }
   }
+  if (gReader.spanTime <= 0 || gReader.spanFrames > INT64_MAX / 2)
+    gReader.spanTime = gReader.spanFrames = 0;
 }
 
 // The next frame in decoding order into frame; false at the end of the movie or on a fault.
