@@ -9,10 +9,14 @@
 namespace {
 
 // Front ambient material of a face: its colour, or white under a texture (the texture colours it).
+// A lit fragment takes its alpha from the diffuse material, so that carries the face's alpha too
+// (its colour stays the default grey); otherwise Visibility would do nothing with the light on.
 void SetMaterial(const GLVertex& colour, bool textured) {
   const float ambient[4] = {textured ? 1.0f : colour.r, textured ? 1.0f : colour.g, textured ? 1.0f : colour.b,
                             colour.a};
+  const float diffuse[4] = {0.8f, 0.8f, 0.8f, colour.a};
   glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
 }
 
 void Vertex(const GLVertex& v) {

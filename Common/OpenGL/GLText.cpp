@@ -64,7 +64,9 @@ void CGLRenderer::DrawText3D(const char* text, const GLVertex& anchor, const Fon
   const bool lit = glIsEnabled(GL_LIGHTING);
   if (font.style & kFontLit) {
     const float ambient[4] = {anchor.r, anchor.g, anchor.b, anchor.a};
+    const float diffuse[4] = {0.8f, 0.8f, 0.8f, anchor.a};
     glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
     glNormal3f(0, 0, 1);
   } else {
     // Unlit text keeps its exact colour.

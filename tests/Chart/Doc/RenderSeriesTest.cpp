@@ -91,6 +91,23 @@ TEST_F(RenderSeriesTest, VisibilityBlendsTheSeriesOverTheWall) {
   }
 }
 
+TEST_F(RenderSeriesTest, VisibilityBlendsUnderTheLightToo) {
+  show->values[0][0] = 102;
+  show->values[0][1] = 103;
+  show->settings.lighting = 100;
+  Rgb seen[2];
+  const int levels[2] = {100, 50};
+  for (int i = 0; i < 2; ++i) {
+    show->settings.visibility = levels[i];
+    Render();
+    seen[i] = AtChart(0.3125, -0.2, Ds() * 1.25);
+  }
+  // Opaque, the lit bar hides the blue wall; at half visibility the wall shows through it.
+  EXPECT_LT(seen[0].b, 60) << seen[0];
+  EXPECT_GT(seen[1].b, seen[0].b + 60) << seen[1];
+  EXPECT_LT(seen[1].r, seen[0].r) << seen[1];
+}
+
 TEST_F(RenderSeriesTest, EachStyleDrawsWhereItBelongs) {
   const Rgb wall = Unpack(kBlue);
   const Rgb black{0, 0, 0};
