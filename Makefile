@@ -29,7 +29,7 @@ test: build
 
 # Leaks are errors too; sanitizer.supp names the few that belong to system libraries.
 test-sanitize:
-	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer.supp \
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="-DPV_SANITIZE=ON $(CMAKE_FLAGS)"
 

@@ -60,7 +60,7 @@ TEST_F(LayerTest, KeysGiveVirtualKeyCodesAndCharacters) {
       {Qt::Key_S, Qt::ControlModifier, "\x13", 'S', 19},
       {Qt::Key_Z, Qt::ControlModifier, "", 'Z', 26},
       {Qt::Key_A, Qt::ControlModifier, "", 'A', 1},
-      {Qt::Key_E, Qt::NoModifier, QString(QChar(0xE9)).toUtf8().constData(), 'E', 0xE9},
+      {Qt::Key_E, Qt::NoModifier, "\xC3\xA9", 'E', 0xE9},
   };
   CWindow w;
   ASSERT_TRUE(w.Create(nullptr, kStyleOverlapped));
