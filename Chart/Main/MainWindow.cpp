@@ -37,19 +37,8 @@ class MainWindowPanes : public CShowPanes {
 public:
   KeyFrame* SceneState() override { return gPaneHooks ? gPaneHooks->SceneState() : nullptr; }
   void RedrawPanes(int frame) override {
-    if (!gPaneHooks)
-      return;
-    for (CWindow* pane : {gPaneHooks->SceneWindow(), gPaneHooks->TimelineWindow(), gPaneHooks->TabPanelWindow()})
-      if (pane)
-        pane->Draw();
-    if (gMainWindow) {
-      DrawSurface* surface = gMainWindow->GetDC();
-      DrawSurface* previous = GetDrawSurface();
-      SetDrawSurface(surface);
-      gPaneHooks->DrawFrameDisplay(frame);
-      gMainWindow->ReleaseDC(surface);
-      SetDrawSurface(previous == surface ? nullptr : previous);
-    }
+    if (gPaneHooks)
+      gPaneHooks->RedrawPanes(frame);
   }
   void Beep() override { ::Beep(0); }
 };
@@ -96,6 +85,11 @@ constexpr KeyEntry kKeyMap[] = {
     {35, true, true, KeyAction::LastKey, KeyAction::LastKey},
     {100, true, true, KeyAction::TestRender, KeyAction::TestRender},
 };
+
+// A failed save leaves the old file as it was and the show marked modified.
+void TellSaveFailed(const FileSpec& file) {
+  ShowMessage((std::string("The show could not be saved to ") + file.name + ". Nothing on disk was changed.").c_str());
+}
 
 void Play(int direction) {
   if (gPaneHooks)
@@ -154,8 +148,6 @@ CMainWindow::CMainWindow() {
   gMenuBar.AddMenuItem(kCmdHelp, "Contents", 0);
   gMenuBar.AddMenuItem(kCmdAbout, "About", 0);
 
-  playDirection = 0;
-  ticksPerFrame = PerfFrequency() * 100 / (gFrameRate > 0 ? gFrameRate : 2997);
   Show(kShowMaximized);
   if (gPaneHooks)
     gPaneHooks->CreatePanes(*this);
@@ -221,8 +213,8 @@ void CMainWindow::UpdateEditMenu() {
   }
   if (gShow->clipKeyFrame.frame != kNoClip)
     gMenuBar.SetMenuItemState(kCmdPaste, 0);
-  gMenuBar.SetMenuItemState(kCmdUndo, gShow->undoCount != 0 ? 0 : 2);
-  gMenuBar.SetMenuItemState(kCmdRedo, gShow->redoCount != 0 ? 0 : 2);
+  gMenuBar.SetMenuItemState(kCmdUndo, gShow->CanUndo() ? 0 : 2);
+  gMenuBar.SetMenuItemState(kCmdRedo, gShow->CanRedo() ? 0 : 2);
 }
 
 long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -444,8 +436,7 @@ bool CMainWindow::SaveShow() {
   if (!SaveFileDialog(this, chosen, kSaveFilter, ".pvn", &folder))
     return false;
   if (!gShow->SaveShowFile(chosen)) {
-    std::string text = std::string("The show could not be saved to ") + chosen.name + ".";
-    ShowMessage(text.c_str());
+    TellSaveFailed(chosen);
     return false;
   }
   SetShowTitle(&gShow->showFile);
@@ -463,10 +454,8 @@ void CMainWindow::QuickSave() {
   const int remembered = gCurrentFrame;
   gShow->GoToFrame(0, true);
   FileSpec file = gShow->showFile;
-  if (!gShow->SaveShowFile(file)) {
-    std::string text = std::string("The show could not be saved to ") + file.name + ".";
-    ShowMessage(text.c_str());
-  }
+  if (!gShow->SaveShowFile(file))
+    TellSaveFailed(file);
   gShow->GoToFrame(remembered, true);
 }
 
@@ -490,17 +479,24 @@ void CMainWindow::LoadShow() {
   FileSpec folder;
   InitialFolder(folder);
   if (OpenFileDialog(this, chosen, kShowFilter, ".pvn", &folder)) {
-    FileStream probe;
-    const bool opened = probe.Open(chosen, kFileRead);
-    probe.Close();
-    if (!gShow->LoadShowFile(chosen, true)) {
-      std::string text = std::string(chosen.name) +
-                         (opened ? " is not a Plotvane show." : " could not be opened.");
-      ShowMessage(text.c_str());
-    }
-    gShow->showFile = chosen;
-    SetShowTitle(&chosen);
     RememberFolder(chosen);
+    switch (gShow->LoadShow(chosen, true)) {
+    case CShow::LoadResult::kLoaded:
+      SetShowTitle(&gShow->showFile);
+      break;
+    case CShow::LoadResult::kNotAShow:
+      // The show was reset but stays untitled, so a later save asks for a name instead of
+      // writing a show over the chosen file.
+      ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
+      gShow->showFile = FileSpec{};
+      SetShowTitle(nullptr);
+      gShow->GoToFrame(0, true);
+      break;
+    case CShow::LoadResult::kCannotOpen:
+      // Nothing was read: the show, its file and its title stay as they were.
+      ShowMessage((std::string(chosen.name) + " could not be opened.").c_str());
+      break;
+    }
   }
   Draw();
 }

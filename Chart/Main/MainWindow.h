@@ -47,7 +47,8 @@ public:
   long HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) override;
   void Draw() override;
 
-  // Sets the Edit items from the show's selection, clipboard and undo counts.
+  // Sets the Edit items from the show's selection, clipboard and undo counts. The timeline
+  // calls it after every paint, when the selection is found.
   void UpdateEditMenu();
   // "Kelvoworks Plotvane", and " - " with the file's name up to its first "." when known.
   void SetShowTitle(const FileSpec* file);
@@ -65,13 +66,6 @@ public:
   void ImportData(const char* text, long length);
   // WM_KEYDOWN and WM_CHAR through the keyboard map.
   void KeyCode(uint32_t message, uint32_t code);
-
-  // Playback state, kept here for the control strip's Play.
-  int playDirection = 0;
-  int64_t playStartCounter = 0;
-  int64_t ticksPerFrame = 0; // PerfFrequency × 100 / gFrameRate, fixed at construction
-  int playStartFrame = 0;
-  int playEndFrame = 0;
 
 private:
   // Asks to save a modified show; false when the command should stop (Cancel, or a save

@@ -1,10 +1,11 @@
 // The three panes as the main window reaches them. Each pointer is null until its pane exists;
-// every user tests it first. The panes' own code defines and sets the pointers and fills in
-// gPaneHooks.
+// every user tests it first. The panes' own code defines and sets the pointers; start-up
+// installs gPaneHooks.
 #pragma once
 
 #include "../../Common/CrossPlatform/Window.h"
 #include "../../Common/OpenGL/ChartRecords.h"
+#include "../Scene/SceneMode.h"
 
 #include <cstdint>
 
@@ -17,19 +18,15 @@ extern CSceneView* gSceneView;
 extern CTimeline* gTimeline;
 extern CTabPanel* gTabPanel;
 
-// Scene view modes.
-constexpr int kModeMove = 0;
-constexpr int kModeSpin = 1;
-constexpr int kModeEditData = 2;
-
 // What the main window asks of the panes and of the control strip they draw on it. With no
 // hooks installed the main window runs alone (menus, keys, files, background).
 class CPaneHooks {
 public:
   virtual ~CPaneHooks() = default;
-  // Makes the scene view, the timeline and the tab panel, in that order, on the main window.
+  // Attaches the control strip to the main window, then makes the scene view, the timeline and
+  // the tab panel, in that order, on it.
   virtual void CreatePanes(CMainWindow& main) = 0;
-  // Deletes the panes that exist and clears their pointers.
+  // Deletes the panes that exist and clears their pointers; detaches the control strip.
   virtual void DeletePanes() = 0;
   // The panes as windows; null when the pane does not exist.
   virtual CWindow* SceneWindow() = 0;
@@ -44,9 +41,11 @@ public:
   virtual void SetSceneMode(int mode) = 0;
   // The data grid's selected cell (column, row); negative when none.
   virtual void SelectedCell(int& column, int& row) = 0;
-  // The control strip on the main window's client area (the surface is current).
+  // What GoToFrame's redraw shows: the scene view, the timeline scrolled to the current frame,
+  // the tab panel and the frame display.
+  virtual void RedrawPanes(int frame) = 0;
+  // The control strip on the main window's client area.
   virtual void DrawControlStrip(const KeyFrame& state) = 0;
-  virtual void DrawFrameDisplay(int frame) = 0;
   // Mouse events on the main window's client area.
   virtual void StripMouse(uint32_t message, uint32_t wParam, int32_t lParam) = 0;
   // Real-time playback: 1 forward, -1 backward, 0 stop.

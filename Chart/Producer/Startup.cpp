@@ -7,11 +7,13 @@
 #include "../../Common/Utilities/Globals.h"
 #include "../Doc/Show.h"
 #include "../Main/MainWindow.h"
+#include "ProgramPanes.h"
 
 #include <new>
 
-bool StartProgram() {
+bool StartProgram(CPaneHooks* panes) {
   PlatformInit("Plotvane", 101);
+  gPaneHooks = panes ? panes : &gProgramPanes;
   gShow = new (std::nothrow) CShow;
   if (gShow)
     gShow->maxFrame = gFrameRate * 60 / 100 * 10; // ten minutes at the start-up rate, fixed for the run
@@ -27,6 +29,7 @@ bool StartProgram() {
 void EndProgram() {
   delete gMainWindow;
   gMainWindow = nullptr;
+  gPaneHooks = nullptr;
   delete gShow;
   gShow = nullptr;
   PlatformShutdown();

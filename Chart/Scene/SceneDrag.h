@@ -13,8 +13,6 @@ struct DragAnchor {
   bool Active() const { return x != kNoAnchor && y != kNoAnchor; }
 };
 
-enum SceneMode : int { kModeMove = 0, kModeSpin = 1, kModeEditData = 2 };
-
 // Move Chart: the chart follows the pointer; width and height are the client size.
 DragAnchor StartMoveDrag(int x, int y, const KeyFrame& state, int width, int height);
 void ContinueMoveDrag(KeyFrame& state, const DragAnchor& anchor, int x, int y, int width, int height);

@@ -7,6 +7,7 @@
 #include "../Doc/Show.h"
 #include "DataGrid.h"
 #include "SceneDrag.h"
+#include "SceneMode.h"
 
 constexpr int kGridEditId = 123456;
 

@@ -5,6 +5,7 @@
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/Timecode.h"
 #include "../Main/ControlStrip.h"
+#include "../Main/MainWindow.h"
 #include "../Main/PaneLinks.h"
 #include "../Scene/SceneView.h"
 #include "TimelineGeometry.h"
@@ -26,10 +27,6 @@ constexpr PackedColour kCyan = 0xffff00;
 constexpr const char* kHoldText = " HOLD ";
 // The x of the last ghost ring, in client pixels.
 int gGhostX = 0;
-
-// Edit menu command ids.
-constexpr int kCopy = 9000, kCut = 9001, kPaste = 9002, kDelete = 9003, kUndo = 9004, kRedo = 9005;
-constexpr int kEnabled = 0, kGrayed = 2;
 } // namespace
 
 CTimeline::CTimeline(CWindow* parent) {
@@ -219,7 +216,9 @@ void CTimeline::Draw() {
   SetDrawOrigin(0, 0);
   ReleaseDC(surface);
   ShowScrollBars(true, false);
-  UpdateEditMenu();
+  // The paint found the selected keyframe: the Edit menu follows it.
+  if (gMainWindow)
+    gMainWindow->UpdateEditMenu();
 }
 
 void CTimeline::DrawRuler(int H, int visibleRight) {
@@ -287,21 +286,4 @@ void CTimeline::DrawLane(int H) {
     }
   }
   SelectFont(nullptr);
-}
-
-void CTimeline::UpdateEditMenu() {
-  if (!gShow)
-    return;
-  for (int id : {kCut, kCopy, kPaste, kDelete})
-    gMenuBar.SetMenuItemState(id, kGrayed);
-  if (gShow->selectedKeyFrame >= 0)
-    gMenuBar.SetMenuItemState(kCopy, kEnabled);
-  if (gShow->selectedKeyFrame >= 1) {
-    gMenuBar.SetMenuItemState(kCut, kEnabled);
-    gMenuBar.SetMenuItemState(kDelete, kEnabled);
-  }
-  if (gShow->clipKeyFrame.frame != kNoClip)
-    gMenuBar.SetMenuItemState(kPaste, kEnabled);
-  gMenuBar.SetMenuItemState(kUndo, gShow->CanUndo() ? kEnabled : kGrayed);
-  gMenuBar.SetMenuItemState(kRedo, gShow->CanRedo() ? kEnabled : kGrayed);
 }

@@ -32,8 +32,6 @@ private:
   void DrawLane(int height);
   void MoveGhostRing(int x);
   void LeftButtonUp(int x);
-  // After a paint the selection may have changed: bring the Edit menu up to date.
-  void UpdateEditMenu();
   bool ghostShown_ = false;
 };
 

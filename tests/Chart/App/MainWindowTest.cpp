@@ -19,8 +19,8 @@ struct RecordingPanes : CPaneHooks {
   int SceneMode() override { return mode; }
   void SetSceneMode(int m) override { mode = m; }
   void SelectedCell(int& c, int& r) override { c = 1, r = 2; }
+  void RedrawPanes(int) override {}
   void DrawControlStrip(const KeyFrame&) override {}
-  void DrawFrameDisplay(int) override {}
   void StripMouse(uint32_t, uint32_t, int32_t) override {}
   void Play(int direction) override { plays.push_back(direction); }
   void TestRendering() override { ++tests; }
@@ -34,7 +34,6 @@ TEST_F(ProgramTest, StartsWithDefaultsAndSavesTheSameSettingsTwiceAtExit) {
   EXPECT_EQ(gFrameRate, 2997);
   EXPECT_EQ(gShow->maxFrame, 17980);
   EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane");
-  EXPECT_EQ(gSceneView, nullptr);
   WritePrefInt("MovieWid", 720);
   delete gMainWindow; // its destructor saves
   gMainWindow = nullptr;
@@ -121,8 +120,7 @@ TEST_F(ProgramTest, EditMenuFollowsSelectionClipboardAndUndo) {
 
 TEST_F(ProgramTest, KeysMoveTheFrameSetKeysAndReachPlay) {
   RecordingPanes panes;
-  gPaneHooks = &panes;
-  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(StartProgram(&panes));
   gShow->keyFrameCount = 3;
   gShow->keyFrames[1] = gShow->keyFrames[0];
   gShow->keyFrames[2] = gShow->keyFrames[0];
@@ -176,8 +174,7 @@ TEST_F(ProgramTest, KeysMoveTheFrameSetKeysAndReachPlay) {
   Key(WM_KEYDOWN, VK_F1);
   ASSERT_FALSE(script.dialogs.empty());
   EXPECT_NE(script.dialogs.back().find("help/index.html"), std::string::npos);
-  EndProgram();
-  gPaneHooks = nullptr;
+  EndProgram(); // before the recording panes go
 }
 
 TEST_F(ProgramTest, SaveLoadAndNewGoThroughTheQuestionsAndDialogs) {
@@ -207,21 +204,83 @@ TEST_F(ProgramTest, SaveLoadAndNewGoThroughTheQuestionsAndDialogs) {
   EXPECT_STRNE(gShow->settings.title, "Kept");
   EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane");
 
-  // Loading a file that is not a show leaves a reset show named after the file, and says so.
-  std::ofstream(Path("notes.txt")) << "not a show";
-  script.files.push_back(Path("notes.txt"));
-  gMainWindow->Command(kCmdLoadShow);
-  EXPECT_STREQ(gShow->showFile.name, Path("notes.txt").c_str());
-  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane - notes");
-  ASSERT_FALSE(script.shown.empty());
-  EXPECT_NE(script.shown.back().find("is not a Plotvane show"), std::string::npos);
-
   // A save that fails says so and keeps the show modified.
   gShow->modified = true;
   script.files.push_back(Path("missing-folder/x.pvn"));
   EXPECT_FALSE(gMainWindow->SaveShow());
   EXPECT_TRUE(gShow->modified);
   EXPECT_NE(script.shown.back().find("could not be saved"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AFailedLoadNeverNamesTheShowAfterTheChosenFile) {
+  ASSERT_TRUE(StartProgram());
+  script.files.push_back(Path("kept.pvn"));
+  ASSERT_TRUE(gMainWindow->SaveShow());
+
+  // A file that cannot be opened changes nothing: the show keeps its file and title.
+  std::snprintf(gShow->settings.title, sizeof gShow->settings.title, "Unsaved edit");
+  script.files.push_back(Path("missing.pvn"));
+  gMainWindow->Command(kCmdLoadShow);
+  EXPECT_NE(script.shown.back().find("could not be opened"), std::string::npos);
+  EXPECT_STREQ(gShow->showFile.name, Path("kept.pvn").c_str());
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane - kept");
+  EXPECT_STREQ(gShow->settings.title, "Unsaved edit");
+
+  // A file that is not a show resets the show, which stays untitled: Ctrl+S then asks for a
+  // name, and the user's data file keeps its bytes.
+  const std::string notes = "Jan\t12\r\nFeb\t15\r\n";
+  std::ofstream(Path("notes.txt"), std::ios::binary) << notes;
+  gShow->modified = false;
+  script.files.push_back(Path("notes.txt"));
+  gMainWindow->Command(kCmdLoadShow);
+  EXPECT_NE(script.shown.back().find("is not a Plotvane show"), std::string::npos);
+  EXPECT_TRUE(gShow->showFile.IsEmpty());
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane");
+  EXPECT_STRNE(gShow->settings.title, "Unsaved edit");
+  const size_t dialogs = script.dialogs.size();
+  Key(WM_CHAR, 19); // the save dialog is cancelled
+  ASSERT_EQ(script.dialogs.size(), dialogs + 1);
+  EXPECT_EQ(script.dialogs.back().rfind("save:", 0), 0u);
+  std::ifstream in(Path("notes.txt"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), notes);
+}
+
+TEST_F(ProgramTest, QuickSaveWritesTheNamedFileOrSaysItCouldNot) {
+  ASSERT_TRUE(StartProgram());
+  std::filesystem::create_directories(Path("shows"));
+  script.files.push_back(Path("shows/q.pvn"));
+  ASSERT_TRUE(gMainWindow->SaveShow());
+  const size_t dialogs = script.dialogs.size();
+
+  // Quick save rewrites the show's own file from frame 0 and comes back to the frame shown.
+  gShow->GoToFrame(40, false);
+  gShow->SetKey(); // moves on by a second
+  ASSERT_TRUE(gShow->modified);
+  const int shown = gCurrentFrame;
+  Key(WM_CHAR, 19);
+  EXPECT_EQ(script.dialogs.size(), dialogs) << "a named show saves without asking";
+  EXPECT_FALSE(gShow->modified);
+  EXPECT_EQ(gCurrentFrame, shown);
+  CShow reread;
+  FileSpec file;
+  file.SetPath(Path("shows/q.pvn").c_str());
+  ASSERT_TRUE(reread.LoadShowFile(file, false));
+  EXPECT_EQ(reread.keyFrameCount, 2);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("shows")))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"q.pvn"}) << "no temporary stays behind";
+
+  // Its folder gone: the save says so and the show still needs saving.
+  std::filesystem::remove_all(Path("shows"));
+  gShow->GoToFrame(60, false);
+  gShow->SetKey();
+  ASSERT_TRUE(gShow->modified);
+  Key(WM_CHAR, 19);
+  EXPECT_TRUE(gShow->modified);
+  ASSERT_FALSE(script.shown.empty());
+  EXPECT_NE(script.shown.back().find("could not be saved"), std::string::npos);
+  EXPECT_STREQ(gShow->showFile.name, Path("shows/q.pvn").c_str());
 }
 
 TEST_F(ProgramTest, ClosingAsksOnlyForAModifiedShow) {
@@ -250,8 +309,7 @@ TEST_F(ProgramTest, ClosingAsksOnlyForAModifiedShow) {
 
 TEST_F(ProgramTest, ImportsFromAFileAndFromTheClipboard) {
   RecordingPanes panes;
-  gPaneHooks = &panes;
-  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(StartProgram(&panes));
   std::ofstream(Path("data.txt"), std::ios::binary) << "\tNorth\tSouth\r\nJan\t101.5\t7\r\n";
   script.files.push_back(Path("data.txt"));
   gMainWindow->Command(kCmdLoadData);
@@ -266,5 +324,4 @@ TEST_F(ProgramTest, ImportsFromAFileAndFromTheClipboard) {
   EXPECT_EQ(panes.mode, kModeEditData);
   EXPECT_FLOAT_EQ(gShow->values[0][1], 42.0f);
   EndProgram();
-  gPaneHooks = nullptr;
 }

@@ -31,16 +31,16 @@ TEST_F(PanesTest, PlayBackwardEndsAtFrameZero) {
 TEST_F(PanesTest, AKeyPressStopsPlaybackAndIsNotHandledAgain) {
   KeyAt(3000);
   gShow->GoToFrame(0, false);
-  const int keys = host->keysSeen;
+  // Space starts playback through the main window's keys; the next key stops it.
   PostEvent(host->Handle(), WM_KEYDOWN, VK_SPACE, 0);
-  PostEvent(host->Handle(), WM_CHAR, ' ', 0);
+  PostEvent(host->Handle(), WM_KEYDOWN, 'Q', 0);
+  PostEvent(host->Handle(), WM_CHAR, 'q', 0);
   auto start = std::chrono::steady_clock::now();
-  gControlStrip.Play(1);
+  Pump();
   EXPECT_LT(Seconds(start), 5.0);
   EXPECT_LT(gCurrentFrame, 150);
-  Pump();
-  EXPECT_EQ(host->keysSeen, keys) << "the key that stopped playback is consumed";
-  EXPECT_EQ(host->charsSeen, 0) << "and so is its character";
+  EXPECT_EQ(gControlStrip.Direction(), 0);
+  EXPECT_EQ(QueuedEventCount(), 0) << "the key that stopped playback and its character are consumed";
 }
 
 TEST_F(PanesTest, ClicksOffTheTransportButtonsDoNotStopPlayback) {
