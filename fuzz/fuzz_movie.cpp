@@ -5,11 +5,17 @@
 
 #include "Common/MakeMovieQT/BackgroundMovie.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kNames[] = {"input.avi", "input.mov", "input.mp4"};
   SilenceMessages();
+  // The decoders' complaints about broken files would drown the fuzzer's own report.
+  av_log_set_level(AV_LOG_QUIET);
   FuzzInput input(data, size);
   const char* name = kNames[input.Choice(3)];
   const int frames = input.Byte();
