@@ -128,6 +128,7 @@ long CTimeline::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
       if (gSceneView)
         gSceneView->Draw();
       DrawFrameDisplay(frame);
+      Draw(); // the frame cursor follows the pointer while scrubbing, not only at the release
     } else if (dragKeyFrame > 0) {
       MoveGhostRing(x);
       DrawFrameDisplay(frame);

@@ -71,6 +71,9 @@ TEST_F(TimelinePaneTest, KeyframeZeroNeverMovesAndScrubbingFollowsThePointer) {
   Post(timeline, WM_MOUSEMOVE, XOf(250), 40, MK_LBUTTON);
   Pump();
   EXPECT_EQ(gCurrentFrame, 250);
+  PackedColour cursor = 0;
+  ASSERT_TRUE(timeline->ReadPixel(XOf(250), 22, cursor));
+  EXPECT_EQ(cursor, 0x0000ffu) << "the red frame cursor follows the scrub";
   Post(timeline, WM_LBUTTONUP, XOf(300), 40);
   Pump();
   EXPECT_EQ(gCurrentFrame, 300);
