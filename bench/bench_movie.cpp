@@ -1,24 +1,29 @@
 // Making movies of the sample show: 300 frames at 720 by 486 rendered to nowhere (rendering
 // alone), to an uncompressed AVI and to an H.264 QuickTime movie. Writing full frames should add
-// at most 15 % to rendering (MovieOverhead reports it), and the peak memory of the process
-// should not grow with the number of frames (PeakMemory at 300 and 3,000 frames).
+// at most 15 % to rendering (MovieOverhead reports it; AviWriting times the writer alone), and
+// the peak memory of the process should not grow with the number of frames (PeakMemory at 300
+// and 3,000 frames).
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/RenderCommand.h"
 #include "Chart/Doc/Show.h"
 #include "Common/CrossPlatform/Prefs.h"
+#include "Common/MakeMovieAVI/AviWriter.h"
 #include "Common/Utilities/Globals.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,19 +85,54 @@ BENCHMARK(Movie)->ArgName("nowhere0_avi1_h264mov2")->Arg(kNowhere)->Arg(kAvi)->A
   ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Rendering alone and rendering into a full-frame AVI, alternated so both see the same machine.
+// On a shared machine one pair can land in a burst of someone else's work: overhead_pct is over
+// the totals, median_overhead_pct the middle one of the pairs.
 void MovieOverhead(benchmark::State& state) {
   double rendering = 0;
   double writing = 0;
+  std::vector<double> pairs;
   MakeMovie(kAvi, 30); // warm the file system and the renderer
   for (auto _ : state) {
-    rendering += MakeMovie(kNowhere, 300);
-    writing += MakeMovie(kAvi, 300);
+    const double alone = MakeMovie(kNowhere, 300);
+    const double written = MakeMovie(kAvi, 300);
+    rendering += alone;
+    writing += written;
+    pairs.push_back((written / alone - 1.0) * 100.0);
   }
+  std::sort(pairs.begin(), pairs.end());
   state.counters["render_ms"] = rendering * 1000.0 / static_cast<double>(state.iterations());
   state.counters["avi_ms"] = writing * 1000.0 / static_cast<double>(state.iterations());
   state.counters["overhead_pct"] = (writing / rendering - 1.0) * 100.0;
+  state.counters["median_overhead_pct"] = pairs.empty() ? 0.0 : pairs[pairs.size() / 2];
 }
-BENCHMARK(MovieOverhead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MovieOverhead)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The AVI writer alone: 300 full frames of 720 by 486 from one image, so the cost of writing a
+// frame shows without the rendering around it.
+void AviWriting(benchmark::State& state) {
+  CDib image(720, 486, 24);
+  for (int y = 0; y < image.Height(); ++y)
+    std::memset(image.Row(y), y & 0xFF, static_cast<size_t>(image.RowLength()));
+  const std::string path = kFolder + "/frames.avi";
+  std::filesystem::create_directories(kFolder);
+  double total = 0;
+  for (auto _ : state) {
+    CAviWriter writer;
+    const auto started = std::chrono::steady_clock::now();
+    bool ok = writer.Open(path.c_str(), image, 29.97f, nullptr, 100) == MovieFault::None;
+    for (int frame = 0; frame < 300 && ok; ++frame)
+      ok = writer.AddFrame(image) == MovieFault::None;
+    ok = writer.Close() == MovieFault::None && ok;
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::remove(path.c_str());
+    if (!ok) {
+      state.SkipWithError("the AVI could not be written");
+      return;
+    }
+  }
+  state.counters["ms_per_frame"] = total * 1000.0 / (300.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(AviWriting)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Peak resident memory while making a movie: the high-water mark is reset first.
 long PeakKilobytes() {

@@ -7,7 +7,6 @@ extern "C" {
 }
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 const CodecEntry kAviCodecs[] = {
@@ -42,23 +41,15 @@ constexpr uint32_t kOdmlListBytes = 12 + 8 + kAviDmlhBytes;
 } // namespace
 
 bool CAviWriter::Put(const void* data, long size) {
-  if (failed_)
-    return false;
-  if (size > 0 && file_.Write(data, size) != size)
+  if (!failed_ && size > 0 && !file_.Put(data, static_cast<size_t>(size)))
     failed_ = true;
   return !failed_;
 }
 
 bool CAviWriter::PutAt(int64_t offset, const void* data, long size) {
-  const int64_t back = Position();
-  if (failed_ || !file_.Seek(static_cast<long>(offset), kSeekStart)) {
+  if (!failed_ && size > 0 && !file_.PutAt(offset, data, static_cast<size_t>(size)))
     failed_ = true;
-    return false;
-  }
-  const bool written = Put(data, size);
-  if (!file_.Seek(static_cast<long>(back), kSeekStart))
-    failed_ = true;
-  return written && !failed_;
+  return !failed_;
 }
 
 void CAviWriter::Abandon() {
@@ -94,7 +85,7 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPer
   chunkId_ = compressed_ ? FourCC("00dc") : FourCC("00db");
 
   FileSpec spec;
-  if (!path || !spec.SetPath(path) || !file_.Open(spec, kFileWrite)) {
+  if (!path || !spec.SetPath(path) || !file_.Create(spec.name)) {
     Abandon();
     return MovieFault::CannotCreateFile;
   }
@@ -271,15 +262,10 @@ MovieFault CAviWriter::WriteChunk(const void* data, uint32_t size, bool key) {
     }
   }
   const int64_t at = Position();
-  PutCode(chunkId_);
-  Put(&size, 4);
-  Put(data, static_cast<long>(size));
-  if (size & 1) {
-    const uint8_t pad = 0;
-    Put(&pad, 1);
-  }
-  if (failed_)
+  if (failed_ || !file_.PutChunk(chunkId_, data, size)) {
+    failed_ = true;
     return MovieFault::WriteFailed;
+  }
   chunks_.push_back(ChunkEntry{at + 8, size, key});
   ++totalChunks_;
   if (size > largestChunk_)
@@ -358,15 +344,14 @@ MovieFault CAviWriter::Close() {
   }
   const MovieFault finished = FinishSegment(true);
   const MovieFault patched = PatchHeaders();
-  // fclose reports a failed final write; forcing the movie to disk is left to the system.
-  const bool flushed = std::fflush(file_.Handle()) == 0;
+  // Closing writes what is buffered and reports it; forcing the movie to disk is left to the system.
   const bool closed = file_.Close();
   encoder_.Close();
   chunks_.clear();
   segments_.clear();
   if (fault != MovieFault::None)
     return fault;
-  if (finished != MovieFault::None || patched != MovieFault::None || !flushed || !closed)
+  if (finished != MovieFault::None || patched != MovieFault::None || !closed)
     return MovieFault::WriteFailed;
   return MovieFault::None;
 }

@@ -9,6 +9,7 @@
 #include "../MakeMovieQT/MovieFault.h"
 #include "../MakeMovieQT/VideoEncoder.h"
 #include "AviFormat.h"
+#include "MovieFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -63,10 +64,10 @@ private:
   bool Put(const void* data, long size);
   bool PutCode(uint32_t code) { return Put(&code, 4); }
   bool PutAt(int64_t offset, const void* data, long size);
-  int64_t Position() const { return file_.Tell(); }
+  int64_t Position() const { return file_.Position(); }
   void Abandon();
 
-  FileStream file_;
+  CMovieFile file_;
   CVideoEncoder encoder_;
   bool compressed_ = false;
   uint32_t chunkId_ = 0;
