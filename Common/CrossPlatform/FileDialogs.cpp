@@ -13,7 +13,7 @@ DialogHandler* gDialogs = nullptr;
 constexpr int kMaxPairs = 32;
 
 // Steps shared by both dialogs: split the filter, drop a trailing separator from the proposed
-// name and clear the spec's numbers.
+// name and clear the FileSpec's numbers.
 struct Prepared {
   char storage[256] = {};
   const char* pairs[2 * kMaxPairs] = {};

@@ -29,7 +29,7 @@ constexpr int kSeekStart = 0;
 constexpr int kSeekEnd = 1;
 constexpr int kSeekCurrent = 2;
 
-// An open C library stream and the spec it was opened with. Closed at construction and destruction.
+// An open C library stream and the FileSpec it was opened with. Closed at construction and destruction.
 class FileStream {
 public:
   FileStream() = default;
