@@ -3,11 +3,10 @@
 // (1) or off (0), and the show's anti-aliasing level that Draw Chart Fast off pays for. With it on
 // a step should take under 16 ms.
 #include "Chart/Doc/Show.h"
-#include "Chart/Main/ControlStrip.h"
+#include "Chart/Main/MainWindow.h"
+#include "Chart/Producer/Startup.h"
 #include "Chart/Scene/SceneView.h"
 #include "Common/CrossPlatform/Events.h"
-#include "Common/CrossPlatform/Platform.h"
-#include "Common/CrossPlatform/Window.h"
 #include "Common/Utilities/Globals.h"
 
 #include <benchmark/benchmark.h>
@@ -16,33 +15,29 @@
 #include <string>
 
 namespace {
-class CBenchHost : public CWindow {
-public:
-  void Draw() override {
-    if (gSceneView)
-      DrawControlStrip(gSceneView->sceneState);
-  }
-};
-
-void DragStep(benchmark::State& state) {
-  static bool started = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string dir = std::string(PV_SOURCE_DIR) + "/build/bench-config";
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    return PlatformInit("Plotvane", 101) != 0;
-  }();
-  (void)started;
-  gShow = new CShow;
-  gShow->maxFrame = 17980;
-  CBenchHost host;
-  host.Create(nullptr, kStyleOverlapped);
-  host.MoveTo(0, 0, 1920, 1080, true);
-  host.Show(kShowNormal);
-  gControlStrip.Attach(&host);
-  auto* scene = new CSceneView(&host);
+void Pump() {
   Event event;
   while (PollEvent(event))
     DispatchEvent(event);
+}
+
+void DragStep(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string dir = std::string(PV_SOURCE_DIR) + "/build/bench-config";
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  // The program as start-up makes it, its main window sized as a maximised 1920 by 1080 one.
+  if (!StartProgram() || !gSceneView) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  gMainWindow->Show(kShowNormal);
+  Pump();
+  gMainWindow->MoveTo(0, 0, 1920, 1080, true);
+  Pump();
+  gMainWindow->HandleEvent(WM_MOVE, 0, 0);
+  gMainWindow->HandleEvent(WM_SIZE, 0, 0);
+  Pump();
+  CSceneView* scene = gSceneView;
   scene->SetMode(kModeSpin);
   scene->drawFast = state.range(0) != 0;
   gShow->settings.antiAliasing = static_cast<int32_t>(state.range(1));
@@ -57,10 +52,8 @@ void DragStep(benchmark::State& state) {
   }
   state.counters["width"] = client.Width();
   state.counters["height"] = client.Height();
-  delete scene;
-  gControlStrip.Detach();
-  delete gShow;
-  gShow = nullptr;
+  ClearEventQueue();
+  EndProgram();
 }
 } // namespace
 
