@@ -316,6 +316,8 @@ void CMainWindow::Command(uint32_t id) {
       gShow->SetAspectRatio(wide ? 0.5625f : 0.75f);
     WritePrefInt("AspectMode", wide ? 5625 : 7500);
     HandleEvent(WM_MOVE, 0, 0);
+    // Repaint behind the panes once they have moved, so no trace of the old strip stays.
+    Invalidate();
     break;
   }
   case kCmdExit: HandleEvent(WM_CLOSE, 0, 0); break;

@@ -123,3 +123,44 @@ TEST_F(PanesTest, AMoveDragMovesTheDrawnChart) {
   const double x1 = MeanX(*scene, background, after);
   EXPECT_GT(x1 - x0, client.Width() / 20.0) << "the picture follows the drag";
 }
+
+TEST_F(PanesTest, TheTestRenderingKeyShowsASmallFrameAtTheTopLeft) {
+  // Middle and near the lower right corner of the 320 by 240 frame.
+  PackedColour middle = 0, corner = 0;
+  ASSERT_TRUE(scene->ReadPixel(310, 230, corner));
+  ASSERT_NE(corner, 0x000000u) << "the full-size frame's chart lies there";
+  Key(WM_CHAR, 'd');
+  ASSERT_TRUE(scene->ReadPixel(160, 120, middle));
+  ASSERT_TRUE(scene->ReadPixel(310, 230, corner));
+  EXPECT_NE(middle, 0x000000u) << "the small frame's chart";
+  EXPECT_EQ(corner, 0x000000u) << "the small frame's black surround";
+  EXPECT_EQ(gCurrentFrame, 0);
+}
+
+TEST_F(PanesTest, ChangingTheAspectRatioLeavesNoTraceOfTheOldStrip) {
+  // A window wide enough for a 4:3 scene view narrower than 70 %.
+  host->Show(kShowNormal);
+  Pump();
+  host->MoveTo(0, 0, 1920, 1080, true);
+  Pump();
+  host->HandleEvent(WM_MOVE, 0, 0);
+  Pump();
+  host->Draw();
+  const Rect old = gControlStrip.Layout().panel;
+  host->Command(kCmdAspect169);
+  Pump();
+  const Rect now = gControlStrip.Layout().panel;
+  ASSERT_LT(now.right, old.right) << "the wider scene view pushes the panel's right edge left";
+  Rect sceneScreen, timelineScreen;
+  scene->GetWindowRect(sceneScreen);
+  timeline->GetWindowRect(timelineScreen);
+  int traces = 0;
+  for (int x = now.right + 2; x < old.right - 2; ++x) {
+    if (RectContains(InClient(sceneScreen), x, old.top) || RectContains(InClient(timelineScreen), x, old.top))
+      continue;
+    PackedColour c = 0;
+    if (host->ReadPixel(x, old.top, c) && c == 0x000000u)
+      ++traces;
+  }
+  EXPECT_EQ(traces, 0) << "the old panel's black outline is painted over";
+}
