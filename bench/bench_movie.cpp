@@ -9,6 +9,8 @@
 #include "Chart/Doc/Show.h"
 #include "Common/CrossPlatform/Prefs.h"
 #include "Common/MakeMovieAVI/AviWriter.h"
+#include "Common/MakeMovieQT/BackgroundMovie.h"
+#include "Common/MakeMovieQT/QuickTimeWriter.h"
 #include "Common/Utilities/Globals.h"
 
 #include <benchmark/benchmark.h>
@@ -133,6 +135,44 @@ void AviWriting(benchmark::State& state) {
   state.counters["ms_per_frame"] = total * 1000.0 / (300.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(AviWriting)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A background movie read the way rendering reads it, frame after frame: an H.264 QuickTime
+// movie of 300 frames at 720 by 486 with a key frame every 250. Each read should decode one
+// picture, not seek back to a key frame and decode up to it again.
+void BackgroundReading(benchmark::State& state) {
+  const std::string path = kFolder + "/background.mov";
+  std::filesystem::create_directories(kFolder);
+  CDib image(720, 486, 24);
+  bool made = ChooseQuickTimeCompression(nullptr, 29.97f, 80, "avc1") &&
+              OpenQuickTimeMovie(path.c_str(), image, 29.97f) == MovieFault::None;
+  for (int frame = 0; frame < 300 && made; ++frame) {
+    for (int y = 0; y < image.Height(); ++y)
+      std::memset(image.Row(y), (y + 3 * frame) & 0xFF, static_cast<size_t>(image.RowLength()));
+    made = AddQuickTimeFrame(image) == MovieFault::None;
+  }
+  made = CloseQuickTimeMovie() == MovieFault::None && made;
+  FileSpec spec;
+  spec.SetPath(path.c_str());
+  CDib background;
+  if (!made || OpenBackgroundMovie(spec, background) == 0) {
+    state.SkipWithError("no background movie to read");
+    return;
+  }
+  double total = 0;
+  for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 300; ++frame)
+      if (!ReadBackgroundFrame(frame, background)) {
+        state.SkipWithError("a background frame could not be read");
+        break;
+      }
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+  CloseBackgroundMovie();
+  std::remove(path.c_str());
+  state.counters["ms_per_frame"] = total * 1000.0 / (300.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BackgroundReading)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Peak resident memory while making a movie: the high-water mark is reset first.
 long PeakKilobytes() {
