@@ -26,6 +26,10 @@ bool CMovieFile::Create(const char* path) {
   if (!path || !*path)
     return false;
   fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The headers are finished in place at the end, which a pipe cannot take: fail at the first
+  // record rather than after the last frame.
+  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_CUR) < 0)
+    failed_ = true;
   return fd_ >= 0;
 }
 

@@ -16,7 +16,8 @@ public:
   CMovieFile(const CMovieFile&) = delete;
   CMovieFile& operator=(const CMovieFile&) = delete;
 
-  // Creates or empties the file (permissions as any new file). False when it cannot be opened.
+  // Creates or empties the file (permissions as any new file). False when it cannot be opened;
+  // a target that cannot seek (a pipe) opens but refuses the first Put.
   bool Create(const char* path);
   bool IsOpen() const { return fd_ >= 0; }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace movietest;
 
@@ -113,11 +114,20 @@ TEST(MovieFile, TheChunkThatDoesNotFitIsTheOneRefused) {
   EXPECT_FALSE(closed);
 }
 
-TEST(MovieFile, AFileThatCannotBeMadeIsRefused) {
+TEST(MovieFile, PlacesThatCannotHoldAMovieAreRefused) {
   CMovieFile file;
   EXPECT_FALSE(file.Create(TempPath("no-such-folder/movie.avi").c_str()));
   EXPECT_FALSE(file.Create(""));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_FALSE(file.Put("x", 1));
   EXPECT_FALSE(file.Close());
+
+  // A pipe takes bytes but not the headers finished at the end: refused at the first record.
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_TRUE(file.Create(("/proc/self/fd/" + std::to_string(ends[1])).c_str()));
+  EXPECT_FALSE(file.Put("RIFF", 4));
+  EXPECT_FALSE(file.Close());
+  close(ends[0]);
+  close(ends[1]);
 }
