@@ -11,14 +11,14 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  constexpr size_t kLargestText = 32767; // Load Data from File reads no more
   FuzzInput input(data, size);
   // One past the grid on each side too: such a start imports nothing.
   const uint8_t first = input.Byte();
   const int col = (first & 0x7f) % (kTableSets + 1);
   const bool fromFile = first & 0x80;
   const int row = input.Choice(kTableLabels + 1);
-  if (input.RestSize() > kLargestText + 1)
+  // One byte more than Load Data from File takes, to see it cut.
+  if (input.RestSize() > static_cast<size_t>(kMaxDataFileBytes) + 1)
     return 0;
   std::string read;
   if (fromFile) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr long kLargestShowFile = 32768; // Load Show reads no more
 constexpr long kBackgroundName = 808 + offsetof(ChartSettings, background) + offsetof(FileSpec, name);
 
 void Fail(const char* why) {
@@ -26,7 +25,7 @@ void Fail(const char* why) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceMessages();
-  if (static_cast<long>(size) > kLargestShowFile)
+  if (static_cast<long>(size) > kShowReadBytes) // Load Show reads no more
     return 0;
   // Exactly the file's bytes, so that reading past them is caught.
   std::vector<unsigned char> file(data, data + size);

@@ -16,7 +16,7 @@ bool StartProgram(CPaneHooks* panes) {
   gPaneHooks = panes ? panes : &gProgramPanes;
   gShow = new (std::nothrow) CShow;
   if (gShow)
-    gShow->maxFrame = gFrameRate * 60 / 100 * 10; // ten minutes at the start-up rate, fixed for the run
+    gShow->maxFrame = MaxFrameForRate(gFrameRate); // ten minutes at the start-up rate, fixed for the run
   gMainWindow = gShow ? new (std::nothrow) CMainWindow : nullptr;
   if (!gMainWindow || !gMainWindow->Handle()) {
     ShowMessage("Plotvane could not open its main window.");

@@ -9,6 +9,7 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -140,6 +141,16 @@ bool FindFrame(int64_t time) {
   }
 }
 
+// Backgrounds are AVI or QuickTime movies (MP4 shares QuickTime's reader). Anything else the
+// probe recognises, still pictures above all, is refused before a decoder sees it: some picture
+// decoders crash on a damaged file.
+bool IsMovieContainer(const AVInputFormat* format) {
+  if (!format || !format->name)
+    return false;
+  const std::string_view name = format->name;
+  return name == "avi" || name.starts_with("mov,");
+}
+
 } // namespace
 
 bool CloseBackgroundMovie() {
@@ -159,7 +170,7 @@ long OpenBackgroundMovie(const FileSpec& spec, CDib& image) {
     return 0;
   gReader.kind = std::strstr(spec.name, ".mov") ? kKindQuickTime : kKindAvi;
   if (avformat_open_input(&gReader.format, spec.name, nullptr, nullptr) < 0 ||
-      avformat_find_stream_info(gReader.format, nullptr) < 0) {
+      !IsMovieContainer(gReader.format->iformat) || avformat_find_stream_info(gReader.format, nullptr) < 0) {
     CloseBackgroundMovie();
     return 0;
   }

@@ -203,6 +203,23 @@ TEST_F(BackgroundMovie, FilesWithoutPicturesDoNotOpen) {
   }
 }
 
+// Only AVI and QuickTime containers are backgrounds; a picture renamed to a movie name is not.
+TEST_F(BackgroundMovie, PicturesNamedLikeMoviesDoNotOpen) {
+  const struct {
+    const char* name;
+    const char* options;
+  } cases[] = {{"still.mov", "-frames:v 1 -c:v png -f image2"}, {"animated.avi", "-frames:v 5 -f gif"}};
+  for (const auto& c : cases) {
+    const std::string path = TempPath(c.name);
+    movietest::Run(std::string("ffmpeg -v error -y -f lavfi -i testsrc=size=16x8:rate=25 ") + c.options + " '" +
+                   path + "'");
+    ASSERT_TRUE(FileExists(path)) << c.name;
+    CDib image;
+    EXPECT_EQ(OpenBackgroundMovie(SpecOf(path), image), 0) << c.name;
+    EXPECT_FALSE(ReadBackgroundFrame(0, image)) << c.name;
+  }
+}
+
 TEST_F(BackgroundMovie, OpeningAnotherMovieClosesTheFirst) {
   const std::string first = MakeAvi("first.avi", 32, 16, 20);
   const std::string second = MakeAvi("second.avi", 24, 12, 5);
