@@ -146,9 +146,12 @@ bool CMovieFile::Close() {
   if (fd_ < 0)
     return false;
   bool ok = Flush();
-  // Room reserved past the end is given back; a file system that reserved none has none to give.
-  if (reserved_ > position_ && ::ftruncate(fd_, static_cast<off_t>(position_)) != 0)
-    ok = false;
+  // Room reserved past the end is given back. Failing to is no fault of the movie, which is
+  // whole either way: only the room would stay set aside.
+  if (reserved_ > position_) {
+    const int trimmed = ::ftruncate(fd_, static_cast<off_t>(position_));
+    static_cast<void>(trimmed);
+  }
   if (::close(fd_) != 0)
     ok = false;
   fd_ = -1;
