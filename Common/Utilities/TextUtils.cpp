@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <locale.h>
+#include <stdlib.h>
 #include <string>
 
 namespace {
@@ -141,7 +143,12 @@ double ParseLeadingNumber(const char* text) {
   }
   double value = 0;
   const auto result = std::from_chars(digits, p, value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range)
-    value = HUGE_VAL;
+  if (result.ec == std::errc::result_out_of_range) {
+    // Beyond a double one way or the other: atof gives HUGE_VAL for a huge number and 0 (or
+    // the nearest denormal) for a tiny one. The C locale's strtod tells them apart.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string number(digits, p);
+    value = cLocale ? strtod_l(number.c_str(), nullptr, cLocale) : HUGE_VAL;
+  }
   return negative ? -value : value;
 }

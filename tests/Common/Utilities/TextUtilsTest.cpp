@@ -74,7 +74,9 @@ TEST(ParseLeadingNumber, FollowsAtof) {
     const char* text;
     double value;
   } cases[] = {{"1,5", 1.0},   {" 3e2", 300.0}, {"", 0},      {"-.25x", -0.25}, {"\t+4", 4},
-               {"1e400", HUGE_VAL}, {".", 0},   {"2.5e-1", 0.25}, {"nan", 0},   {"inf", 0}};
+               {"1e400", HUGE_VAL}, {".", 0},   {"2.5e-1", 0.25}, {"nan", 0},   {"inf", 0},
+               // Too small for a double is 0, as atof has it, not the huge value of too large.
+               {"1e-400", 0},  {"-1e-400", 0}, {"123456e-330", 0}, {"0.001e-320", 0}, {"-2e999", -HUGE_VAL}};
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(ParseLeadingNumber(c.text), c.value) << c.text;
 }
