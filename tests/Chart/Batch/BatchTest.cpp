@@ -1,61 +1,22 @@
-#include "Chart/Batch/Commands.h"
+#include "BatchFixture.h"
 #include "Chart/Doc/Show.h"
-#include "Common/CrossPlatform/Prefs.h"
-#include "Common/Utilities/Globals.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = BatchResult;
 
-class Batch : public ::testing::Test {
+class Batch : public BatchFolderTest {
 protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::path(PV_BINARY_DIR) / "test-tmp" / (std::string("Batch.") + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "config");
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    gFrameRate = 2997;
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    unsetenv("XDG_CONFIG_HOME");
-    ClearPrefs();
-    gFrameRate = 2997;
-  }
-  Result Run(std::vector<std::string> args) {
-    args.insert(args.begin(), "plotvane-cli");
-    std::vector<const char*> argv;
-    for (const std::string& a : args)
-      argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = RunBatch(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-  }
-  std::string File(const std::string& name) const { return (dir / name).string(); }
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(File(name), std::ios::binary) << bytes;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Read(const std::string& name) const { return ReadBytes(name); }
   // A show with two keys, data sets 1 and 2 and Animate Data on.
   void WriteAnimatedShow(const std::string& name) {
     CShow show;
@@ -70,7 +31,6 @@ protected:
     spec.SetPath(File(name).c_str());
     ASSERT_TRUE(show.SaveShowFile(spec));
   }
-  fs::path dir;
 };
 
 } // namespace

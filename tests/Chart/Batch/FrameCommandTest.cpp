@@ -1,61 +1,24 @@
 // plotvane-cli frame: the picture it writes, its sizes and how it fails.
-#include "Chart/Batch/Commands.h"
-#include "Common/CrossPlatform/Prefs.h"
-#include "Common/Utilities/Globals.h"
+#include "BatchFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = BatchResult;
 
-class FrameCommand : public ::testing::Test {
+class FrameCommand : public BatchFolderTest {
 protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::path(PV_BINARY_DIR) / "test-tmp" / (std::string("FrameCommand.") + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "config");
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    gFrameRate = 2997;
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    unsetenv("XDG_CONFIG_HOME");
-    ClearPrefs();
-    gFrameRate = 2997;
-  }
-  Result Run(std::vector<std::string> args) {
-    args.insert(args.begin(), "plotvane-cli");
-    std::vector<const char*> argv;
-    for (const std::string& a : args)
-      argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = RunBatch(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-  }
-  std::string File(const std::string& name) const { return (dir / name).string(); }
   std::vector<uint8_t> Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadBytes(name);
+    return {bytes.begin(), bytes.end()};
   }
   std::string Sample() const { return std::string(PV_SOURCE_DIR) + "/examples/sample.pvn"; }
-
-  fs::path dir;
 };
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
