@@ -12,10 +12,12 @@ using json = nlohmann::ordered_json;
 json JsonNumber(float value) {
   if (!std::isfinite(value))
     return nullptr;
+  // The shortest text that reads back as the float, read as a double: 0.1f shows as 0.1.
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof(text) - 1, value);
-  *result.ptr = 0;
-  return std::strtod(text, nullptr);
+  const auto end = std::to_chars(text, text + sizeof(text), value).ptr;
+  double shown = 0;
+  std::from_chars(text, end, shown);
+  return shown;
 }
 
 json JsonText(const char* text) { return Windows1252ToUtf8(text, std::strlen(text)); }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +43,9 @@ void EnsureApplication() {
     // Lives for the rest of the process: tests start and end the layer many times.
     new QApplication(gArgc, gArgv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The toolkit has set the C library to the user's locale; numbers in labels, settings and
+    // files are written and read with a decimal point whatever that locale is.
+    std::setlocale(LC_NUMERIC, "C");
   }
 }
 

@@ -1,6 +1,8 @@
 #include "../../../../Common/CrossPlatform/Window.h"
 #include "LayerFixture.h"
 
+#include <clocale>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -104,4 +106,28 @@ TEST_F(LayerTest, ClocksAdvance) {
   EXPECT_GE(b, a);
   EXPECT_GT(PerfFrequency(), 1000);
   EXPECT_GE(TickCount(), t);
+}
+
+namespace {
+// The layer started under a user locale other than plain C.
+class LayerInUserLocaleTest : public LayerTest {
+protected:
+  void SetUp() override {
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    LayerTest::SetUp();
+  }
+  void TearDown() override {
+    LayerTest::TearDown();
+    ::unsetenv("LC_ALL");
+  }
+};
+} // namespace
+
+TEST_F(LayerInUserLocaleTest, NumbersAreWrittenAndReadAsInTheCLocale) {
+  // The toolkit takes the user's locale at start; numbers in texts and files must not follow it
+  // (a decimal comma would be cut off where a value is read back).
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", 29.97);
+  EXPECT_STREQ(text, "29.97");
 }
