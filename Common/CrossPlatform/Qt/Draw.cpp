@@ -210,54 +210,51 @@ void StrokeLine(PackedColour colour, int x1, int y1, int x2, int y2, int penWidt
   Polyline(colour, points, 2, penWidth, penStyle);
 }
 
-void FrameRoundRect(PackedColour colour, const Rect& rect, int cornerSize, int penWidth, int penStyle) {
-  if (!Ready() || penStyle == kPenNull)
+namespace {
+// A curved shape drawn through QPainter in rect; nothing without a surface or when rect is
+// under 2 pixels either way. draw gets the painter, with pen and brush set, and the rectangle.
+template <typename DrawShape> void PaintCurve(const Rect& rect, const QPen& pen, const QBrush& brush, DrawShape draw) {
+  if (!Ready())
     return;
-  QRect r = ToQRect(rect);
+  const QRect r = ToQRect(rect);
   if (r.width() < 2 || r.height() < 2)
     return;
   SurfacePainter sp(gSurface);
-  sp.painter.setPen(PenOf(colour, penWidth, penStyle));
-  sp.painter.setBrush(Qt::NoBrush);
-  qreal radius = cornerSize / 2.0;
-  sp.painter.drawRoundedRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), radius, radius);
+  sp.painter.setPen(pen);
+  sp.painter.setBrush(brush);
+  draw(sp.painter, r);
+}
+
+void DrawRounded(QPainter& painter, const QRect& r, int cornerSize) {
+  const qreal radius = cornerSize / 2.0;
+  painter.drawRoundedRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), radius, radius);
+}
+} // namespace
+
+void FrameRoundRect(PackedColour colour, const Rect& rect, int cornerSize, int penWidth, int penStyle) {
+  if (penStyle == kPenNull)
+    return;
+  PaintCurve(rect, PenOf(colour, penWidth, penStyle), Qt::NoBrush,
+             [cornerSize](QPainter& p, const QRect& r) { DrawRounded(p, r, cornerSize); });
 }
 
 void FillRoundRect(PackedColour colour, const Rect& rect, int cornerSize) {
-  if (!Ready())
-    return;
-  QRect r = ToQRect(rect);
-  if (r.width() < 2 || r.height() < 2)
-    return;
-  SurfacePainter sp(gSurface);
-  sp.painter.setPen(ToQColor(colour));
-  sp.painter.setBrush(ToQColor(colour));
-  qreal radius = cornerSize / 2.0;
-  sp.painter.drawRoundedRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), radius, radius);
+  PaintCurve(rect, QPen(ToQColor(colour)), ToQColor(colour),
+             [cornerSize](QPainter& p, const QRect& r) { DrawRounded(p, r, cornerSize); });
 }
 
 void FrameEllipse(PackedColour colour, const Rect& rect, int penWidth, int penStyle) {
-  if (!Ready() || penStyle == kPenNull)
+  if (penStyle == kPenNull)
     return;
-  QRect r = ToQRect(rect);
-  if (r.width() < 2 || r.height() < 2)
-    return;
-  SurfacePainter sp(gSurface);
-  sp.painter.setPen(PenOf(colour, penWidth, penStyle));
-  sp.painter.setBrush(Qt::NoBrush);
-  sp.painter.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+  PaintCurve(rect, PenOf(colour, penWidth, penStyle), Qt::NoBrush, [](QPainter& p, const QRect& r) {
+    p.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+  });
 }
 
 void FillEllipse(PackedColour colour, const Rect& rect) {
-  if (!Ready())
-    return;
-  QRect r = ToQRect(rect);
-  if (r.width() < 2 || r.height() < 2)
-    return;
-  SurfacePainter sp(gSurface);
-  sp.painter.setPen(ToQColor(colour));
-  sp.painter.setBrush(ToQColor(colour));
-  sp.painter.drawEllipse(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
+  PaintCurve(rect, QPen(ToQColor(colour)), ToQColor(colour), [](QPainter& p, const QRect& r) {
+    p.drawEllipse(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
+  });
 }
 
 void FillTriangle(PackedColour colour, int x, int y, int s, int direction) {

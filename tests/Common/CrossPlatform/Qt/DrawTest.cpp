@@ -180,3 +180,37 @@ TEST_F(DrawTest, ImagesStretchWithoutBlending) {
   EXPECT_EQ(At(2, 2), 0xFF0000u);
   EXPECT_EQ(At(4, 4), kWhite);
 }
+
+TEST_F(DrawTest, RoundedShapesKeepToTheirRectangle) {
+  struct Case {
+    const char* name;
+    void (*draw)(const Rect& rect);
+    bool filled;
+  } cases[] = {
+      {"FrameRoundRect", [](const Rect& r) { FrameRoundRect(kRed, r, 10); }, false},
+      {"FillRoundRect", [](const Rect& r) { FillRoundRect(kRed, r, 10); }, true},
+      {"FrameEllipse", [](const Rect& r) { FrameEllipse(kRed, r); }, false},
+      {"FillEllipse", [](const Rect& r) { FillEllipse(kRed, r); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillRect(kWhite, Rect{0, 0, 40, 40});
+    c.draw(Rect{10, 10, 30, 30});
+    EXPECT_EQ(At(10, 20), kRed) << "the left edge";
+    EXPECT_EQ(At(20, 10), kRed) << "the top edge";
+    EXPECT_EQ(At(20, 20), c.filled ? kRed : kWhite) << "the middle";
+    EXPECT_EQ(At(10, 10), kWhite) << "the rounded corner";
+    EXPECT_EQ(At(30, 20), kWhite) << "the right edge lies outside";
+    EXPECT_EQ(At(20, 30), kWhite) << "the bottom edge lies outside";
+    // Under two pixels either way nothing is drawn.
+    FillRect(kWhite, Rect{0, 0, 40, 40});
+    c.draw(Rect{2, 2, 3, 20});
+    c.draw(Rect{2, 25, 20, 26});
+    EXPECT_EQ(Row(10, 0, 5), "......");
+    EXPECT_EQ(Row(25, 0, 21), std::string(22, '.'));
+  }
+  FillRect(kWhite, Rect{0, 0, 40, 40});
+  FrameRoundRect(kRed, Rect{10, 10, 30, 30}, 10, 1, kPenNull);
+  FrameEllipse(kRed, Rect{10, 10, 30, 30}, 1, kPenNull);
+  EXPECT_EQ(Row(20, 5, 35), std::string(31, '.')) << "a null pen draws no outline";
+}
