@@ -1,4 +1,5 @@
 #include "Chart/Doc/Show.h"
+#include "Common/CrossPlatform/Prefs.h"
 #include "Common/Utilities/Globals.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,28 @@ TEST(ShowConstruction, TakesTheStartUpDefaults) {
   EXPECT_EQ(show.renderer, nullptr);
   EXPECT_EQ(MaxFrameForRate(2500), 15000);
   EXPECT_EQ(MaxFrameForRate(2397), 14380);
+}
+
+TEST(ShowConstruction, AbsurdStoredRatesAndRatiosFallBackToTheDefaults) {
+  const struct {
+    int32_t frameRate, aspectMode;
+    int expectedRate;
+    float expectedRatio;
+  } cases[] = {
+      {2500, 5625, 2500, 0.5625f}, {0, 0, 2997, 0.75f},       {99, -7500, 2997, 0.75f},
+      {12000, 20000, 12000, 2.0f}, {12001, 20001, 2997, 0.75f}, {2147483647, 999, 2997, 0.75f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frameRate);
+    WritePrefInt("FrameRate", c.frameRate);
+    WritePrefInt("AspectMode", c.aspectMode);
+    CShow show;
+    EXPECT_EQ(gFrameRate, c.expectedRate);
+    EXPECT_FLOAT_EQ(show.aspectRatio, c.expectedRatio);
+    EXPECT_GT(show.maxFrame, 0);
+  }
+  ClearPrefs();
+  gFrameRate = 2997;
 }
 
 TEST(ShowKeyFrameSlots, OutOfRangeIndexesChangeNothing) {
