@@ -1,5 +1,7 @@
 #include "ControlStripLayout.h"
 
+#include "../../Common/Utilities/Interpolate.h"
+
 #include <cstdio>
 
 StripLayout LayoutControlStrip(const Rect& window, const Rect& scene, const Rect& client, const StripMetrics& metrics) {
@@ -43,9 +45,10 @@ int ModeAtPoint(const StripLayout& g, int x, int y) {
 }
 
 void FormatReadouts(const KeyFrame& s, char* position, char* size, char* rotation) {
-  std::snprintf(position, 32, "%d,%d", static_cast<int>(s.x * 1000), static_cast<int>(s.y * 1000));
-  std::snprintf(size, 32, "%d,%d", static_cast<int>(s.widthScale * 100), static_cast<int>(s.heightScale * 100));
-  std::snprintf(rotation, 32, "%d,%d", static_cast<int>(s.spin), static_cast<int>(s.tilt));
+  // A state from a show file may hold any float: far-off values saturate, not a number reads 0.
+  std::snprintf(position, 32, "%d,%d", TruncToInt(s.x * 1000), TruncToInt(s.y * 1000));
+  std::snprintf(size, 32, "%d,%d", TruncToInt(s.widthScale * 100), TruncToInt(s.heightScale * 100));
+  std::snprintf(rotation, 32, "%d,%d", TruncToInt(s.spin), TruncToInt(s.tilt));
 }
 
 void FormatRateText(char* out, int frameRate, bool fieldSwap) {

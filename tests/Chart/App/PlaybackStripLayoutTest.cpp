@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(PlaybackStripLayout, ReadoutsTruncateTowardZero) {
   KeyFrame s;
   s.x = 0.25f;
@@ -15,6 +17,13 @@ TEST(PlaybackStripLayout, ReadoutsTruncateTowardZero) {
   EXPECT_STREQ(pos, "250,-100");
   EXPECT_STREQ(size, "123,50");
   EXPECT_STREQ(rot, "-30,45");
+  // A show file may hold any float: far-off values saturate and not-a-number reads 0.
+  s.x = 1e30f;
+  s.y = -1e30f;
+  s.spin = std::nanf("");
+  FormatReadouts(s, pos, size, rot);
+  EXPECT_STREQ(pos, "2147483647,-2147483648");
+  EXPECT_STREQ(rot, "0,45");
 }
 
 TEST(PlaybackStripLayout, RateTextNamesTheSwappedFieldOrder) {

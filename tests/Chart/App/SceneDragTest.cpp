@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 KeyFrame StartState() {
   KeyFrame k;
@@ -75,4 +77,24 @@ TEST(SceneDrag, NoAnchorNoChange) {
   EXPECT_EQ(s.y, 0);
   EXPECT_EQ(s.spin, 0);
   EXPECT_EQ(s.tilt, 0);
+}
+
+TEST(SceneDrag, AStateFarOffTheViewNeitherOverflowsNorSticks) {
+  // A show file may hold any float; a drag from there still follows the pointer.
+  for (float far : {1e30f, -1e30f, 3e9f}) {
+    KeyFrame s = StartState();
+    s.x = far;
+    s.y = far;
+    s.spin = far;
+    s.tilt = far;
+    DragAnchor move = StartMoveDrag(100, 100, s, 640, 480);
+    ContinueMoveDrag(s, move, 101, 99, 640, 480);
+    EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y)) << far;
+    DragAnchor spin = StartSpinDrag(100, 100, s);
+    ContinueSpinDrag(s, spin, 5000, 5000, kStylePie);
+    EXPECT_GE(s.spin, -90) << far;
+    EXPECT_LE(s.spin, 90) << far;
+    EXPECT_GE(s.tilt, -90) << far;
+    EXPECT_LE(s.tilt, 90) << far;
+  }
 }
