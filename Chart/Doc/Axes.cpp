@@ -55,7 +55,7 @@ void DrawValueAxis(CShow& show) {
     return;
   CGLRenderer& gl = *show.renderer;
   const float tick = cs.tickLength / 600.0f;
-  const int bands = cs.gridLines / 6;
+  const int bands = GridBands(show);
   int stepFactor = 10 - cs.tickLines / 10;
   if (stepFactor < 1)
     stepFactor = 1;

@@ -18,6 +18,11 @@ int PassCount(int level) {
   return 1;
 }
 
+int GridBands(const CShow& show) {
+  const int lines = show.settings.gridLines;
+  return (lines < 0 ? 0 : (lines > 100 ? 100 : lines)) / 6;
+}
+
 void PassJitter(int passCount, int pass, double& x, double& y) {
   x = y = 0;
   if (pass < 0 || pass >= passCount)

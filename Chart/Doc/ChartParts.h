@@ -21,6 +21,10 @@ void DrawTitle(CShow& show);
 int PassCount(int level);
 void PassJitter(int passCount, int pass, double& x, double& y);
 
+// The bands the grid divides the height into: gridLines / 6, 0 to 16. A damaged file's
+// gridLines outside the slider's 0 to 100 counts as the nearer end.
+int GridBands(const CShow& show);
+
 // One more than the highest column (0..31) holding a non-zero value in data sets 1 to 4.
 int CategoryCount(const CShow& show);
 

@@ -55,7 +55,7 @@ void DrawGrid(CShow& show) {
   if (!show.renderer || cs.style == kStylePie)
     return;
   CGLRenderer& gl = *show.renderer;
-  const int bands = cs.gridLines / 6;
+  const int bands = GridBands(show);
   if (bands <= 1)
     return;
   // Back lines lie just in front of the back wall, shown or not; left ones just inside the left wall.

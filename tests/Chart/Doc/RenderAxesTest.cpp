@@ -41,6 +41,9 @@ TEST_F(RenderAxesTest, GridDividesTheBackWallIntoBands) {
       {25, 3, {0.25, 0, -0.25}, {0.125, -0.125}},
       {18, 2, {1.0 / 6, -1.0 / 6}, {0, 0.3}},
       {11, 0, {}, {0.25, 0}},
+      // A damaged file's value outside the slider's range counts as its nearer end.
+      {6000, 3, {0.25, 0, -0.25}, {0.5 - 1.5 / 16, -0.5 / 16}},
+      {-6000, 0, {}, {0.25, 0}},
   };
   ClearData();
   show->settings.tickLength = 0;
