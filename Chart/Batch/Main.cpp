@@ -1,6 +1,12 @@
 // plotvane-cli: makes, inspects and updates shows from scripts, without a display.
 #include "Commands.h"
 
+#include <csignal>
 #include <iostream>
 
-int main(int argc, char** argv) { return RunBatch(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  // Past a file-size limit (ulimit -f) a write then fails and is reported with its file,
+  // instead of the signal killing the tool half-way through a save and leaving its temporary.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return RunBatch(argc, argv, std::cout, std::cerr);
+}

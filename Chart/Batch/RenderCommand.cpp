@@ -13,6 +13,7 @@
 #include "../../Common/Utilities/Timecode.h"
 
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <cmath>
@@ -23,6 +24,42 @@
 #include <unistd.h>
 
 namespace {
+
+volatile std::sig_atomic_t gInterruptSignal = 0;
+
+extern "C" void NoteInterrupt(int signal) { gInterruptSignal = signal; }
+
+// While the frames are made, Ctrl+C or a kill ends the frame loop as Esc does in the program,
+// so the movie is closed with the frames made so far instead of being left unreadable. Each
+// signal is caught once: a second one acts as usual. A signal ignored on entry stays ignored.
+class InterruptWatch {
+public:
+  InterruptWatch() {
+    gInterruptSignal = 0;
+    struct sigaction catcher {};
+    catcher.sa_handler = NoteInterrupt;
+    sigemptyset(&catcher.sa_mask);
+    catcher.sa_flags = SA_RESETHAND;
+    for (int i = 0; i < kSignals; ++i) {
+      installed_[i] = sigaction(kCaught[i], nullptr, &previous_[i]) == 0 && previous_[i].sa_handler != SIG_IGN &&
+                      sigaction(kCaught[i], &catcher, nullptr) == 0;
+    }
+  }
+  ~InterruptWatch() {
+    for (int i = 0; i < kSignals; ++i)
+      if (installed_[i])
+        sigaction(kCaught[i], &previous_[i], nullptr);
+  }
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+  static int Signal() { return gInterruptSignal; }
+
+private:
+  static constexpr int kSignals = 2;
+  static constexpr int kCaught[kSignals] = {SIGINT, SIGTERM};
+  struct sigaction previous_[kSignals] {};
+  bool installed_[kSignals] = {};
+};
 
 // One pass's frames off the show into the open movie, with the progress line on a terminal.
 class BatchPassSteps : public CMoviePassSteps {
@@ -44,6 +81,7 @@ public:
       Draw();
     return true;
   }
+  bool CancelRequested(bool) override { return InterruptWatch::Signal() != 0; }
   void Finish() {
     if (progress_)
       err_ << "\n";
@@ -117,11 +155,13 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
 
   BatchPassSteps steps(show, image, writing, count, err, job.progress);
   steps.SetSize(job.width, job.height);
+  const InterruptWatch interrupt;
   MoviePassResult pass = RunMoviePass(job.start, job.end, job.hold, steps);
   long written = pass.framesWritten;
-  if (!pass.failed && job.reverse) {
+  if (!pass.failed && job.reverse && !InterruptWatch::Signal()) {
     MoviePassResult back = RunMoviePass(job.end, job.start, job.hold, steps);
     written += back.framesWritten;
+    pass.lastFrame = back.lastFrame;
     if (back.failed) {
       back.failedIndex += pass.framesWritten;
       pass = back;
@@ -145,6 +185,14 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
     const std::string reason = FaultText();
     RemoveFile(job.outPath);
     return InputError(err, subject, "cannot finish the movie: " + reason);
+  }
+  if (const int signal = InterruptWatch::Signal()) {
+    const int at = pass.lastFrame;
+    err << "plotvane-cli: " << subject << ": interrupted at frame " << at << " (" << Timecode(at) << ")";
+    if (writing)
+      err << "; the movie holds the " << written << " frames made before it";
+    err << "\n";
+    return 128 + signal;
   }
   return kExitOk;
 }

@@ -1,4 +1,10 @@
 // The desktop program: no arguments are read; the settings file is its only configuration.
 #include "Startup.h"
 
-int main() { return RunProgram(); }
+#include <csignal>
+
+int main() {
+  // Past a file-size limit a save or a movie fails like a full disk instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return RunProgram();
+}

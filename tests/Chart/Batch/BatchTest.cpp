@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <sys/wait.h>
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -200,6 +203,20 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
   }
   EXPECT_EQ(Read("good.pvn"), good);
   EXPECT_FALSE(fs::exists(File("new.pvn")));
+}
+
+TEST_F(Batch, AFileSizeLimitFailsTheSaveAndLeavesNoTemporary) {
+  // ulimit -f counts 1024-byte blocks: a show of 5977 bytes does not fit in 4.
+  const std::string tool = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  const std::string command =
+      "ulimit -f 4; '" + tool + "' new '" + File("limited.pvn") + "' 2> '" + File("err.txt") + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "the signal of the limit killed the tool";
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string err = Read("err.txt");
+  EXPECT_NE(err.find("limited.pvn: cannot write: File too large"), std::string::npos) << err;
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_TRUE(entry.path().filename() == "config" || entry.path().filename() == "err.txt") << entry.path();
 }
 
 TEST_F(Batch, SampleShowReadsBack) {

@@ -14,7 +14,12 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <fstream>
+#include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace movietest;
@@ -266,6 +271,45 @@ TEST_F(Render, ABackgroundMovieShowsBehindTheChart) {
       else
         EXPECT_LT(corner[k], 40) << "frame " << f << " byte " << k;
     }
+  }
+}
+
+TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
+  const std::string tool = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  ASSERT_TRUE(FileExists(tool));
+  const std::string show = MakeShow(4);
+  for (const char* name : {"stopped.avi", "stopped.mov"}) {
+    SCOPED_TRACE(name);
+    const std::string movie = TempPath(name);
+    const std::string errPath = TempPath("stopped-err.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGINT, SIG_DFL); // as a terminal's Ctrl+C reaches it
+      if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+        _exit(99);
+      execl(tool.c_str(), tool.c_str(), "render", show.c_str(), movie.c_str(), "--size", "64x48", "--end",
+            "09:00:00", static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    // Once a few frames are on disk the user presses Ctrl+C (the deadline only keeps a broken
+    // tool from stalling the suite).
+    struct stat info {};
+    for (int wait = 0; wait < 6000 && (stat(movie.c_str(), &info) != 0 || info.st_size < 100000); ++wait)
+      usleep(10000);
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::ifstream in(errPath);
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal, leaving an unfinished movie";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const size_t said = err.find("; the movie holds the ");
+    ASSERT_NE(said, std::string::npos) << err;
+    EXPECT_NE(err.find(": interrupted at frame "), std::string::npos) << err;
+    const std::string frames = err.substr(said + 22, err.find(' ', said + 22) - said - 22);
+    EXPECT_GT(std::stol(frames), 0);
+    EXPECT_EQ(Probe(movie)["nb_read_frames"], frames) << "the movie is closed and plays its frames";
   }
 }
 
