@@ -1,5 +1,8 @@
 #include "BatchSupport.h"
 
+#include <cerrno>
+#include <cstring>
+
 int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
@@ -29,8 +32,9 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   if (!MakeSpec(dataPath, dataSpec, err, status))
     return status;
   std::string text;
+  errno = 0;
   if (!CShow::ReadDataFile(dataSpec, text))
-    return InputError(err, dataPath, "cannot read");
+    return InputError(err, dataPath, std::string("cannot read: ") + (errno ? std::strerror(errno) : "read failed"));
   if (text.find_first_of("\r\n") == std::string::npos)
     return InputError(err, dataPath, "no line end, so there are no rows to import");
   show->ImportText(text.c_str(), static_cast<long>(text.size()), col, row);

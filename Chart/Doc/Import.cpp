@@ -73,7 +73,12 @@ bool CShow::ReadDataFile(const FileSpec& spec, std::string& text) {
   if (failed)
     return false;
   data.resize(static_cast<size_t>(got));
+  const bool wide = Utf16ToWindows1252(data);
   data.resize(std::strlen(data.c_str())); // the text ends at its first NUL, as the import reads it
+  if (wide) {
+    text.swap(data);
+    return true;
+  }
   if (data.compare(0, 3, "\xEF\xBB\xBF") == 0)
     data.erase(0, 3); // a spreadsheet's byte-order mark is no part of the first cell
   if (got == kMaxDataFileBytes) {

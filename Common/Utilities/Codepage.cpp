@@ -100,6 +100,28 @@ bool Utf8ToWindows1252(std::string& text) {
   return true;
 }
 
+bool Utf16ToWindows1252(std::string& text) {
+  if (text.size() < 2)
+    return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  bool bigEndian = false;
+  if (bytes[0] == 0xFE && bytes[1] == 0xFF)
+    bigEndian = true;
+  else if (bytes[0] != 0xFF || bytes[1] != 0xFE)
+    return false;
+  std::string out;
+  out.reserve(text.size() / 2);
+  // A trailing odd byte is half a character and is dropped.
+  for (size_t i = 2; i + 1 < text.size(); i += 2) {
+    const uint32_t unit = bigEndian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
+    if (unit >= 0xDC00 && unit <= 0xDFFF)
+      continue; // the second half of a pair, whose first half already gave its "?"
+    out += unit >= 0xD800 && unit <= 0xDBFF ? '?' : ToWindows1252(unit);
+  }
+  text.swap(out);
+  return true;
+}
+
 std::string Windows1252ToUtf8(const char* text, size_t length) {
   std::string out;
   out.reserve(length);

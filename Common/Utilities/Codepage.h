@@ -11,6 +11,10 @@ bool IsValidUtf8(const char* text, size_t length);
 // When text is valid UTF-8 holding anything beyond ASCII, rewrites it as Windows-1252
 // (characters it lacks become "?") and returns true; any other text is left as it is.
 bool Utf8ToWindows1252(std::string& text);
+// When text starts with a UTF-16 byte-order mark (FF FE or FE FF, as spreadsheets save "Unicode
+// text"), rewrites the rest as Windows-1252 ("?" for what it lacks) and returns true; any other
+// text is left as it is.
+bool Utf16ToWindows1252(std::string& text);
 // The Unicode code point of one Windows-1252 byte (the five undefined bytes give the control
 // character of the same number).
 char32_t Windows1252CodePoint(unsigned char byte);

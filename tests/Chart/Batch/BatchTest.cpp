@@ -190,6 +190,7 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
       {{"eval", File("text.pvn"), "--frame", "1"}, "text.pvn"},
       {{"import", File("good.pvn"), File("missing.txt")}, "missing.txt"},
       {{"import", File("good.pvn"), File("oneline.txt")}, "oneline.txt"},
+      {{"import", File("good.pvn"), dir.string()}, "cannot read: Is a directory"},
       {{"import", File("missing.pvn"), File("d.txt"), "-o", File("new.pvn")}, "missing.pvn"},
       {{"import", File("good.pvn"), File("d.txt"), "-o", File("no/such/dir/x.pvn")}, "x.pvn"},
       {{"new", File("no/such/dir/x.pvn")}, "x.pvn"},

@@ -138,6 +138,11 @@ TEST(ReadDataFile, ConvertsUtf8AndLeavesOtherTextAlone) {
       {"UTF-8 beyond the code page", "\t\xe6\x97\xa5\n", "\t?\n"},
       {"byte-order mark", "\xef\xbb\xbf\tS\xc3\xa9t\n", "\tS\xe9t\n"},
       {"already Windows-1252", "\tCaf\xe9\n", "\tCaf\xe9\n"},
+      // A spreadsheet's "Unicode text": UTF-16 with its mark, either byte order; a character
+      // beyond the code page (here a pair of surrogates) is one "?".
+      {"UTF-16 little-endian", std::string("\xff\xfe\t\0S\0\xe9\0\xac\x20\r\0\n\0" "1\0\t\0\x3d\xd8\x00\xde", 22),
+       "\tS\xe9\x80\r\n1\t?"},
+      {"UTF-16 big-endian, cut after half a character", std::string("\xfe\xff\0\t\0x\0\n\0", 9), "\tx\n"},
   };
   for (const Case& c : cases) {
     FileSpec spec;
