@@ -215,7 +215,10 @@ bool IsTimecodeText(const std::string& text) {
 }
 
 // Reads a timecode option into frame (which holds its default); false with the error printed.
-bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, std::ostream& err, int& status) {
+// Nothing lies past the timeline's last frame, so a longer time is a slip of the keyboard that
+// would fill the disk with copies of that frame.
+bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
+                  int& status) {
   const auto text = parsed.Value(name);
   if (!text)
     return true;
@@ -226,6 +229,10 @@ bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, std::o
   TimecodeToFrame(frame, text->c_str());
   if (frame < 0) {
     status = UsageError(err, name, "'" + *text + "' comes before frame 0");
+    return false;
+  }
+  if (frame > lastFrame) {
+    status = UsageError(err, name, "'" + *text + "' is past the end of the timeline (" + Timecode(lastFrame) + ")");
     return false;
   }
   return true;
@@ -314,8 +321,10 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     job.framesPerSecond = gFrameRate == 2500 ? 25.0f : 29.97f;
   // Start and hold count from 0, the end from the frame of the last keyframe.
   job.end = show->keyFrames[show->keyFrameCount - 1].frame;
-  if (!ReadTimecode(parsed, "--start", job.start, err, status) || !ReadTimecode(parsed, "--end", job.end, err, status) ||
-      !ReadTimecode(parsed, "--hold", job.hold, err, status))
+  const int last = show->maxFrame;
+  if (!ReadTimecode(parsed, "--start", job.start, last, err, status) ||
+      !ReadTimecode(parsed, "--end", job.end, last, err, status) ||
+      !ReadTimecode(parsed, "--hold", job.hold, last, err, status))
     return status;
 
   std::string error;

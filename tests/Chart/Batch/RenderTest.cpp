@@ -199,6 +199,9 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     {{"render", show, TempPath("a.avi"), "--quality", "101"}, 1, "--quality"},
     {{"render", show, TempPath("a.avi"), "--start", "ten"}, 1, "--start"},
     {{"render", show, TempPath("a.avi"), "--start", "-5"}, 1, "before frame 0"},
+    // A slip of the keyboard would fill the disk with copies of the timeline's last frame.
+    {{"render", show, TempPath("a.avi"), "--end", "99:99:99:99"}, 1, "past the end of the timeline (00:10:00:00)"},
+    {{"render", show, TempPath("a.avi"), "--hold", "+99999999"}, 1, "--hold: '+99999999' is past the end"},
     {{"render", show, TempPath("a.avi"), "--codec", "avc1"}, 1, "not a compressor of this kind"},
     {{"render", show, TempPath("a.mov"), "--codec", "MJPG"}, 1, "not a compressor of this kind"},
     {{"render", show, TempPath("a.dps"), "--codec", "MJPG"}, 1, "only AVI and QuickTime"},
