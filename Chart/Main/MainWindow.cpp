@@ -10,6 +10,7 @@
 #include "Panes.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -105,7 +106,8 @@ CMainWindow::CMainWindow() {
   SetShowTitle(nullptr);
 
   gMenuBar.Attach(*this);
-  const int rate = ReadPrefInt("FrameRate", 2997);
+  // The rate in use: a stored FrameRate the show refused as absurd has fallen back to 2997.
+  const int rate = gFrameRate;
   gMenuBar.AddMenu("File");
   gMenuBar.AddMenuItem(kCmdNewShow, "New Show", 0);
   gMenuBar.AddMenuItem(kCmdLoadShow, "Load Show/O", 0);
@@ -131,14 +133,16 @@ CMainWindow::CMainWindow() {
   gMenuBar.AddMenuItem(kCmdPaste, "Paste/V", 2);
   gMenuBar.AddMenuItem(kCmdDelete, "Delete", 2);
 
-  // The stored values are the items' flags, so 1 checks and 2 would gray, as before.
+  // The marks show the switches as the program uses them: any stored value other than 0 is on
+  // (a hand-edited 2 or -5 would otherwise gray the item, leaving a switch no one can turn off),
+  // and an absurd aspect mode has fallen back to 4:3.
   gMenuBar.AddMenu("Options");
-  gMenuBar.AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area", ReadPrefInt("ShowTVSafe", 0));
-  gMenuBar.AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1));
+  gMenuBar.AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area", ReadPrefInt("ShowTVSafe", 0) != 0 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? 1 : 0);
 
-  const int aspect = ReadPrefInt("AspectMode", 7500);
+  const long aspect = gShow ? std::lround(gShow->aspectRatio * 10000.0) : 7500;
   gMenuBar.AddMenu("Render");
-  gMenuBar.AddMenuItem(kCmdFieldOrder, "Flop Field Order", ReadPrefInt("FieldSwap", 0));
+  gMenuBar.AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? 1 : 0);
   gMenuBar.AddMenuItem(-1, "", 0);
   gMenuBar.AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? 1 : 0);
   gMenuBar.AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? 1 : 0);
@@ -556,10 +560,15 @@ void CMainWindow::ImportData(const char* text, long length) {
     gPaneHooks->SelectedCell(column, row);
     gPaneHooks->SetSceneMode(kModeSpin);
     gShow->ImportText(text, length, column < 0 ? 0 : column, row < 0 ? 0 : row);
+    gShow->modified = true;
     gPaneHooks->SetSceneMode(kModeEditData);
     if (CWindow* scene = gPaneHooks->SceneWindow())
       scene->Draw();
     return;
   }
   gShow->ImportText(text, length, 0, 0);
+  // The new numbers are an edit like any other: quitting asks to save them, and the chart
+  // (with Animate Data its morphed values too) shows them at once.
+  gShow->modified = true;
+  gShow->GoToFrame(gCurrentFrame, true);
 }

@@ -19,7 +19,8 @@ struct RecordingPanes : CPaneHooks {
   int SceneMode() override { return mode; }
   void SetSceneMode(int m) override { mode = m; }
   void SelectedCell(int& c, int& r) override { c = 1, r = 2; }
-  void RedrawPanes(int) override {}
+  void RedrawPanes(int) override { ++redraws; }
+  int redraws = 0;
   void DrawControlStrip(const KeyFrame&) override {}
   void StripMouse(uint32_t, uint32_t, int32_t) override {}
   void Play(int direction) override { plays.push_back(direction); }
@@ -70,6 +71,19 @@ TEST_F(ProgramTest, StoredSettingsSetTheShowAndTheMenuMarks) {
   gMainWindow->Command(kCmdFieldOrder);
   EXPECT_FALSE(gShow->fieldSwap);
   EXPECT_EQ(ReadPrefInt("FieldSwap", -1), 0);
+}
+
+TEST_F(ProgramTest, AHandEditedSettingsFileGetsMarksThatMatchWhatTheProgramUses) {
+  StoreSettings("FrameRate=0\r\nAspectMode=99999999999\r\nFieldSwap=7\r\nShowTVSafe=-5\r\nDrawFast=2\r\n");
+  ASSERT_TRUE(StartProgram());
+  EXPECT_EQ(gFrameRate, 2997);
+  EXPECT_FLOAT_EQ(gShow->aspectRatio, 0.75f);
+  EXPECT_TRUE(gShow->fieldSwap);
+  // Checked and not grayed, so each switch can still be turned off.
+  for (int id : {kCmdNTSC, kCmdAspect43, kCmdFieldOrder, kCmdShowTVSafe, kCmdDrawFast})
+    EXPECT_EQ(Flags(id), 1) << id;
+  for (int id : {kCmdPAL, kCmdFilm, kCmdAspect169})
+    EXPECT_EQ(Flags(id), 0) << id;
 }
 
 TEST_F(ProgramTest, MenusAreBuiltInOrderWithShortcutLabels) {
@@ -312,10 +326,20 @@ TEST_F(ProgramTest, ImportsFromAFileAndFromTheClipboard) {
   ASSERT_TRUE(StartProgram(&panes));
   std::ofstream(Path("data.txt"), std::ios::binary) << "\tNorth\tSouth\r\nJan\t101.5\t7\r\n";
   script.files.push_back(Path("data.txt"));
+  gShow->modified = false;
+  panes.redraws = 0;
   gMainWindow->Command(kCmdLoadData);
   EXPECT_FLOAT_EQ(gShow->values[0][0], 101.5f);
   EXPECT_STREQ(gShow->settings.setNames[0], "North");
   EXPECT_STREQ(gShow->settings.labels[0], "Jan");
+  // An import is an edit: the chart shows it now, and quitting would ask to save it.
+  EXPECT_TRUE(gShow->modified);
+  EXPECT_GT(panes.redraws, 0) << "the scene view still shows the old numbers";
+  gShow->modified = false;
+  ASSERT_TRUE(WriteClipboardText("\tWest\r\n"));
+  gMainWindow->Command(kCmdClipboardData);
+  EXPECT_STREQ(gShow->settings.setNames[0], "West");
+  EXPECT_TRUE(gShow->modified);
 
   // In the data editor the text lands at the selected cell.
   panes.mode = kModeEditData;
@@ -323,5 +347,6 @@ TEST_F(ProgramTest, ImportsFromAFileAndFromTheClipboard) {
   gMainWindow->Command(kCmdClipboardData);
   EXPECT_EQ(panes.mode, kModeEditData);
   EXPECT_FLOAT_EQ(gShow->values[0][1], 42.0f);
+  EXPECT_TRUE(gShow->modified);
   EndProgram();
 }
