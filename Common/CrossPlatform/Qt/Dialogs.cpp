@@ -19,10 +19,15 @@ namespace {
 // File paths are the file system's own bytes; only what the user reads is Windows-1252.
 QString FromPath(const char* path) { return QFile::decodeName(path ? path : ""); }
 
+// A chosen path that does not fit is refused aloud: the caller would take a silent false for a
+// cancelled dialog, and the user would believe the show saved.
 bool ToPath(const QString& path, char* out) {
   QByteArray bytes = QFile::encodeName(path);
-  if (bytes.size() > 255)
+  if (bytes.size() > 255) {
+    ShowMessage("That path is too long: Plotvane takes paths of at most 255 bytes. Choose a shorter name "
+                "or folder.");
     return false;
+  }
   std::memcpy(out, bytes.constData(), bytes.size() + 1);
   return true;
 }
