@@ -179,7 +179,7 @@ MovieFault CAviWriter::WriteHeaders(const CDib& image, float, const CodecEntry* 
   PutCode(FourCC("LIST"));
   Put(&zero, 4);
   PutCode(FourCC("movi"));
-  return failed_ ? MovieFault::WriteFailed : MovieFault::None;
+  return failed_ ? WriteFaultFor(file_.Error()) : MovieFault::None;
 }
 
 MovieFault CAviWriter::StartSegment() {
@@ -194,7 +194,7 @@ MovieFault CAviWriter::StartSegment() {
   PutCode(FourCC("LIST"));
   Put(&zero, 4);
   PutCode(FourCC("movi"));
-  return failed_ ? MovieFault::WriteFailed : MovieFault::None;
+  return failed_ ? WriteFaultFor(file_.Error()) : MovieFault::None;
 }
 
 MovieFault CAviWriter::FinishSegment(bool last) {
@@ -244,7 +244,7 @@ MovieFault CAviWriter::FinishSegment(bool last) {
   const uint32_t riffSize = static_cast<uint32_t>(Position() - riffOffset_ - 8);
   PutAt(riffOffset_ + 4, &riffSize, 4);
   chunks_.clear();
-  return failed_ ? MovieFault::WriteFailed : MovieFault::None;
+  return failed_ ? WriteFaultFor(file_.Error()) : MovieFault::None;
 }
 
 MovieFault CAviWriter::WriteChunk(const void* data, uint32_t size, bool key) {
@@ -264,7 +264,7 @@ MovieFault CAviWriter::WriteChunk(const void* data, uint32_t size, bool key) {
   const int64_t at = Position();
   if (failed_ || !file_.PutChunk(chunkId_, data, size)) {
     failed_ = true;
-    return MovieFault::WriteFailed;
+    return WriteFaultFor(file_.Error());
   }
   chunks_.push_back(ChunkEntry{at + 8, size, key});
   ++totalChunks_;
@@ -277,7 +277,7 @@ MovieFault CAviWriter::AddFrame(const CDib& image) {
   if (!IsOpen())
     return MovieFault::NotOpen;
   if (failed_)
-    return MovieFault::WriteFailed;
+    return WriteFaultFor(file_.Error());
   if (!image.Pixels() || image.Width() != static_cast<int>(mainHeader_.width) ||
       image.Height() != static_cast<int>(mainHeader_.height))
     return MovieFault::ImageSizeChanged;
@@ -291,6 +291,8 @@ MovieFault CAviWriter::AddFrame(const CDib& image) {
     const uint32_t size = static_cast<uint32_t>(image.RowLength()) * static_cast<uint32_t>(image.Height());
     fault = WriteChunk(image.Pixels(), size, true);
   }
+  if (fault == MovieFault::WriteFailed)
+    fault = WriteFaultFor(file_.Error());
   if (fault == MovieFault::None)
     ++framesAdded_;
   return fault;
@@ -329,7 +331,7 @@ MovieFault CAviWriter::PatchHeaders() {
     std::memcpy(odml.data() + sizeof words, &totalChunks_, 4);
     PutAt(dmlhOffset_, odml.data(), static_cast<long>(odml.size()));
   }
-  return failed_ ? MovieFault::WriteFailed : MovieFault::None;
+  return failed_ ? WriteFaultFor(file_.Error()) : MovieFault::None;
 }
 
 MovieFault CAviWriter::Close() {
@@ -351,7 +353,9 @@ MovieFault CAviWriter::Close() {
   segments_.clear();
   if (fault != MovieFault::None)
     return fault;
-  if (finished != MovieFault::None || patched != MovieFault::None || !closed)
-    return MovieFault::WriteFailed;
-  return MovieFault::None;
+  if (finished != MovieFault::None)
+    return finished;
+  if (patched != MovieFault::None)
+    return patched;
+  return closed ? MovieFault::None : WriteFaultFor(file_.Error());
 }

@@ -18,6 +18,7 @@ constexpr int64_t kReserveStep = int64_t{32} << 20;
 bool CMovieFile::Create(const char* path) {
   Close();
   failed_ = false;
+  error_ = 0;
   position_ = 0;
   reserved_ = 0;
   canReserve_ = true;
@@ -39,8 +40,10 @@ bool CMovieFile::WriteAll(iovec* parts, int count) {
     const ssize_t wrote = ::writev(fd_, parts, count);
     if (wrote < 0 && errno == EINTR)
       continue;
-    if (wrote <= 0)
+    if (wrote <= 0) {
+      error_ = wrote < 0 ? errno : ENOSPC;
       return false;
+    }
     size_t left = static_cast<size_t>(wrote);
     while (count > 0 && left >= parts->iov_len) {
       left -= parts->iov_len;
@@ -134,6 +137,7 @@ bool CMovieFile::PutAt(int64_t offset, const void* data, size_t size) {
     if (wrote < 0 && errno == EINTR)
       continue;
     if (wrote <= 0) {
+      error_ = wrote < 0 ? errno : ENOSPC;
       failed_ = true;
       return false;
     }
@@ -152,8 +156,11 @@ bool CMovieFile::Close() {
     const int trimmed = ::ftruncate(fd_, static_cast<off_t>(position_));
     static_cast<void>(trimmed);
   }
-  if (::close(fd_) != 0)
+  if (::close(fd_) != 0) {
+    if (ok)
+      error_ = errno;
     ok = false;
+  }
   fd_ = -1;
   buffer_.clear();
   buffer_.shrink_to_fit();

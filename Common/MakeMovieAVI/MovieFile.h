@@ -32,6 +32,8 @@ public:
   // The end of the file: where the next Put lands.
   int64_t Position() const { return position_; }
   bool Failed() const { return failed_; }
+  // The errno of the write that failed, 0 when none did or the cause was not the system.
+  int Error() const { return error_; }
 
   // Writes what is buffered, gives back reserved room past the end and closes. False if
   // anything written since Create failed (or the close itself did). Closed afterwards either way.
@@ -47,5 +49,6 @@ private:
   int64_t reserved_ = 0; // room the file system set aside, from the start of the file
   bool canReserve_ = true;
   bool failed_ = false;
+  int error_ = 0;
   std::vector<uint8_t> buffer_; // put but not yet written, ending at position_
 };

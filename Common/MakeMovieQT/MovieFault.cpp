@@ -1,5 +1,6 @@
 #include "MovieFault.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -27,6 +28,8 @@ const char* MovieFaultText(MovieFault fault) {
     return "the file cannot be created";
   case MovieFault::WriteFailed:
     return "writing the file failed";
+  case MovieFault::DiskFull:
+    return "the disk is full";
   case MovieFault::FileTooLarge:
     return "the movie is too large for one AVI file";
   case MovieFault::DpsSize:
@@ -41,6 +44,10 @@ const char* MovieFaultText(MovieFault fault) {
     return "libavformat could not write the QuickTime movie";
   }
   return "unknown fault";
+}
+
+MovieFault WriteFaultFor(int error) {
+  return error == ENOSPC || error == EDQUOT ? MovieFault::DiskFull : MovieFault::WriteFailed;
 }
 
 void RemovePartialMovie(const char* path) {

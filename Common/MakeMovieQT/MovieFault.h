@@ -14,6 +14,7 @@ enum class MovieFault {
   EncoderFailed,
   CannotCreateFile,
   WriteFailed,
+  DiskFull,            // the file system is out of room (or the user out of quota)
   FileTooLarge,        // more OpenDML segments than the header has room for
   DpsSize,             // DPS takes 720 x 576 at 25 fps or 720 x 486 at other rates only
   DpsLibrary,          // OpenDps failed; its error number says where
@@ -24,6 +25,9 @@ enum class MovieFault {
 
 // A short lower-case reason, for "cannot write FILE: reason".
 const char* MovieFaultText(MovieFault fault);
+
+// The fault of a write the system refused with error (an errno value; 0 when unknown).
+MovieFault WriteFaultFor(int error);
 
 // Removes the half-made movie a failed open leaves, when path is a regular file (never a device
 // such as /dev/null that the user chose to write to).

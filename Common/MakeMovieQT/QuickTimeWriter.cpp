@@ -51,6 +51,7 @@ struct QuickTimeMovie {
   int width = 0;
   int height = 0;
   bool failed = false;
+  int error = 0; // errno of the write libavformat reported, 0 when it was not the system's
 };
 QuickTimeMovie gMovie;
 
@@ -67,6 +68,7 @@ void ReleaseMovie(bool removeFile) {
   }
   gMovie.frames = 0;
   gMovie.failed = false;
+  gMovie.error = 0;
 }
 
 bool WritePacket(const AVPacket& packet) {
@@ -76,11 +78,13 @@ bool WritePacket(const AVPacket& packet) {
   gMovie.packet->stream_index = 0;
   gMovie.packet->duration = 1;
   av_packet_rescale_ts(gMovie.packet, gMovie.encoder.Context()->time_base, stream->time_base);
-  const bool written = av_interleaved_write_frame(gMovie.format, gMovie.packet) >= 0;
+  const int result = av_interleaved_write_frame(gMovie.format, gMovie.packet);
   av_packet_unref(gMovie.packet);
-  if (!written)
+  if (result < 0) {
     gMovie.failed = true;
-  return written;
+    gMovie.error = AVUNERROR(result);
+  }
+  return result >= 0;
 }
 
 } // namespace
@@ -148,7 +152,7 @@ MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesP
   av_dict_free(&options);
   if (header < 0) {
     ReleaseMovie(true);
-    return MovieFault::QuickTime;
+    return WriteFaultFor(AVUNERROR(header)) == MovieFault::DiskFull ? MovieFault::DiskFull : MovieFault::QuickTime;
   }
   return MovieFault::None;
 }
@@ -157,8 +161,10 @@ MovieFault AddQuickTimeFrame(const CDib& image) {
   if (!gMovie.format)
     return MovieFault::NotOpen;
   if (gMovie.failed)
-    return MovieFault::WriteFailed;
-  const MovieFault fault = gMovie.encoder.Encode(image, gMovie.frames, WritePacket);
+    return WriteFaultFor(gMovie.error);
+  MovieFault fault = gMovie.encoder.Encode(image, gMovie.frames, WritePacket);
+  if (fault == MovieFault::WriteFailed)
+    fault = WriteFaultFor(gMovie.error);
   if (fault == MovieFault::None)
     ++gMovie.frames;
   return fault;
@@ -167,11 +173,13 @@ MovieFault AddQuickTimeFrame(const CDib& image) {
 MovieFault CloseQuickTimeMovie() {
   if (!gMovie.format)
     return MovieFault::NotOpen;
-  MovieFault fault = gMovie.failed ? MovieFault::WriteFailed : gMovie.encoder.Flush(WritePacket);
-  if (av_write_trailer(gMovie.format) < 0 && fault == MovieFault::None)
-    fault = MovieFault::WriteFailed;
-  if (avio_closep(&gMovie.format->pb) < 0 && fault == MovieFault::None)
-    fault = MovieFault::WriteFailed;
+  MovieFault fault = gMovie.failed ? WriteFaultFor(gMovie.error) : gMovie.encoder.Flush(WritePacket);
+  const int trailer = av_write_trailer(gMovie.format);
+  if (trailer < 0 && fault == MovieFault::None)
+    fault = WriteFaultFor(AVUNERROR(trailer));
+  const int closed = avio_closep(&gMovie.format->pb);
+  if (closed < 0 && fault == MovieFault::None)
+    fault = WriteFaultFor(AVUNERROR(closed));
   ReleaseMovie(false);
   return fault;
 }

@@ -159,10 +159,11 @@ TEST(AviWriter, AFrameThatCannotBeWrittenIsReported) {
   CDib image(320, 240, 24);
   CAviWriter writer;
   const MovieFault opened = writer.Open("/dev/full", image, 25.0f, FindCodec(kAviCodecs, ""), 100);
+  // The device says it is out of room, and the fault says so.
   if (opened == MovieFault::None)
-    EXPECT_EQ(writer.AddFrame(image), MovieFault::WriteFailed);
+    EXPECT_EQ(writer.AddFrame(image), MovieFault::DiskFull);
   else
-    EXPECT_EQ(opened, MovieFault::WriteFailed);
+    EXPECT_EQ(opened, MovieFault::DiskFull);
   writer.Close();
   EXPECT_TRUE(FileExists("/dev/full")) << "a device is never removed";
 }

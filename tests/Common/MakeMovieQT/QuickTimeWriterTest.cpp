@@ -118,3 +118,18 @@ TEST(QuickTimeWriter, AFailedOpenLeavesNoFile) {
     EXPECT_EQ(AddQuickTimeFrame(image), MovieFault::NotOpen) << c.name;
   }
 }
+
+TEST(QuickTimeWriter, AFullDiskIsNamedAsSuch) {
+  // /dev/full takes the open and refuses every byte with "no space left".
+  ASSERT_TRUE(ChooseQuickTimeCompression(nullptr, 25.0f, 100, "rle "));
+  CDib image(64, 48, 24);
+  MovieFault fault = OpenQuickTimeMovie("/dev/full", image, 25.0f);
+  for (int i = 0; fault == MovieFault::None && i < 64; ++i)
+    fault = AddQuickTimeFrame(image);
+  if (fault == MovieFault::None)
+    fault = CloseQuickTimeMovie();
+  else
+    CloseQuickTimeMovie();
+  EXPECT_EQ(fault, MovieFault::DiskFull);
+  EXPECT_TRUE(FileExists("/dev/full")) << "a device is never removed";
+}
