@@ -11,9 +11,6 @@
 CControlStrip gControlStrip;
 
 namespace {
-constexpr PackedColour kBlack = 0x000000;
-constexpr PackedColour kWhite = 0xffffff;
-constexpr PackedColour kPanelGrey = 0xc0c0c0;
 
 // Draws on the host's image; keeps whatever surface the caller had current.
 class HostSurface {
@@ -115,7 +112,7 @@ void CControlStrip::Draw(const KeyFrame& state) {
     if (!surface)
       return;
     const StripLayout& g = layout_;
-    FillRoundRect(kPanelGrey, g.panel, 12);
+    FillRoundRect(kLightGrey, g.panel, 12);
     FrameRoundRect(kBlack, g.panel, 12);
 
     SelectFont(FontSans12, -1, 1);
@@ -143,7 +140,7 @@ void CControlStrip::Draw(const KeyFrame& state) {
     DrawText(kBlack, rate, g.rateText.x, g.rateText.y, kTextRight);
     SelectFont(nullptr);
 
-    FillRoundRect(kPanelGrey, g.transportBox, 10);
+    FillRoundRect(kLightGrey, g.transportBox, 10);
     FrameRoundRect(kBlack, g.transportBox, 10);
     playBackward.PlaceButton(g.playBackward);
     stop.PlaceButton(g.stop);

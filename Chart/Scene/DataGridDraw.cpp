@@ -8,11 +8,8 @@
 #include <cstring>
 
 namespace {
-constexpr PackedColour kBlack = 0x000000;
-constexpr PackedColour kWhite = 0xffffff;
 constexpr PackedColour kYellow = 0x00ffff;
 constexpr PackedColour kHeaderGrey = 0xa0a0a0;
-constexpr PackedColour kLineGrey = 0x808080;
 constexpr PackedColour kMarkGrey = 0xe0e0e0;
 constexpr int kBackgroundTile = 113;
 } // namespace
@@ -63,10 +60,10 @@ void CSceneView::DrawDataGrid() {
   FillRect(kWhite, cells);
   FrameRect(kBlack, cells);
   for (int column = 1; column < kGridColumns; ++column)
-    StrokeLine(kLineGrey, column * c, kGridHeader - 1, column * c, bottom);
+    StrokeLine(kDarkGrey, column * c, kGridHeader - 1, column * c, bottom);
   for (int row = grid.firstVisibleRow; row < grid.firstRowNotShown; ++row) {
     const int y = grid.RowTop(row);
-    StrokeLine(kLineGrey, 1, y, cellsRight - 1, y);
+    StrokeLine(kDarkGrey, 1, y, cellsRight - 1, y);
   }
 
   for (int row = grid.firstVisibleRow; row < grid.firstRowNotShown; ++row) {

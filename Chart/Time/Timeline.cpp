@@ -18,10 +18,6 @@ using namespace timeline;
 CTimeline* gTimeline = nullptr;
 
 namespace {
-constexpr PackedColour kLightGrey = 0xc0c0c0;
-constexpr PackedColour kDarkGrey = 0x808080;
-constexpr PackedColour kBlack = 0x000000;
-constexpr PackedColour kWhite = 0xffffff;
 constexpr PackedColour kRed = 0x0000ff;
 constexpr PackedColour kCyan = 0xffff00;
 constexpr const char* kHoldText = " HOLD ";

@@ -24,6 +24,12 @@ using PackedColour = uint32_t;
 constexpr PackedColour MakeColour(int r, int g, int b) {
   return static_cast<PackedColour>((r & 0xff) | ((g & 0xff) << 8) | ((b & 0xff) << 16));
 }
+// The colours the panes draw their frames, rulers and text with.
+constexpr PackedColour kBlack = 0x000000;
+constexpr PackedColour kWhite = 0xffffff;
+constexpr PackedColour kLightGrey = 0xc0c0c0;
+constexpr PackedColour kDarkGrey = 0x808080;
+
 constexpr int ColourRed(PackedColour c) { return static_cast<int>(c & 0xff); }
 constexpr int ColourGreen(PackedColour c) { return static_cast<int>((c >> 8) & 0xff); }
 constexpr int ColourBlue(PackedColour c) { return static_cast<int>((c >> 16) & 0xff); }

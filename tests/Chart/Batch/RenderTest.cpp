@@ -1,4 +1,5 @@
 #include "../../Common/MakeMovieAVI/MovieProbe.h"
+#include "BatchFixture.h"
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/Commands.h"
@@ -26,11 +27,7 @@ using namespace movietest;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = BatchResult;
 
 class Render : public ::testing::Test {
 protected:
@@ -47,15 +44,7 @@ protected:
     CloseBackgroundMovie();
     gFrameRate = 2997;
   }
-  static Result Run(std::vector<std::string> args) {
-    args.insert(args.begin(), "plotvane-cli");
-    std::vector<const char*> argv;
-    for (const std::string& a : args)
-      argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = RunBatch(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-  }
+  static Result Run(std::vector<std::string> args) { return RunBatchCommand(std::move(args)); }
   // A show whose chart turns and moves from keyframe 0 to keyframe `last`.
   static std::string MakeShow(int last, const std::string& background = "") {
     const std::string path = TempPath("show.pvn");

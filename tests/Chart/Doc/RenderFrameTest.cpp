@@ -11,7 +11,6 @@ using namespace render_test;
 namespace {
 
 constexpr PackedColour kBlue = 0xff0000;
-constexpr PackedColour kWhite = 0xffffff;
 constexpr PackedColour kMagenta = 0xff00ff;
 
 // Writes a 64 by 64 24-bit BMP whose quadrants are bottom-left red, bottom-right green,

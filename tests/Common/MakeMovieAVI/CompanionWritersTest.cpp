@@ -48,12 +48,6 @@ protected:
   MessageHandler* previous_ = nullptr;
 };
 
-FileSpec SpecOf(const std::string& path) {
-  FileSpec spec;
-  spec.SetPath(path.c_str());
-  return spec;
-}
-
 } // namespace
 
 TEST_F(CompanionWriters, CompanionFolderIsTheExecutablesOwnByDefault) {

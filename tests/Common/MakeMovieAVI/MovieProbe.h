@@ -14,6 +14,13 @@
 
 namespace movietest {
 
+// A file reference to path.
+inline FileSpec SpecOf(const std::string& path) {
+  FileSpec spec;
+  spec.SetPath(path.c_str());
+  return spec;
+}
+
 // A frame whose every pixel depends on its place and on seed; smooth when asked, so lossy
 // compressors come close.
 inline void FillFrame(CDib& image, int seed, bool smooth = false) {

@@ -8,12 +8,6 @@ using namespace movietest;
 
 namespace {
 
-FileSpec SpecOf(const std::string& path) {
-  FileSpec spec;
-  spec.SetPath(path.c_str());
-  return spec;
-}
-
 } // namespace
 
 TEST(MovieWriter, TheKindComesFromSubstringsOfTheWholePath) {

@@ -12,12 +12,6 @@ using namespace movietest;
 
 namespace {
 
-FileSpec SpecOf(const std::string& path) {
-  FileSpec spec;
-  spec.SetPath(path.c_str());
-  return spec;
-}
-
 // An uncompressed AVI whose frame i is FillFrame(i).
 std::string MakeAvi(const std::string& name, int width, int height, int frames) {
   const std::string path = TempPath(name);

@@ -7,7 +7,6 @@
 #include <vector>
 
 namespace {
-constexpr PackedColour kWhite = 0xFFFFFF;
 constexpr PackedColour kRed = 0x0000FF;
 
 class DrawTest : public LayerTest {
