@@ -4,7 +4,7 @@
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/CrossPlatform/FileSpec.h"
 #include "../../Common/CrossPlatform/Types.h"
-#include "../../Common/OpenGL/ChartRecords.h"
+#include "../../Common/Utilities/ChartRecords.h"
 
 #include <cstddef>
 #include <cstdint>

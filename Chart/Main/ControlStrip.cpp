@@ -5,34 +5,11 @@
 #include "../../Common/Utilities/Timecode.h"
 #include "../Scene/SceneView.h"
 #include "PaneLinks.h"
+#include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <cstdio>
 
 CControlStrip gControlStrip;
-
-namespace {
-
-// Draws on the host's image; keeps whatever surface the caller had current.
-class HostSurface {
-public:
-  explicit HostSurface(CWindow* host) : host_(host), previous_(GetDrawSurface()) {
-    surface_ = host_ ? host_->GetDC() : nullptr;
-    if (surface_)
-      SetDrawSurface(surface_);
-  }
-  ~HostSurface() {
-    if (surface_)
-      host_->ReleaseDC(surface_);
-    SetDrawSurface(surface_ ? previous_ : GetDrawSurface());
-  }
-  explicit operator bool() const { return surface_ != nullptr; }
-
-private:
-  CWindow* host_;
-  DrawSurface* previous_;
-  DrawSurface* surface_ = nullptr;
-};
-} // namespace
 
 void CImageButton::Init(CWindow* host, int up, int pressed, int disabled, int latched) {
   host_ = host;
@@ -55,7 +32,7 @@ void CImageButton::SetButtonState(int state) {
   }
   if (id == 0)
     return;
-  HostSurface surface(host_);
+  CWindowSurface surface(host_);
   if (surface)
     DrawResourceBitmap(rect_, id);
 }
@@ -108,7 +85,7 @@ void CControlStrip::Draw(const KeyFrame& state) {
   if (!ComputeLayout())
     return;
   {
-    HostSurface surface(host_);
+    CWindowSurface surface(host_);
     if (!surface)
       return;
     const StripLayout& g = layout_;
@@ -153,7 +130,7 @@ void CControlStrip::Draw(const KeyFrame& state) {
 void CControlStrip::DrawFrameDisplay(int frame) {
   if (!laidOut_)
     return;
-  HostSurface surface(host_);
+  CWindowSurface surface(host_);
   if (!surface)
     return;
   const Rect& box = layout_.timecodeBox;

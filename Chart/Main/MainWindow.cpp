@@ -8,6 +8,7 @@
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
 #include "Panes.h"
+#include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <cstdio>
 #include <cmath>
@@ -182,10 +183,9 @@ void CMainWindow::SetShowTitle(const FileSpec* file) {
 }
 
 void CMainWindow::Draw() {
-  DrawSurface* surface = GetDC();
+  CWindowSurface surface(this);
   if (!surface)
     return;
-  SetDrawSurface(surface);
   Rect client;
   GetClientRect(client);
   int tileWidth = kTileStep;
@@ -200,7 +200,6 @@ void CMainWindow::Draw() {
     const KeyFrame* state = gPaneHooks->SceneState();
     gPaneHooks->DrawControlStrip(state ? *state : none);
   }
-  ReleaseDC(surface);
 }
 
 void CMainWindow::UpdateEditMenu() {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../../Common/CrossPlatform/Window.h"
-#include "../../Common/OpenGL/ChartRecords.h"
+#include "../../Common/Utilities/ChartRecords.h"
 #include "../Scene/SceneMode.h"
 
 #include <cstdint>

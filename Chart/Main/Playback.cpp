@@ -7,6 +7,7 @@
 #include "../../Common/Utilities/Globals.h"
 #include "../Scene/SceneView.h"
 #include "../Time/Timeline.h"
+#include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <algorithm>
 
@@ -82,9 +83,7 @@ void CControlStrip::TestRender() {
   gShow->RenderFrame(gCurrentFrame, &image);
   renderer.SetViewAndProjection(width, height, 0, 0);
   renderer.AttachWindow(gSceneView);
-  DrawSurface* surface = gSceneView->GetDC();
-  if (!surface)
-    return;
-  StretchDibToSurface({0, 0, 320, 240}, {0, 0, 320, 240}, surface, image);
-  gSceneView->ReleaseDC(surface);
+  CWindowSurface surface(gSceneView);
+  if (surface)
+    StretchDibToSurface({0, 0, 320, 240}, {0, 0, 320, 240}, surface.Get(), image);
 }

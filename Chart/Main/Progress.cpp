@@ -3,6 +3,7 @@
 #include "../../Common/CrossPlatform/Draw.h"
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Window.h"
+#include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <cstdio>
 
@@ -14,11 +15,9 @@ long SecondsToGo(float fraction, uint32_t elapsed) {
 }
 
 void DrawProgress(CWindow& window, const Rect& r, float p, const char* message, uint32_t startTick) {
-  DrawSurface* surface = window.GetDC();
+  CWindowSurface surface(window);
   if (!surface)
     return;
-  DrawSurface* previous = GetDrawSurface();
-  SetDrawSurface(surface);
   FillRect(MakeColour(192, 192, 192), r);
   DrawBevel(MakeColour(255, 255, 255), MakeColour(64, 64, 64), r, 1);
   const Rect bar{r.left + 8, r.top + 34, r.right - 48, r.bottom - 8};
@@ -36,6 +35,4 @@ void DrawProgress(CWindow& window, const Rect& r, float p, const char* message, 
   std::snprintf(text, sizeof text, "%d%c", static_cast<int>(100 * p), '%');
   DrawText(0, text, bar.right + 4, bar.bottom - 14, kTextLeft);
   SelectFont(nullptr);
-  window.ReleaseDC(surface);
-  SetDrawSurface(previous == surface ? nullptr : previous);
 }

@@ -3,6 +3,7 @@
 
 #include "../../Common/CrossPlatform/Draw.h"
 #include "../../Common/Utilities/TextUtils.h"
+#include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,10 +16,9 @@ constexpr int kBackgroundTile = 113;
 } // namespace
 
 void CSceneView::DrawDataGrid() {
-  DrawSurface* surface = GetDC();
+  CWindowSurface surface(this);
   if (!surface)
     return;
-  SetDrawSurface(surface);
   Rect client;
   GetClientRect(client);
   const int right = client.right;
@@ -75,5 +75,4 @@ void CSceneView::DrawDataGrid() {
     }
   }
   SelectFont(nullptr);
-  ReleaseDC(surface);
 }

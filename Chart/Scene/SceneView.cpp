@@ -6,6 +6,7 @@
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../Main/ControlStrip.h"
 #include "../Main/PaneLinks.h"
+#include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <algorithm>
 
@@ -170,10 +171,9 @@ void CSceneView::Draw() {
 }
 
 void CSceneView::DrawTVSafe() {
-  DrawSurface* surface = GetDC();
+  CWindowSurface surface(this);
   if (!surface)
     return;
-  SetDrawSurface(surface);
   Rect c;
   GetClientRect(c);
   const int a = c.Width();
@@ -182,7 +182,6 @@ void CSceneView::DrawTVSafe() {
   FrameRect(0xffffff, {c.left + ax, c.top + ay, c.right - ax, c.bottom - ay});
   const int bx = static_cast<int>(0.096 * a), by = static_cast<int>(0.096 * b);
   FrameRoundRect(0xffffff, {c.left + bx, c.top + by, c.right - bx, c.bottom - by}, static_cast<int>(0.1 * a));
-  ReleaseDC(surface);
 }
 
 void CSceneView::CloseEditField() {

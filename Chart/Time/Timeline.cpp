@@ -9,6 +9,7 @@
 #include "../Main/PaneLinks.h"
 #include "../Scene/SceneView.h"
 #include "TimelineGeometry.h"
+#include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <algorithm>
 #include <cstring>
@@ -150,17 +151,15 @@ long CTimeline::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
 }
 
 void CTimeline::MoveGhostRing(int x) {
-  DrawSurface* surface = GetDC();
+  CWindowSurface surface(this);
   if (!surface)
     return;
-  SetDrawSurface(surface);
   SetDrawOrigin(0, 0);
   if (ghostShown_)
     InvertEllipse({gGhostX - 6, kMarkerTop, gGhostX - 6 + kMarkerSize, kMarkerTop + kMarkerSize});
   InvertEllipse({x - 6, kMarkerTop, x - 6 + kMarkerSize, kMarkerTop + kMarkerSize});
   gGhostX = x;
   ghostShown_ = true;
-  ReleaseDC(surface);
 }
 
 void CTimeline::LeftButtonUp(int x) {
@@ -199,19 +198,19 @@ void CTimeline::LeftButtonUp(int x) {
 }
 
 void CTimeline::Draw() {
-  DrawSurface* surface = GetDC();
-  if (!surface)
-    return;
-  SetDrawSurface(surface);
-  Rect client;
-  GetClientRect(client);
-  const int scroll = GetHScrollPos();
-  SetDrawOrigin(scroll, 0);
-  DrawRuler(client.Height(), scroll + client.right);
-  if (gShow)
-    DrawLane(client.Height());
-  SetDrawOrigin(0, 0);
-  ReleaseDC(surface);
+  {
+    CWindowSurface surface(this);
+    if (!surface)
+      return;
+    Rect client;
+    GetClientRect(client);
+    const int scroll = GetHScrollPos();
+    SetDrawOrigin(scroll, 0);
+    DrawRuler(client.Height(), scroll + client.right);
+    if (gShow)
+      DrawLane(client.Height());
+    SetDrawOrigin(0, 0);
+  }
   ShowScrollBars(true, false);
   // The paint found the selected keyframe: the Edit menu follows it.
   if (gMainWindow)

@@ -2,7 +2,7 @@
 // results, with the toolkit (or a test) behind DialogHandler.
 #include "Dialogs.h"
 
-#include "../OpenGL/ChartRecords.h"
+#include "../Utilities/ChartRecords.h"
 
 #include <cstdio>
 #include <cstring>

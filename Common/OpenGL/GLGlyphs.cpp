@@ -4,7 +4,7 @@
 #include "GLGlyphs.h"
 
 #include "../Utilities/Codepage.h"
-#include "ChartRecords.h"
+#include "../Utilities/ChartRecords.h"
 #include "GLHeaders.h"
 
 #include <fontconfig/fontconfig.h>

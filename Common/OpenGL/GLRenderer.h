@@ -8,7 +8,7 @@
 #include "../CDib/CDib.h"
 #include "../CrossPlatform/FileSpec.h"
 #include "../CrossPlatform/Types.h"
-#include "ChartRecords.h"
+#include "../Utilities/ChartRecords.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // Keyframe interpolation: an eased cubic Hermite spline through one field of a keyframe list.
 #pragma once
 
-#include "../OpenGL/ChartRecords.h"
+#include "ChartRecords.h"
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
-// The two show records the renderer reads: the chart placement of a frame and a text's font.
+// The two show records: the chart placement of a frame and a text's font, read by the document
+// and the renderer alike.
 // Both are packed memory images of the show file.
 #pragma once
 
