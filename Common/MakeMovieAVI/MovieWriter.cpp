@@ -51,7 +51,29 @@ bool ChooseCompression(CWindow* window, float framesPerSecond, int quality, bool
   return true;
 }
 
+const CodecEntry* CodecTableFor(MovieKind kind) {
+  if (kind == kMovieAvi)
+    return kAviCodecs;
+  if (kind == kMovieQuickTime)
+    return kQuickTimeCodecs;
+  return nullptr;
+}
+
 bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount) {
+  // AVI takes the compressor from CodecType; QuickTime from the last ChooseCompression.
+  MovieCompressor compressor;
+  if (MovieKindForPath(spec.name) == kMovieQuickTime) {
+    const QuickTimeCompression& chosen = CurrentQuickTimeCompression();
+    std::memcpy(compressor.code, chosen.codecType, sizeof compressor.code);
+    compressor.keyFrameInterval = chosen.keyFrameRate;
+  } else {
+    ReadCodecType(compressor.code);
+  }
+  return OpenMovie(spec, image, framesPerSecond, quality, frameCount, compressor);
+}
+
+bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount,
+               const MovieCompressor& compressor) {
   if (gWriter.open)
     CloseMovie();
   gWriter.kind = MovieKindForPath(spec.name);
@@ -59,9 +81,17 @@ bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, i
   gWriter.dpsError = 0;
   MovieFault fault = MovieFault::None;
   switch (gWriter.kind) {
-  case kMovieQuickTime:
-    fault = OpenQuickTimeMovie(spec.name, image, framesPerSecond);
+  case kMovieQuickTime: {
+    // The settings the last ChooseCompression made, with this movie's compressor.
+    QuickTimeCompression settings = CurrentQuickTimeCompression();
+    std::memcpy(settings.codecType, compressor.code, sizeof settings.codecType);
+    settings.codecType[4] = 0;
+    if (compressor.quality >= 0)
+      settings.spatialQuality = SpatialQualityFor(compressor.quality);
+    settings.keyFrameRate = compressor.keyFrameInterval;
+    fault = OpenQuickTimeMovie(spec.name, image, framesPerSecond, settings);
     break;
+  }
   case kMovieDps: {
     const bool pal = framesPerSecond == 25.0f;
     if (image.Width() != 720 || image.Height() != (pal ? 576 : 486)) {
@@ -77,10 +107,10 @@ bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, i
     fault = OpenRtv(spec.name, image) ? MovieFault::None : MovieFault::RtvLibrary;
     break;
   case kMovieAvi: {
-    char code[5] = {};
-    ReadCodecType(code);
-    const CodecEntry* codec = FindCodec(kAviCodecs, code);
-    fault = codec ? gWriter.avi.Open(spec.name, image, framesPerSecond, codec, quality) : MovieFault::UnknownCodec;
+    const CodecEntry* codec = FindCodec(kAviCodecs, compressor.code);
+    const int q = compressor.quality >= 0 ? compressor.quality : quality;
+    fault = codec ? gWriter.avi.Open(spec.name, image, framesPerSecond, codec, q, compressor.keyFrameInterval)
+                  : MovieFault::UnknownCodec;
     break;
   }
   }
