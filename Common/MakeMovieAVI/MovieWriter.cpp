@@ -1,13 +1,25 @@
 #include "MovieWriter.h"
 
+#include "../CrossPlatform/Dialogs.h"
 #include "../CrossPlatform/Prefs.h"
 #include "../MakeMovieQT/QuickTimeWriter.h"
 #include "AviWriter.h"
 #include "CompanionWriters.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+constexpr int kMaxOffers = 16;
+
+// What the compression dialog remembers for the run, per container.
+struct KeyFrameMemory {
+  int avi = kDefaultKeyFrameInterval;
+  int quickTime = kDefaultKeyFrameInterval;
+  int& For(MovieKind kind) { return kind == kMovieQuickTime ? quickTime : avi; }
+};
+KeyFrameMemory gKeyFrames;
 
 struct MovieWriterState {
   MovieKind kind = kMovieAvi;
@@ -57,6 +69,52 @@ const CodecEntry* CodecTableFor(MovieKind kind) {
   if (kind == kMovieQuickTime)
     return kQuickTimeCodecs;
   return nullptr;
+}
+
+bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor) {
+  compressor = MovieCompressor{};
+  const CodecEntry* table = CodecTableFor(kind);
+  if (!table)
+    return true;
+  char stored[5] = {};
+  ReadCodecType(stored);
+  const char* wanted = stored[0] || kind != kMovieQuickTime ? stored : kQuickTimeDefaultCodec;
+  const CodecEntry* preselected = FindCodec(table, wanted);
+
+  // One line a compressor: codes that are another name for the same one (AVI's "" and "DIB ")
+  // share the first one's line.
+  const CodecEntry* entries[kMaxOffers] = {};
+  CompressorOffer offers[kMaxOffers];
+  CompressionChoice choice;
+  int count = 0;
+  for (const CodecEntry* entry = table; entry->code && count < kMaxOffers; ++entry) {
+    int line = 0;
+    while (line < count && std::strcmp(entries[line]->name, entry->name) != 0)
+      ++line;
+    if (line == count) {
+      entries[count] = entry;
+      offers[count].name = entry->name;
+      offers[count].keyFrames = !entry->intraOnly;
+      offers[count].available = CodecAvailable(*entry);
+      ++count;
+    }
+    if (entry == preselected)
+      choice.selected = line;
+  }
+  choice.quality = quality;
+  choice.keyFrameInterval = gKeyFrames.For(kind);
+  if (!CompressionSettingsDialog(window, offers, count, choice))
+    return false;
+
+  const CodecEntry& chosen = *entries[choice.selected];
+  std::snprintf(compressor.code, sizeof compressor.code, "%s", chosen.code);
+  compressor.quality = choice.quality;
+  if (!chosen.intraOnly) {
+    gKeyFrames.For(kind) = choice.keyFrameInterval;
+    compressor.keyFrameInterval = choice.keyFrameInterval;
+  }
+  WritePrefString("CodecType", compressor.code);
+  return true;
 }
 
 bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount) {

@@ -27,6 +27,14 @@ struct MovieCompressor {
 // The compressor table of the kind of file (AVI or QuickTime), null for the others.
 const CodecEntry* CodecTableFor(MovieKind kind);
 
+// The "Compression Settings" dialog for an AVI or QuickTime movie: the container's compressors
+// with the one CodecType names preselected, the quality (from quality) and, for compressors
+// with key frames, the interval the last movie of the run used. On OK fills compressor, stores
+// its code in CodecType (the four characters in reading order: for AVI the code's lowest byte
+// first, for QuickTime its most significant byte first) and returns true; false on cancel with
+// nothing stored. Other kinds of file take no compressor: true at once with compressor cleared.
+bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor);
+
 // Before OpenMovie. With quickTime, takes the compressor from CodecType and the quality into the
 // QuickTime settings (and runs their dialog when the windows installed one); false when that
 // dialog was cancelled. Otherwise true at once.
