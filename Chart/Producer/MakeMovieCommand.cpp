@@ -6,6 +6,7 @@
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/ItemDialog.h"
 #include "../../Common/Utilities/Timecode.h"
 #include "../Main/ControlStrip.h"
 #include "../Main/MainWindow.h"
@@ -13,7 +14,6 @@
 #include "../Main/Progress.h"
 #include "../Scene/SceneView.h"
 #include "../Time/Timeline.h"
-#include "MovieOptionsForm.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string>
 
-const char kMovieFormLabels[kMovieFormItems][64] = {
+const ItemText kMovieFormLabels[kMovieFormItems] = {
     "Width", "Height", "Start Timecode", "End Timecode", "Head/Tail Holds", "FrameRate", "@SQuality",
     "@CRender Fields?", "@CReverse too?"};
 
@@ -217,9 +217,9 @@ int MakeMovie() {
   const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
   MovieFormValues values = {};
   ReadMovieForm(values, lastKeyFrame);
-  const int answer = RunMovieOptionsForm(gSceneView, values);
+  const int answer = RunItemDialog(gSceneView, 50, 50, kMovieFormItems, kMovieFormLabels, values, "Make Movie Options");
   RedisplayCurrentFrame();
-  if (answer != 1)
+  if (answer != kItemOK)
     return 0;
   MovieOptions options;
   ParseMovieForm(values, lastKeyFrame, show.maxFrame, options);

@@ -2,12 +2,13 @@
 // settings, then the movie job with the progress box on the scene view and Esc to stop.
 #pragma once
 
+#include "../../Common/Utilities/ItemDialog.h"
 #include "../Doc/MakeMovie.h"
 
 // The "Make Movie Options" form: nine items, each value at most 63 characters.
 constexpr int kMovieFormItems = 9;
-using MovieFormValues = char[kMovieFormItems][64];
-extern const char kMovieFormLabels[kMovieFormItems][64];
+using MovieFormValues = ItemText[kMovieFormItems];
+extern const ItemText kMovieFormLabels[kMovieFormItems];
 
 // The form's values from the settings (the end always from the frame of the last keyframe).
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame);
