@@ -48,41 +48,9 @@ int Side(const char* text) {
   return value < 1 ? 0 : std::min(value, kMaxMovieSide);
 }
 
-// The progress box on the scene view and Esc from the event queue. Other events that arrive
-// while the movie is made are taken and dropped, one a frame, so no other window acts.
-class ProgramMovieProgress : public CMovieProgress {
-public:
-  explicit ProgramMovieProgress(const Rect& box) : box_(box) {}
+} // namespace
 
-  void PassStarting(int, int) override { startTick_ = TickCount(); }
-  void FrameStarting(int frame) override {
-    gCurrentFrame = frame;
-    DrawFrameDisplay(frame);
-    if (gTimeline)
-      gTimeline->ScrollToCurrent();
-  }
-  void Show(float fraction, bool inHold) override {
-    if (gSceneView)
-      DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? 0 : startTick_);
-  }
-  bool CancelRequested(bool inHold) override {
-    Event event;
-    if (!PollEvent(event) || event.message != WM_KEYDOWN)
-      return false;
-    return inHold || event.wParam == VK_ESCAPE;
-  }
-  // Esc ends only the frame loop it was pressed in: the reversed pass still runs.
-  bool RunReversedPass(bool) override { return true; }
-
-private:
-  Rect box_;
-  uint32_t startTick_ = 0;
-};
-
-// The tab panel's client rectangle, its top moved to 70 pixels above its bottom and shrunk by 6
-// on every side: where the progress box goes on the scene view. Without a tab panel, the space
-// left of the scene view stands in for it.
-Rect ProgressBox() {
+Rect MovieProgressRect() {
   Rect panel;
   CWindow* tabs = gPaneHooks ? gPaneHooks->TabPanelWindow() : nullptr;
   if (tabs) {
@@ -97,6 +65,8 @@ Rect ProgressBox() {
   panel.top = panel.bottom - 70;
   return Rect{panel.left + 6, panel.top + 6, panel.right - 6, panel.bottom - 6};
 }
+
+namespace {
 
 void RedisplayCurrentFrame() {
   if (gShow)
@@ -134,6 +104,27 @@ void TellFailure(const MovieResult& made, const std::string& path) {
 }
 
 } // namespace
+
+void CMovieProgressBox::PassStarting(int, int) { startTick_ = TickCount(); }
+
+void CMovieProgressBox::FrameStarting(int frame) {
+  gCurrentFrame = frame;
+  DrawFrameDisplay(frame);
+  if (gTimeline)
+    gTimeline->FollowCurrentFrame();
+}
+
+void CMovieProgressBox::Show(float fraction, bool inHold) {
+  if (gSceneView)
+    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? 0 : startTick_);
+}
+
+bool CMovieProgressBox::CancelRequested(bool inHold) {
+  Event event;
+  if (!PollEvent(event) || event.message != WM_KEYDOWN)
+    return false;
+  return inHold || event.wParam == VK_ESCAPE;
+}
 
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
   const bool pal = gFrameRate == 2500;
@@ -239,7 +230,7 @@ int MakeMovie() {
   WritePrefInt("MovieType", MovieTypeForPath(chosen.name));
   options.path = chosen.name;
 
-  ProgramMovieProgress progress(ProgressBox());
+  CMovieProgressBox progress(MovieProgressRect());
   const MovieResult made = MakeMovieFile(show, options, progress);
   SetCursorKind(1);
   if (show.renderer) {

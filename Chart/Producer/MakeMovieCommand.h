@@ -2,8 +2,11 @@
 // settings, then the movie job with the progress box on the scene view and Esc to stop.
 #pragma once
 
+#include "../../Common/CrossPlatform/Types.h"
 #include "../../Common/Utilities/ItemDialog.h"
 #include "../Doc/MakeMovie.h"
+
+#include <cstdint>
 
 // The "Make Movie Options" form: nine items, each value at most 63 characters.
 constexpr int kMovieFormItems = 9;
@@ -25,6 +28,30 @@ const char* MovieFileFilter(int movieType);
 const char* MovieFileExtension(int movieType);
 // The MovieType a chosen path stores: 2 DPS, else 1 QuickTime, else 3 VideoToaster, else 0 AVI.
 int MovieTypeForPath(const char* path);
+
+// The progress box on the scene view and Esc from the event queue. Each frame takes one event
+// from the queue and drops it unless it is the cancel key, so no other window acts while the
+// movie is made. The frame display and the timeline follow the frame being rendered.
+class CMovieProgressBox : public CMovieProgress {
+public:
+  // box: in the scene view's client pixels.
+  explicit CMovieProgressBox(const Rect& box) : box_(box) {}
+  void PassStarting(int from, int to) override;
+  void FrameStarting(int frame) override;
+  void Show(float fraction, bool inHold) override;
+  // Esc in a frame loop, any key in a hold.
+  bool CancelRequested(bool inHold) override;
+  // Esc ends only the frame loop it was pressed in: the reversed pass still runs.
+  bool RunReversedPass(bool) override { return true; }
+
+private:
+  Rect box_;
+  uint32_t startTick_ = 0;
+};
+// Where the box goes: the tab panel's client rectangle with its top moved to 70 pixels above
+// its bottom, shrunk by 6 on every side. Without a tab panel the space left of the scene view
+// stands in for it.
+Rect MovieProgressRect();
 
 // The whole command. 1 when a movie was written (also one stopped with Esc), 0 otherwise.
 int MakeMovie();
