@@ -6,7 +6,7 @@
 int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"--at", "-o"}, {}, parsed, err, status))
+  if (!ParseArgs(args, {"--at", "-o"}, {"--replace"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
     return UsageError(err, "import", "needs a show and a data file: plotvane-cli import SHOW.pvn DATA.txt");
@@ -37,7 +37,11 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
     return InputError(err, dataPath, std::string("cannot read: ") + (errno ? std::strerror(errno) : "read failed"));
   if (text.find_first_of("\r\n") == std::string::npos)
     return InputError(err, dataPath, "no line end, so there are no rows to import");
-  show->ImportText(text.c_str(), static_cast<long>(text.size()), col, row);
+  // --replace: last time's rows and columns that the new text lacks do not stay behind.
+  if (parsed.Has("--replace"))
+    show->ReplaceWithText(text.c_str(), static_cast<long>(text.size()), col, row);
+  else
+    show->ImportText(text.c_str(), static_cast<long>(text.size()), col, row);
   // Saved as the program saves: evaluated at frame 0.
   show->GoToFrame(0, false);
   if (!show.Save(outPath, err, status))

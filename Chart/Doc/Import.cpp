@@ -57,9 +57,24 @@ void CShow::ImportText(const char* text, long length, int col, int row) {
       else if (c == 0)
         CopyText(settings.labels[r - 1], field);
       else
-        values[c - 1][r - 1] = static_cast<float>(ParseLeadingNumber(field));
+        values[c - 1][r - 1] = ParseShowFloat(field);
     }
   }
+}
+
+void CShow::ReplaceWithText(const char* text, long length, int col, int row) {
+  if (!text || length <= 0 || !LineSeparator(std::string(text, strnlen(text, static_cast<size_t>(length)))))
+    return;
+  // What the text covers is written again by the import, so emptying everything first leaves
+  // exactly what it holds.
+  for (int set = 0; set < kMaxSets; ++set) {
+    settings.setNames[set][0] = 0;
+    for (int label = 0; label < kMaxLabels; ++label)
+      values[set][label] = 0.0f;
+  }
+  for (int label = 0; label < kMaxLabels; ++label)
+    settings.labels[label][0] = 0;
+  ImportText(text, length, col, row);
 }
 
 bool CShow::ReadDataFile(const FileSpec& spec, std::string& text) {

@@ -134,9 +134,8 @@ public:
   // size is the number of bytes in buffer; false, with the show unchanged, when they are not a
   // whole show (wrong magic, a keyframe count outside 1..64, too few bytes for the keyframes).
   bool ReadShow(const unsigned char* buffer, long size, bool redraw);
-  // Resets the show and reads the file into it; false when the file cannot be read (the show is
-  // then unchanged) or is not a show (the show is then a reset one). On success the file becomes
-  // showFile.
+  // Resets the show and reads the file into it; false, with the show unchanged, when the file
+  // cannot be read or is not a show. On success the file becomes showFile.
   bool LoadShowFile(const FileSpec& spec, bool redraw);
   // The same, telling the two failures apart.
   enum class LoadResult { kLoaded, kCannotOpen, kNotAShow };
@@ -148,6 +147,9 @@ public:
   // Lays tab-delimited Windows-1252 text over the data grid, its first line on row and its
   // first field on column col; length bytes at most, up to the first NUL.
   void ImportText(const char* text, long length, int col, int row);
+  // The same after emptying every set name, label and value (names and labels empty, values 0),
+  // so only what the text holds remains. A text without a line end changes nothing.
+  void ReplaceWithText(const char* text, long length, int col, int row);
   // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 converted to
   // Windows-1252. False when it cannot be read.
   static bool ReadDataFile(const FileSpec& spec, std::string& text);
