@@ -43,36 +43,39 @@ void ReadColourMap(CDib& image, const unsigned char* map, int first, int length,
 void DecodeRunLength(CDib& image, const uint8_t* in, size_t inCount, int pixelBytes, bool topRowFirst) {
   const int width = image.Width();
   const int height = image.Height();
-  const size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
   const auto size = static_cast<size_t>(pixelBytes);
   size_t at = 0;
-  size_t done = 0;
+  int fileRow = 0;
+  int x = 0;
+  uint8_t* out = image.Row(topRowFirst ? height - 1 : 0);
+  // One pixel to its place; false once the picture is full.
   auto put = [&](const uint8_t* pixel) {
-    const int fileRow = static_cast<int>(done / static_cast<size_t>(width));
-    const auto x = static_cast<size_t>(done % static_cast<size_t>(width));
-    uint8_t* row = image.Row(topRowFirst ? height - 1 - fileRow : fileRow);
-    std::memcpy(row + x * size, pixel, size);
-    ++done;
+    std::memcpy(out, pixel, size);
+    out += size;
+    if (++x < width)
+      return true;
+    x = 0;
+    if (++fileRow == height)
+      return false;
+    out = image.Row(topRowFirst ? height - 1 - fileRow : fileRow);
+    return true;
   };
-  while (done < total && at < inCount) {
+  while (at < inCount) {
     const int header = in[at++];
-    size_t count = static_cast<size_t>(header & 0x7f) + 1;
-    if (count > total - done)
-      count = total - done;
-    if (header & 0x80) {
-      if (size > inCount - at)
+    const int count = (header & 0x7f) + 1;
+    const bool run = (header & 0x80) != 0;
+    if (run && size > inCount - at)
+      return;
+    for (int k = 0; k < count; ++k) {
+      if (!run && size > inCount - at)
         return;
-      for (size_t k = 0; k < count; ++k)
-        put(in + at);
-      at += size;
-    } else {
-      for (size_t k = 0; k < count; ++k) {
-        if (size > inCount - at)
-          return;
-        put(in + at);
+      if (!put(in + at))
+        return;
+      if (!run)
         at += size;
-      }
     }
+    if (run)
+      at += size;
   }
 }
 
