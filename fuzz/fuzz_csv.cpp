@@ -3,6 +3,7 @@
 // the next byte is the separator, whatever it is), one for the start column, one for the start
 // row, then the text.
 #include "FuzzInput.h"
+#include "GridChecks.h"
 
 #include "Chart/Doc/ImportCsv.h"
 
@@ -66,11 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CShow show;
   show.Reset();
   show.ImportCells(rows, col, row);
-  for (const auto& name : show.settings.setNames)
-    if (name[kTextSize - 1] != 0)
-      std::abort();
-  for (const auto& label : show.settings.labels)
-    if (label[kTextSize - 1] != 0)
-      std::abort();
+  AbortUnlessNamesEnd(show);
   return 0;
 }
