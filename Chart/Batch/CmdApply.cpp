@@ -85,7 +85,8 @@ int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
   for (const auto& [name, value] : changes.items()) {
     const ShowKey* key = FindShowKey(name);
     if (!key)
-      return InputError(err, changesName, name + ": no such key (the keys are those plotvane-cli info prints), nothing written");
+      return InputError(err, changesName,
+                        name + ": no such key (the keys are those plotvane-cli info prints), nothing written");
     std::string reason;
     if (!ShowKeyFromJson(*show, *key, value, reason))
       return InputError(err, changesName, reason + ", nothing written");

@@ -42,7 +42,8 @@ bool ImportData(CShow& show, const std::string& text, const DataFormat& format, 
   DataCells cells;
   CsvFault fault;
   if (!ParseCsv(text.data(), text.size(), format.separator, cells, fault)) {
-    status = InputError(err, dataPath, "line " + std::to_string(fault.line) + ": " + fault.reason + ", nothing imported");
+    status =
+        InputError(err, dataPath, "line " + std::to_string(fault.line) + ": " + fault.reason + ", nothing imported");
     return false;
   }
   if (cells.empty()) {

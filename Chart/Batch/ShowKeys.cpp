@@ -18,54 +18,50 @@ constexpr int32_t kIntHigh = std::numeric_limits<int32_t>::max();
 constexpr PackedColour kMostColour = 0xffffff;
 constexpr int32_t kFontStyles = kFontBold | kFontItalic | kFontUnderline | kFontLit;
 
-#define SETTING(field) offsetof(ChartSettings, field)
-
 // chartWidth, chartHeight and showSet follow the keyframes at every evaluation; a scale of 2.0
 // gives a width of 300, so they take any number.
 const ShowKey kKeys[] = {
     {"showId", ShowKeyKind::kShowId},
     {"keyFrames", ShowKeyKind::kKeyFrames},
-    {"style", ShowKeyKind::kInteger, SETTING(style), 0, kStyleBar, kStylePie},
-    {"visibility", ShowKeyKind::kInteger, SETTING(visibility), 0, 0, 100},
-    {"lighting", ShowKeyKind::kInteger, SETTING(lighting), 0, 0, 100},
-    {"titleFont", ShowKeyKind::kFont, SETTING(titleFont)},
-    {"seeVideo", ShowKeyKind::kFlag, SETTING(seeVideo)},
-    {"chartWidth", ShowKeyKind::kInteger, SETTING(chartWidth), 0, kIntLow, kIntHigh},
-    {"chartHeight", ShowKeyKind::kInteger, SETTING(chartHeight), 0, kIntLow, kIntHigh},
-    {"gridLines", ShowKeyKind::kInteger, SETTING(gridLines), 0, 0, 100},
-    {"gridColour", ShowKeyKind::kColour, SETTING(gridColour)},
-    {"tickLength", ShowKeyKind::kInteger, SETTING(tickLength), 0, 0, 100},
-    {"tickLines", ShowKeyKind::kInteger, SETTING(tickLines), 0, 0, 100},
-    {"tickColour", ShowKeyKind::kColour, SETTING(tickColour)},
-    {"wallColour", ShowKeyKind::kColour, SETTING(wallColour)},
-    {"wallTexture", ShowKeyKind::kPath, SETTING(wallTexture)},
-    {"seeBack", ShowKeyKind::kFlag, SETTING(seeBack)},
-    {"seeLeft", ShowKeyKind::kFlag, SETTING(seeLeft)},
-    {"seeBottom", ShowKeyKind::kFlag, SETTING(seeBottom)},
-    {"dataMin", ShowKeyKind::kNumber, SETTING(dataMin)},
-    {"dataMax", ShowKeyKind::kNumber, SETTING(dataMax)},
-    {"antiAliasing", ShowKeyKind::kInteger, SETTING(antiAliasing), 0, 0, 100},
-    {"placement", ShowKeyKind::kInteger, SETTING(placement), 0, kPlaceAside, kPlaceStacked},
-    {"seriesWidth", ShowKeyKind::kInteger, SETTING(seriesWidth), 0, 0, 100},
-    {"seriesDepth", ShowKeyKind::kInteger, SETTING(seriesDepth), 0, 0, 100},
-    {"animateData", ShowKeyKind::kFlag, SETTING(animateData)},
-    {"showSet", ShowKeyKind::kInteger, SETTING(showSet), 0, 0, kMaxSets},
-    {"setColour", ShowKeyKind::kColour, SETTING(setColour), kMaxSets},
-    {"setTexture", ShowKeyKind::kPath, SETTING(setTexture), kMaxSets},
-    {"valuesFont", ShowKeyKind::kFont, SETTING(valuesFont)},
-    {"prefix", ShowKeyKind::kText, SETTING(prefix)},
-    {"suffix", ShowKeyKind::kText, SETTING(suffix)},
+    {"style", ShowKeyKind::kInteger, offsetof(ChartSettings, style), 0, kStyleBar, kStylePie},
+    {"visibility", ShowKeyKind::kInteger, offsetof(ChartSettings, visibility), 0, 0, 100},
+    {"lighting", ShowKeyKind::kInteger, offsetof(ChartSettings, lighting), 0, 0, 100},
+    {"titleFont", ShowKeyKind::kFont, offsetof(ChartSettings, titleFont)},
+    {"seeVideo", ShowKeyKind::kFlag, offsetof(ChartSettings, seeVideo)},
+    {"chartWidth", ShowKeyKind::kInteger, offsetof(ChartSettings, chartWidth), 0, kIntLow, kIntHigh},
+    {"chartHeight", ShowKeyKind::kInteger, offsetof(ChartSettings, chartHeight), 0, kIntLow, kIntHigh},
+    {"gridLines", ShowKeyKind::kInteger, offsetof(ChartSettings, gridLines), 0, 0, 100},
+    {"gridColour", ShowKeyKind::kColour, offsetof(ChartSettings, gridColour)},
+    {"tickLength", ShowKeyKind::kInteger, offsetof(ChartSettings, tickLength), 0, 0, 100},
+    {"tickLines", ShowKeyKind::kInteger, offsetof(ChartSettings, tickLines), 0, 0, 100},
+    {"tickColour", ShowKeyKind::kColour, offsetof(ChartSettings, tickColour)},
+    {"wallColour", ShowKeyKind::kColour, offsetof(ChartSettings, wallColour)},
+    {"wallTexture", ShowKeyKind::kPath, offsetof(ChartSettings, wallTexture)},
+    {"seeBack", ShowKeyKind::kFlag, offsetof(ChartSettings, seeBack)},
+    {"seeLeft", ShowKeyKind::kFlag, offsetof(ChartSettings, seeLeft)},
+    {"seeBottom", ShowKeyKind::kFlag, offsetof(ChartSettings, seeBottom)},
+    {"dataMin", ShowKeyKind::kNumber, offsetof(ChartSettings, dataMin)},
+    {"dataMax", ShowKeyKind::kNumber, offsetof(ChartSettings, dataMax)},
+    {"antiAliasing", ShowKeyKind::kInteger, offsetof(ChartSettings, antiAliasing), 0, 0, 100},
+    {"placement", ShowKeyKind::kInteger, offsetof(ChartSettings, placement), 0, kPlaceAside, kPlaceStacked},
+    {"seriesWidth", ShowKeyKind::kInteger, offsetof(ChartSettings, seriesWidth), 0, 0, 100},
+    {"seriesDepth", ShowKeyKind::kInteger, offsetof(ChartSettings, seriesDepth), 0, 0, 100},
+    {"animateData", ShowKeyKind::kFlag, offsetof(ChartSettings, animateData)},
+    {"showSet", ShowKeyKind::kInteger, offsetof(ChartSettings, showSet), 0, 0, kMaxSets},
+    {"setColour", ShowKeyKind::kColour, offsetof(ChartSettings, setColour), kMaxSets},
+    {"setTexture", ShowKeyKind::kPath, offsetof(ChartSettings, setTexture), kMaxSets},
+    {"valuesFont", ShowKeyKind::kFont, offsetof(ChartSettings, valuesFont)},
+    {"prefix", ShowKeyKind::kText, offsetof(ChartSettings, prefix)},
+    {"suffix", ShowKeyKind::kText, offsetof(ChartSettings, suffix)},
     // The tab panel takes any whole number here; the axes clamp it when they draw.
-    {"decimalPlaces", ShowKeyKind::kInteger, SETTING(decimalPlaces), 0, kIntLow, kIntHigh},
-    {"background", ShowKeyKind::kPath, SETTING(background)},
-    {"title", ShowKeyKind::kText, SETTING(title)},
-    {"spacing", ShowKeyKind::kInteger, SETTING(spacing), 0, 0, 100},
-    {"setNames", ShowKeyKind::kText, SETTING(setNames), kMaxSets},
-    {"labels", ShowKeyKind::kText, SETTING(labels), kMaxLabels},
+    {"decimalPlaces", ShowKeyKind::kInteger, offsetof(ChartSettings, decimalPlaces), 0, kIntLow, kIntHigh},
+    {"background", ShowKeyKind::kPath, offsetof(ChartSettings, background)},
+    {"title", ShowKeyKind::kText, offsetof(ChartSettings, title)},
+    {"spacing", ShowKeyKind::kInteger, offsetof(ChartSettings, spacing), 0, 0, 100},
+    {"setNames", ShowKeyKind::kText, offsetof(ChartSettings, setNames), kMaxSets},
+    {"labels", ShowKeyKind::kText, offsetof(ChartSettings, labels), kMaxLabels},
     {"values", ShowKeyKind::kValues},
 };
-
-#undef SETTING
 
 const KeyFrameField kKeyFields[] = {
     {"frame", offsetof(KeyFrame, frame)},
@@ -105,7 +101,9 @@ template <typename T> T Load(const void* bytes) {
   return value;
 }
 
-template <typename T> void Store(void* bytes, const T& value) { std::memcpy(bytes, &value, sizeof(T)); }
+template <typename T> void Store(void* bytes, const T& value) {
+  std::memcpy(bytes, &value, sizeof(T));
+}
 
 json ElementToJson(ShowKeyKind kind, const unsigned char* bytes) {
   switch (kind) {
@@ -119,10 +117,8 @@ json ElementToJson(ShowKeyKind kind, const unsigned char* bytes) {
     return bytes[0] != 0;
   case ShowKeyKind::kFont: {
     const auto font = Load<FontSpec>(bytes);
-    return json{{"size", JsonNumber(font.size)},
-                {"style", font.style},
-                {"face", JsonText(font.face)},
-                {"colour", font.colour}};
+    return json{
+        {"size", JsonNumber(font.size)}, {"style", font.style}, {"face", JsonText(font.face)}, {"colour", font.colour}};
   }
   case ShowKeyKind::kText: {
     char text[kTextSize + 1] = {};
@@ -406,8 +402,8 @@ bool ReadKeyFrames(const CShow& show, const json& value, KeyFrame* keys, int& co
         if (!ok && i == 0)
           why = "the first keyframe stays at frame 0";
         else if (!ok)
-          why += " (keyframes go in frame order, on a timeline that ends at frame " + std::to_string(show.maxFrame) +
-                 ")";
+          why +=
+              " (keyframes go in frame order, on a timeline that ends at frame " + std::to_string(show.maxFrame) + ")";
         key.frame = static_cast<int32_t>(frame);
         framed = true;
       } else {
@@ -436,9 +432,13 @@ bool ReadKeyFrames(const CShow& show, const json& value, KeyFrame* keys, int& co
 
 } // namespace
 
-std::span<const ShowKey> ShowKeys() { return kKeys; }
+std::span<const ShowKey> ShowKeys() {
+  return kKeys;
+}
 
-std::span<const KeyFrameField> KeyFrameFields() { return kKeyFields; }
+std::span<const KeyFrameField> KeyFrameFields() {
+  return kKeyFields;
+}
 
 const ShowKey* FindShowKey(std::string_view name) {
   for (const ShowKey& key : kKeys)
@@ -501,11 +501,14 @@ bool ShowKeyFromJson(CShow& show, const ShowKey& key, const json& value, std::st
   }
   case ShowKeyKind::kValues: {
     float values[kMaxSets][kMaxLabels] = {};
-    ok = ReadArray(value, kMaxSets, "sets", [&](const json& set, size_t s, std::string& r) {
-      return ReadArray(set, kMaxLabels, "values", [&](const json& v, size_t l, std::string& r2) {
-        return ReadFloat(v, values[s][l], r2);
-      }, r);
-    }, why);
+    ok = ReadArray(
+        value, kMaxSets, "sets",
+        [&](const json& set, size_t s, std::string& r) {
+          return ReadArray(
+              set, kMaxLabels, "values",
+              [&](const json& v, size_t l, std::string& r2) { return ReadFloat(v, values[s][l], r2); }, r);
+        },
+        why);
     if (ok)
       for (int s = 0; s < kMaxSets; ++s)
         for (int l = 0; l < kMaxLabels; ++l)
@@ -525,9 +528,12 @@ bool ShowKeyFromJson(CShow& show, const ShowKey& key, const json& value, std::st
       const char* what = key.kind == ShowKeyKind::kColour ? "colours"
                          : key.kind == ShowKeyKind::kPath ? "paths"
                                                           : "texts";
-      ok = ReadArray(value, count, what, [&](const json& v, size_t i, std::string& r) {
-        return ReadElement(key.kind, key.low, key.high, v, bytes + i * size, r);
-      }, why);
+      ok = ReadArray(
+          value, count, what,
+          [&](const json& v, size_t i, std::string& r) {
+            return ReadElement(key.kind, key.low, key.high, v, bytes + i * size, r);
+          },
+          why);
     }
     if (ok)
       std::memcpy(field, bytes, staged.size());

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
 
 // The length of the line end at text[at]: 2 for CR LF, else 1.
 size_t LineEndLength(const char* text, size_t length, size_t at) {

@@ -26,7 +26,9 @@ protected:
 };
 
 // As the program stores a text: the rest of the field cleared.
-void SetText(char* field, const std::string& text) { std::strncpy(field, text.c_str(), kTextSize - 1); }
+void SetText(char* field, const std::string& text) {
+  std::strncpy(field, text.c_str(), kTextSize - 1);
+}
 
 // A show with every setting info prints away from its default, saved as the program saves (at
 // frame 0), except that the three settings the keyframes drive hold values of their own.
@@ -105,7 +107,7 @@ TEST_F(Apply, InfoOfAShowAppliedToADefaultShowGivesTheSameFile) {
     const BatchResult r = Run({"apply", File("target.pvn"), File("changes.json")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-      const std::string expected = ReadBytes(source); // an absolute path reads as itself
+    const std::string expected = ReadBytes(source); // an absolute path reads as itself
     EXPECT_TRUE(SameShowButId(ReadBytes("target.pvn"), expected)) << source;
   }
 }
@@ -115,9 +117,9 @@ TEST_F(Apply, ReadsStandardInputThroughAPipe) {
   const std::string tool = "'" + std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli'";
   const std::string sample = std::string(PV_SOURCE_DIR) + "/examples/sample.pvn";
   ASSERT_EQ(Run({"new", File("piped.pvn")}).status, 0);
-  const std::string command = tool + " info '" + sample + "' | " + tool + " apply '" + File("piped.pvn") +
-                              "' - && " + tool + " apply '" + File("piped.pvn") + "' - -o '" +
-                              File("titled.pvn") + "' <<'END'\n{\"title\": \"Week 12\"}\nEND\n";
+  const std::string command = tool + " info '" + sample + "' | " + tool + " apply '" + File("piped.pvn") + "' - && " +
+                              tool + " apply '" + File("piped.pvn") + "' - -o '" + File("titled.pvn") +
+                              "' <<'END'\n{\"title\": \"Week 12\"}\nEND\n";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -129,14 +131,17 @@ TEST_F(Apply, ReadsStandardInputThroughAPipe) {
 
 TEST_F(Apply, SetsWhatIsGivenAndKeepsTheRest) {
   ASSERT_EQ(Run({"new", File("s.pvn")}).status, 0);
-  Write("c.json", R"({"title": "Caf\u00e9 \u20ac", "titleFont": {"size": 60, "colour": 255},
+  Write(
+      "c.json", R"({"title": "Caf\u00e9 \u20ac", "titleFont": {"size": 60, "colour": 255},
                       "setColour": [1, 2, 3, 16777215], "background": "pictures/../back.png",
-                      "labels": [)" + [] {
-    std::string labels;
-    for (int i = 0; i < kMaxLabels; ++i)
-      labels += (i ? ", \"w" : "\"w") + std::to_string(i + 1) + "\"";
-    return labels;
-  }() + "]}");
+                      "labels": [)" +
+                    [] {
+                      std::string labels;
+                      for (int i = 0; i < kMaxLabels; ++i)
+                        labels += (i ? ", \"w" : "\"w") + std::to_string(i + 1) + "\"";
+                      return labels;
+                    }() +
+                    "]}");
   BatchResult r = Run({"apply", File("s.pvn"), File("c.json")});
   ASSERT_EQ(r.status, 0) << r.err;
   json j = Info(File("s.pvn"));

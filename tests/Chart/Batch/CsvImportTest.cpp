@@ -67,8 +67,10 @@ TEST_F(CsvImport, LandsExactlyAsTheSameCellsInTabText) {
     std::vector<std::string> options;
   } cases[] = {
       {"comma, LF", "t.csv", AsCsv(table, ',', "\n", false), {}},
-      {"every cell quoted, CR LF, byte-order mark, upper-case name", "T.CSV",
-       "\xef\xbb\xbf" + AsCsv(table, ',', "\r\n", true), {}},
+      {"every cell quoted, CR LF, byte-order mark, upper-case name",
+       "T.CSV",
+       "\xef\xbb\xbf" + AsCsv(table, ',', "\r\n", true),
+       {}},
       {"semicolons", "t.csv", AsCsv(table, ';', "\r\n", false), {"--csv-separator", ";"}},
       {"--csv on another name", "t.dat", AsCsv(table, ',', "\r\n", false), {"--csv"}},
   };

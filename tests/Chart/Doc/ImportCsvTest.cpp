@@ -31,7 +31,9 @@ TEST(ParseCsv, SplitsRowsAndCells) {
       {"empty cells, also the last", ",a,,\n", ',', {{"", "a", "", ""}}},
       {"an empty line is a row without cells", "a\n\nb\n", ',', {{"a"}, {}, {"b"}}},
       {"quoted separator and doubled quote", "\"a,b\",\"say \"\"hi\"\"\"\n", ',', {{"a,b", "say \"hi\""}}},
-      {"line ends inside quotes stay in the cell", "\"one\r\ntwo\",\"x\ny\"\r\nz\r\n", ',',
+      {"line ends inside quotes stay in the cell",
+       "\"one\r\ntwo\",\"x\ny\"\r\nz\r\n",
+       ',',
        {{"one\r\ntwo", "x\ny"}, {"z"}}},
       {"an empty quoted cell", "\"\",a\n", ',', {{"", "a"}}},
       {"a quote inside an unquoted cell is a character", "5\" disc,a\"b\n", ',', {{"5\" disc", "a\"b"}}},
@@ -48,10 +50,10 @@ TEST(ParseCsv, RefusesMalformedTextWithItsLine) {
     std::string text;
     int line;
   } cases[] = {
-      {"a,b\r\n1,\"2\r\n3,4\r\n", 2},        // never closed: the line where it opened
+      {"a,b\r\n1,\"2\r\n3,4\r\n", 2}, // never closed: the line where it opened
       {"\"", 1},
-      {"a\n\"x\"\"\n", 2},                   // the doubled quote is a quote, not the end
-      {"a\n\"one\ntwo\"x,b\n", 3},           // text after the closing quote, on the line it closes
+      {"a\n\"x\"\"\n", 2},         // the doubled quote is a quote, not the end
+      {"a\n\"one\ntwo\"x,b\n", 3}, // text after the closing quote, on the line it closes
       {"\"a\" ,b\n", 1},
   };
   for (const Case& c : cases) {
