@@ -127,3 +127,11 @@ TEST_F(CsvImport, MalformedCsvIsRefusedWithItsLine) {
     EXPECT_NE(r.err.find("--csv-separator"), std::string::npos) << r.err;
   }
 }
+
+TEST_F(CsvImport, TheExampleCsvMakesTheSampleShow) {
+  const std::string examples = std::string(PV_SOURCE_DIR) + "/examples/";
+  ASSERT_EQ(Run({"new", File("s.pvn")}).status, 0);
+  const BatchResult r = Run({"import", File("s.pvn"), examples + "sales.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(SameShowButId(ReadBytes("s.pvn"), ReadBytes(examples + "sample.pvn")));
+}
