@@ -121,6 +121,18 @@ TEST_F(Batch, ImportReplaceLeavesOnlyTheNewNumbers) {
       }
     }
   }
+
+  // CSV the same way; a file that cannot be imported empties nothing.
+  Write("this.csv", ",Costs\r\nJan,5\r\n");
+  Write("broken.csv", ",\"Costs\r\n");
+  EXPECT_EQ(Run({"import", File("s.pvn"), File("broken.csv"), "--replace"}).status, 2);
+  EXPECT_EQ(json::parse(Run({"info", File("s.pvn")}).out)["values"][0][1], 22.0);
+  ASSERT_EQ(Run({"import", File("s.pvn"), File("this.csv"), "--replace"}).status, 0);
+  j = json::parse(Run({"info", File("s.pvn")}).out);
+  EXPECT_EQ(j["setNames"], json({"Costs", "", "", ""}));
+  EXPECT_EQ(j["values"][0][0], 5.0);
+  EXPECT_EQ(j["values"][0][1], 0.0);
+  EXPECT_EQ(j["labels"][1], "");
 }
 
 TEST_F(Batch, HugeValuesArePrintedAsNumbers) {
@@ -133,6 +145,12 @@ TEST_F(Batch, HugeValuesArePrintedAsNumbers) {
   // Printed as the shortest text that reads back as the float.
   EXPECT_EQ(static_cast<float>(j["values"][0][0].get<double>()), FLT_MAX);
   EXPECT_EQ(static_cast<float>(j["values"][1][0].get<double>()), -FLT_MAX);
+  // What info prints, apply takes back.
+  Write("info.json", Run({"info", File("s.pvn")}).out);
+  ASSERT_EQ(Run({"new", File("copy.pvn")}).status, 0);
+  const Result applied = Run({"apply", File("copy.pvn"), File("info.json")});
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(json::parse(Run({"info", File("copy.pvn")}).out)["values"], j["values"]);
 
   CShow show;
   show.settings.animateData = 1;

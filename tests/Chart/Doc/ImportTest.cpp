@@ -180,13 +180,14 @@ TEST(ReadDataFile, TakesAtMostTheImportLimit) {
   EXPECT_EQ(text, std::string(kMaxDataFileBytes - 2, 'a') + "\xe9");
 }
 
-TEST(ImportText, ReplacingEmptiesWhatTheTextDoesNotHold) {
+TEST(ImportText, ClearingDataLeavesOnlyWhatTheNextImportHolds) {
   CShow show;
   Import(show, "\tSales\tCosts\tTax\r\nJan\t10\t7\t1\r\nFeb\t12\t8\t2\r\nMar\t14\t9\t3\r\n");
   std::snprintf(show.settings.title, sizeof show.settings.title, "Weekly");
-  const std::string week = "\tSales\r\nJan\t20\r\n";
-  show.ReplaceWithText(week.c_str(), static_cast<long>(week.size()), 0, 0);
+  show.ClearData();
+  Import(show, "\tSales\r\nJan\t20\r\n");
   EXPECT_STREQ(show.settings.setNames[0], "Sales");
+  EXPECT_STREQ(show.settings.labels[0], "Jan");
   EXPECT_FLOAT_EQ(show.values[0][0], 20.0f);
   for (int set = 1; set < kMaxSets; ++set)
     EXPECT_STREQ(show.settings.setNames[set], "") << set;
@@ -195,10 +196,5 @@ TEST(ImportText, ReplacingEmptiesWhatTheTextDoesNotHold) {
     for (int set = 0; set < kMaxSets; ++set)
       EXPECT_EQ(show.values[set][label], 0.0f) << set << "," << label;
   }
-  EXPECT_STREQ(show.settings.title, "Weekly") << "the title is no cell of the text";
-
-  // Text without a line end imports nothing, so it empties nothing either.
-  show.ReplaceWithText("\tOther", 6, 0, 0);
-  EXPECT_STREQ(show.settings.setNames[0], "Sales");
-  EXPECT_FLOAT_EQ(show.values[0][0], 20.0f);
+  EXPECT_STREQ(show.settings.title, "Weekly") << "the title is no cell of the data";
 }
