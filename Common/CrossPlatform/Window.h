@@ -4,7 +4,6 @@
 // toolkit run (every PollEvent and WaitEvent, and the event loop).
 #pragma once
 
-#include "../OpenGL/GLRenderer.h"
 #include "Events.h"
 #include "Platform.h"
 #include "Types.h"
@@ -29,11 +28,10 @@ constexpr int kShowMaximized = 2;
 
 // The base of every program window. A window made with an owner is placed inside the owner's
 // client area (a pane); one made without is a top-level window.
-// As a GLPresentTarget it takes the renderer's finished frames into its backing image.
-class CWindow : public GLPresentTarget {
+class CWindow {
 public:
   CWindow();
-  ~CWindow() override;
+  virtual ~CWindow();
   CWindow(const CWindow&) = delete;
   CWindow& operator=(const CWindow&) = delete;
 
@@ -81,9 +79,10 @@ public:
   // Reads one pixel of the backing image (client coordinates); false outside or without a window.
   bool ReadPixel(int x, int y, PackedColour& colour) const;
 
-  // The renderer's frame: 24-bit blue, green, red rows, bottom row first, copied into the
-  // backing image at the top left (stretched to the client size when the sizes differ).
-  void PresentFrame(const uint8_t* pixels, int width, int height, int rowBytes) override;
+  // A finished frame: 24-bit blue, green, red rows, bottom row first, each rowBytes long, copied
+  // into the backing image at the top left (stretched to the client size when the sizes differ).
+  // The window that shows the renderer's frames hands them on through it.
+  void PresentFrame(const uint8_t* pixels, int width, int height, int rowBytes);
 
   CWindow* owner = nullptr; // the derived constructors set it to the main window
 
