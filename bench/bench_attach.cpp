@@ -10,14 +10,13 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-enum class Work : int64_t { DataGridPaint, TestRendering, ChartPaint };
+enum class Work { DataGridPaint, TestRendering, ChartPaint };
 
-void Paint(benchmark::State& state) {
+void Paint(benchmark::State& state, Work work) {
   if (!StartProgramAt1080()) {
     state.SkipWithError("start-up failed");
     return;
   }
-  const auto work = static_cast<Work>(state.range(0));
   gSceneView->SetMode(kModeSpin);
   gSceneView->Draw();
   if (work == Work::DataGridPaint)
@@ -31,10 +30,7 @@ void Paint(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(Paint)
-    ->Arg(static_cast<int64_t>(Work::DataGridPaint))
-    ->Arg(static_cast<int64_t>(Work::TestRendering))
-    ->Arg(static_cast<int64_t>(Work::ChartPaint))
-    ->ArgName("dataGrid0_testRendering1_chart2")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, dataGrid, Work::DataGridPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, testRenderingThenChart, Work::TestRendering)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paint, chart, Work::ChartPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -24,8 +24,12 @@ struct CGLRenderer::Context {
 };
 
 CGLRenderer::CGLRenderer(GLPresentTarget* window, float ratio) : faces_(std::make_unique<OutlineFaces>()) {
-  if (!Attach(window))
+  // The context has no window surface, so it is made once and lives as long as the renderer:
+  // attaching only says where frames are presented, and textures and glyph lists stay.
+  if (!MakeContext())
     return;
+  SetFixedState();
+  window_ = window;
   ready = true;
   aspectRatio = ratio;
 }
@@ -41,21 +45,16 @@ CGLRenderer::~CGLRenderer() {
 bool CGLRenderer::AttachWindow(GLPresentTarget* window) {
   if (!ready)
     return false;
-  return Attach(window);
-}
-
-bool CGLRenderer::Attach(GLPresentTarget* window) {
   window_ = window;
   if (offscreen_) {
+    // Back from the test rendering: draw at the window's viewport again.
+    offscreen_ = false;
     viewWidth_ = windowViewWidth_;
     viewHeight_ = windowViewHeight_;
-    offscreen_ = false;
+    if (!Live() || !EnsureFramebuffer(viewWidth_, viewHeight_))
+      return false;
+    glViewport(0, 0, viewWidth_, viewHeight_);
   }
-  // Textures and glyph lists die with the old context, so every attachment starts afresh.
-  DropContext();
-  if (!MakeContext())
-    return false;
-  SetFixedState();
   return true;
 }
 

@@ -51,6 +51,8 @@ public:
   CGLRenderer& operator=(const CGLRenderer&) = delete;
 
   bool IsReady() const { return ready; }
+  // Where Present(true) hands frames from now on (null: nowhere), and back from off-screen
+  // drawing to the window's viewport. The context, its textures and glyph sets are kept.
   bool AttachWindow(GLPresentTarget* window);
   GLPresentTarget* AttachedWindow() const { return window_; }
 
@@ -114,7 +116,6 @@ private:
     int style = 0;
   };
 
-  bool Attach(GLPresentTarget* window);
   // True when the renderer can draw; makes its context current (another renderer may have
   // been drawing on this thread).
   bool Live();
