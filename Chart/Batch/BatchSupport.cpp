@@ -103,6 +103,11 @@ BatchShow::BatchShow() : previous_(gShow) { gShow = &show_; }
 
 BatchShow::~BatchShow() { gShow = previous_; }
 
+void BatchShow::UseFrameRate(std::optional<int> rate) {
+  gFrameRate = rate ? *rate : ReadFrameRateSetting();
+  show_.maxFrame = MaxFrameForRate(gFrameRate);
+}
+
 bool BatchShow::Load(const std::string& path, std::ostream& err, int& status) {
   FileSpec spec;
   if (!MakeSpec(path, spec, err, status))

@@ -45,6 +45,9 @@ public:
   BatchShow(const BatchShow&) = delete;
   BatchShow& operator=(const BatchShow&) = delete;
   CShow& operator*() { return show_; }
+  // The command's frame rate: rate (from --rate) or else the stored setting, read once as
+  // start-up reads it, into gFrameRate; the show's timeline follows it as at start-up.
+  void UseFrameRate(std::optional<int> rate);
   CShow* operator->() { return &show_; }
   // Loads path; false with one error line (and status 2) when it cannot be read or is no show.
   bool Load(const std::string& path, std::ostream& err, int& status);

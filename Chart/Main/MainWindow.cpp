@@ -107,7 +107,7 @@ CMainWindow::CMainWindow() {
   SetShowTitle(nullptr);
 
   gMenuBar.Attach(*this);
-  // The rate in use: a stored FrameRate the show refused as absurd has fallen back to 2997.
+  // The rate in use: a stored FrameRate start-up refused as absurd has fallen back to 2997.
   const int rate = gFrameRate;
   gMenuBar.AddMenu("File");
   gMenuBar.AddMenuItem(kCmdNewShow, "New Show", 0);
