@@ -33,6 +33,9 @@ bool ParseArgs(const BatchArgs& args, const std::vector<std::string>& valued, co
 // A whole decimal number of 32 bits, or nothing.
 std::optional<int> ParseInteger(const std::string& text);
 
+// "cannot read: <why>" for a path a reader refused, with errno as the failed open left it.
+std::string CannotRead(const std::string& path);
+
 // A path as a file reference; false (error printed, status set) when it does not fit.
 bool MakeSpec(const std::string& path, FileSpec& spec, std::ostream& err, int& status);
 

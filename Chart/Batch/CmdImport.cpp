@@ -34,7 +34,7 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   std::string text;
   errno = 0;
   if (!CShow::ReadDataFile(dataSpec, text))
-    return InputError(err, dataPath, std::string("cannot read: ") + (errno ? std::strerror(errno) : "read failed"));
+    return InputError(err, dataPath, CannotRead(dataPath));
   if (text.find_first_of("\r\n") == std::string::npos)
     return InputError(err, dataPath, "no line end, so there are no rows to import");
   show->ImportText(text.c_str(), static_cast<long>(text.size()), col, row);
