@@ -21,6 +21,12 @@ constexpr int kStyleSystemMenu = 0x10;
 constexpr int kStyleHScroll = 0x20;
 constexpr int kStyleVScroll = 0x40;
 
+// Menu item flags of CMenuBar::AddMenuItem and SetMenuItemState.
+constexpr int kMenuPlain = 0;
+constexpr int kMenuChecked = 1;
+constexpr int kMenuGrayed = 2;
+constexpr int kMenuDisabled = 4;
+
 // Show modes.
 constexpr int kShowHide = 0;
 constexpr int kShowNormal = 1;
@@ -166,8 +172,22 @@ private:
   int controlId_ = 0;
 };
 
-// 1 arrow, 2 cross hair, 3 text beam, 4 no entry, 5 move, 6 NE-SW, 7 N-S, 8 NW-SE, 9 W-E,
-// 10 up arrow, 11 busy, 12 curved double arrow (spin), 13 open hand (move); other kinds hide it.
+// Cursor kinds of SetCursorKind; other kinds hide the cursor.
+enum CursorKind : int {
+  kCursorArrow = 1,
+  kCursorCrossHair = 2,
+  kCursorTextBeam = 3,
+  kCursorNoEntry = 4,
+  kCursorMove = 5,
+  kCursorSizeNESW = 6,
+  kCursorSizeNS = 7,
+  kCursorSizeNWSE = 8,
+  kCursorSizeWE = 9,
+  kCursorUpArrow = 10,
+  kCursorBusy = 11,
+  kCursorSpin = 12,     // curved double arrow
+  kCursorOpenHand = 13, // the scene view's move mode
+};
 void SetCursorKind(int kind);
 int CurrentCursorKind();
 void Beep(int kind);

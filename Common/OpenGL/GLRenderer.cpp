@@ -271,19 +271,19 @@ void CGLRenderer::Accumulate(int step, int passCount) {
   const int h = viewHeight_;
   const bool sized = accumulationWidth_ == w && accumulationHeight_ == h;
   switch (step) {
-  case 0:
+  case kAccumulatePrepare:
     accumulation_.assign(static_cast<size_t>(w) * h * 4, 0);
     accumulationWidth_ = w;
     accumulationHeight_ = h;
     break;
-  case 1:
-  case 2: {
+  case kAccumulateFirstPass:
+  case kAccumulateFurtherPass: {
     if (!sized)
       return;
     FindPassShare(passCount);
     const float k = 1.0f / static_cast<float>(passCount);
     const uint32_t m = passMultiplier_;
-    const bool first = step == 1;
+    const bool first = step == kAccumulateFirstPass;
     // Every byte b of a pass adds trunc(b / passes), truncated after every addition: white over
     // four passes ends at 252. The multiplier form is the same arithmetic where it was found to be.
     ReadViewportRows([&](int row, const uint8_t* rgba) {
@@ -299,7 +299,7 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     });
     break;
   }
-  case 3:
+  case kAccumulateFinish:
     if (sized) {
       DrawRgbaOverViewport(accumulation_.data(), w, h);
       averageShown_ = true;

@@ -33,6 +33,14 @@ public:
   virtual void PresentFrame(const uint8_t* pixels, int width, int height, int rowBytes) = 0;
 };
 
+// The steps of CGLRenderer::Accumulate.
+enum AccumulateStep : int {
+  kAccumulatePrepare = 0,
+  kAccumulateFirstPass = 1,
+  kAccumulateFurtherPass = 2,
+  kAccumulateFinish = 3,
+};
+
 // Text alignment of DrawText3D.
 enum TextAlign : int { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
 
@@ -71,7 +79,8 @@ public:
                             long keyColour);
   void DrawBackgroundImage(const CDib& image);
 
-  // Anti-aliasing: step 0 prepare, 1 first pass, 2 further pass, 3 finish.
+  // Anti-aliasing, step by step (AccumulateStep): prepare, after the first pass, after each
+  // further pass, finish.
   void Accumulate(int step, int passCount);
   // Reads the viewport into image (re-made at its size, 24 bits, bottom row first).
   void ReadFrame(CDib& image);
