@@ -78,7 +78,7 @@ TEST(FileStream, ReadingRefusesWhatIsNoRegularFileWithoutOpeningIt) {
   fs::create_symlink(dir / "plain.txt", dir / "link.txt");
   fs::create_directories(dir / "folder");
   specialfiles::WatchedFifo fifo((dir / "pipe.bmp").string());
-  specialfiles::BoundSocket socket((dir / "socket").string());
+  specialfiles::BoundSocket socket;
   const struct {
     std::string path;
     bool opens;

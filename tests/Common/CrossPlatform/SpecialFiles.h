@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <stdlib.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -57,27 +58,32 @@ private:
   std::thread watch_;
 };
 
-// A listening Unix socket bound at path, closed and removed with the object.
+// A Unix socket bound in a folder of its own under /tmp (socket paths must stay under 108
+// bytes, which a build folder may not), closed and removed with the object.
 class BoundSocket {
 public:
-  explicit BoundSocket(std::string path) : path_(std::move(path)) {
-    ::unlink(path_.c_str());
+  BoundSocket() {
+    char folder[] = "/tmp/pv-socket-XXXXXX";
+    EXPECT_NE(::mkdtemp(folder), nullptr);
+    folder_ = folder;
+    path_ = folder_ + "/socket";
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    EXPECT_LT(path_.size(), sizeof(address.sun_path)) << path_;
     std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
     EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << path_;
   }
   ~BoundSocket() {
     ::close(fd_);
     ::unlink(path_.c_str());
+    ::rmdir(folder_.c_str());
   }
   BoundSocket(const BoundSocket&) = delete;
   BoundSocket& operator=(const BoundSocket&) = delete;
   const std::string& Path() const { return path_; }
 
 private:
+  std::string folder_;
   std::string path_;
   int fd_ = -1;
 };
