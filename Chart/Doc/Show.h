@@ -5,10 +5,12 @@
 #include "../../Common/CrossPlatform/FileSpec.h"
 #include "../../Common/CrossPlatform/Types.h"
 #include "../../Common/Utilities/ChartRecords.h"
+#include "../../Common/Utilities/Globals.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CGLRenderer;
 
@@ -94,6 +96,9 @@ constexpr int16_t kUndoAdded = 96;
 constexpr int16_t kUndoRemoved = 97;
 constexpr int kUndoSlots = 32;
 
+// The rows of a data file and the cells of each row, before they are laid over the grid.
+using DataCells = std::vector<std::vector<std::string>>;
+
 // What the document asks of the windows. The batch tool has none: gShowPanes stays null.
 class CShowPanes {
 public:
@@ -108,7 +113,9 @@ extern CShowPanes* gShowPanes;
 
 class CShow {
 public:
-  CShow();
+  // The show with its defaults and the stored aspect ratio and field order; its timeline is ten
+  // minutes at frameRate (hundredths of a frame per second). Changes no process-wide value.
+  explicit CShow(int frameRate = gFrameRate);
   ~CShow();
   CShow(const CShow&) = delete;
   CShow& operator=(const CShow&) = delete;
@@ -134,9 +141,8 @@ public:
   // size is the number of bytes in buffer; false, with the show unchanged, when they are not a
   // whole show (wrong magic, a keyframe count outside 1..64, too few bytes for the keyframes).
   bool ReadShow(const unsigned char* buffer, long size, bool redraw);
-  // Resets the show and reads the file into it; false when the file cannot be read (the show is
-  // then unchanged) or is not a show (the show is then a reset one). On success the file becomes
-  // showFile.
+  // Resets the show and reads the file into it; false, with the show unchanged, when the file
+  // cannot be read or is not a show. On success the file becomes showFile.
   bool LoadShowFile(const FileSpec& spec, bool redraw);
   // The same, telling the two failures apart.
   enum class LoadResult { kLoaded, kCannotOpen, kNotAShow };
@@ -148,6 +154,11 @@ public:
   // Lays tab-delimited Windows-1252 text over the data grid, its first line on row and its
   // first field on column col; length bytes at most, up to the first NUL.
   void ImportText(const char* text, long length, int col, int row);
+  // Lays rows of Windows-1252 cells over the data grid the way ImportText lays its lines and
+  // fields, the first row on row and the first cell on column col.
+  void ImportCells(const DataCells& cells, int col, int row);
+  // Empties every set name and label and sets every value to 0; the title stays.
+  void ClearData();
   // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 converted to
   // Windows-1252. False when it cannot be read.
   static bool ReadDataFile(const FileSpec& spec, std::string& text);
@@ -214,5 +225,8 @@ constexpr long kMaxDataFileBytes = 32767;  // the most a data file import takes
 // The timeline length fixed at start-up: ten minutes of video at rate (hundredths of a frame per
 // second), e.g. 17980 frames at 2997.
 int32_t MaxFrameForRate(int rate);
+// The stored "FrameRate" setting in hundredths of a frame per second; 2997 when it is absent or
+// absurd. Start-up and each batch command read it once and set gFrameRate from it.
+int ReadFrameRateSetting();
 
 extern CShow* gShow;

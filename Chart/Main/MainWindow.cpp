@@ -11,8 +11,9 @@
 #include "Panes.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,10 +29,11 @@ const char kShowFilter[] = "Plotvane Files (*.pvn)|*.pvn|All Files (*.*)|*.*|";
 const char kSaveFilter[] = "Plotvane Files (*.pvn)|*.pvn";
 const char kDataFilter[] = "Tab Delimited Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 const char kBackgroundFilter[] =
-    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.avi"
+    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png;*.avi"
     "|BMP Files (*.bmp)|*.bmp|Targa Files (*.tga)|*.tga|TIFF Files (*.tif)|*.tif"
     "|Photoshop Files (*.psd)|*.psd"
     "|Jpeg Files (*.jpg)|*.jpg"
+    "|PNG Files (*.png)|*.png"
     "|Movie Files (*.avi)|*.avi"
     "|All Files (*.*)|*.*|";
 
@@ -89,9 +91,12 @@ constexpr KeyEntry kKeyMap[] = {
     {100, true, true, KeyAction::TestRender, KeyAction::TestRender},
 };
 
-// A failed save leaves the old file as it was and the show marked modified.
-void TellSaveFailed(const FileSpec& file) {
-  ShowMessage((std::string("The show could not be saved to ") + file.name + ". Nothing on disk was changed.").c_str());
+// A failed save leaves the old file as it was and the show marked modified; error is the
+// errno the save left.
+void TellSaveFailed(const FileSpec& file, int error) {
+  ShowMessage((std::string("The show could not be saved to ") + file.name + ": " + FileErrorText(error) +
+               ". Nothing on disk was changed.")
+                  .c_str());
 }
 
 void Play(int direction) {
@@ -108,7 +113,7 @@ CMainWindow::CMainWindow() {
   SetShowTitle(nullptr);
 
   gMenuBar.Attach(*this);
-  // The rate in use: a stored FrameRate the show refused as absurd has fallen back to 2997.
+  // The rate in use: a stored FrameRate start-up refused as absurd has fallen back to 2997.
   const int rate = gFrameRate;
   gMenuBar.AddMenu("File");
   gMenuBar.AddMenuItem(kCmdNewShow, "New Show", 0);
@@ -120,34 +125,35 @@ CMainWindow::CMainWindow() {
   gMenuBar.AddMenuItem(kCmdClipboardData, "Get Data from Clipboard", 0);
   gMenuBar.AddMenuItem(kCmdLoadBackground, "Load Background", 0);
   gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? 1 : 0);
-  gMenuBar.AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? 1 : 0);
-  gMenuBar.AddMenuItem(kCmdFilm, "Film", rate == 2397 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? kMenuChecked : kMenuPlain);
+  gMenuBar.AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? kMenuChecked : kMenuPlain);
+  gMenuBar.AddMenuItem(kCmdFilm, "Film", rate == 2397 ? kMenuChecked : kMenuPlain);
   gMenuBar.AddMenuItem(-1, "", 0);
   gMenuBar.AddMenuItem(kCmdExit, "Exit", 0);
 
   gMenuBar.AddMenu("Edit");
-  gMenuBar.AddMenuItem(kCmdUndo, "Undo/Z", 2);
-  gMenuBar.AddMenuItem(kCmdRedo, "Redo/Y", 2);
+  gMenuBar.AddMenuItem(kCmdUndo, "Undo/Z", kMenuGrayed);
+  gMenuBar.AddMenuItem(kCmdRedo, "Redo/Y", kMenuGrayed);
   gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdCut, "Cut/X", 2);
-  gMenuBar.AddMenuItem(kCmdCopy, "Copy/C", 2);
-  gMenuBar.AddMenuItem(kCmdPaste, "Paste/V", 2);
-  gMenuBar.AddMenuItem(kCmdDelete, "Delete", 2);
+  gMenuBar.AddMenuItem(kCmdCut, "Cut/X", kMenuGrayed);
+  gMenuBar.AddMenuItem(kCmdCopy, "Copy/C", kMenuGrayed);
+  gMenuBar.AddMenuItem(kCmdPaste, "Paste/V", kMenuGrayed);
+  gMenuBar.AddMenuItem(kCmdDelete, "Delete", kMenuGrayed);
 
   // The marks show the switches as the program uses them: any stored value other than 0 is on
   // (a hand-edited 2 or -5 would otherwise gray the item, leaving a switch no one can turn off),
   // and an absurd aspect mode has fallen back to 4:3.
   gMenuBar.AddMenu("Options");
-  gMenuBar.AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area", ReadPrefInt("ShowTVSafe", 0) != 0 ? 1 : 0);
-  gMenuBar.AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area",
+                       ReadPrefInt("ShowTVSafe", 0) != 0 ? kMenuChecked : kMenuPlain);
+  gMenuBar.AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? kMenuChecked : kMenuPlain);
 
   const long aspect = gShow ? std::lround(gShow->aspectRatio * 10000.0) : 7500;
   gMenuBar.AddMenu("Render");
-  gMenuBar.AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? kMenuChecked : kMenuPlain);
   gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? 1 : 0);
-  gMenuBar.AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain);
+  gMenuBar.AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain);
   gMenuBar.AddMenuItem(-1, "", 0);
 
   gMenuBar.AddMenu("Help");
@@ -205,20 +211,20 @@ void CMainWindow::Draw() {
 
 void CMainWindow::UpdateEditMenu() {
   for (uint32_t id : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete})
-    gMenuBar.SetMenuItemState(static_cast<int>(id), 2);
+    gMenuBar.SetMenuItemState(static_cast<int>(id), kMenuGrayed);
   if (!gShow)
     return;
   if (gShow->selectedKeyFrame >= 1) {
-    gMenuBar.SetMenuItemState(kCmdDelete, 0);
-    gMenuBar.SetMenuItemState(kCmdCut, 0);
-    gMenuBar.SetMenuItemState(kCmdCopy, 0);
+    gMenuBar.SetMenuItemState(kCmdDelete, kMenuPlain);
+    gMenuBar.SetMenuItemState(kCmdCut, kMenuPlain);
+    gMenuBar.SetMenuItemState(kCmdCopy, kMenuPlain);
   } else if (gShow->selectedKeyFrame == 0) {
-    gMenuBar.SetMenuItemState(kCmdCopy, 0);
+    gMenuBar.SetMenuItemState(kCmdCopy, kMenuPlain);
   }
   if (gShow->clipKeyFrame.frame != kNoClip)
-    gMenuBar.SetMenuItemState(kCmdPaste, 0);
-  gMenuBar.SetMenuItemState(kCmdUndo, gShow->CanUndo() ? 0 : 2);
-  gMenuBar.SetMenuItemState(kCmdRedo, gShow->CanRedo() ? 0 : 2);
+    gMenuBar.SetMenuItemState(kCmdPaste, kMenuPlain);
+  gMenuBar.SetMenuItemState(kCmdUndo, gShow->CanUndo() ? kMenuPlain : kMenuGrayed);
+  gMenuBar.SetMenuItemState(kCmdRedo, gShow->CanRedo() ? kMenuPlain : kMenuGrayed);
 }
 
 long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -259,7 +265,7 @@ long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam)
     KeyCode(message, wParam);
     break;
   case WM_MOUSEMOVE:
-    SetCursorKind(1);
+    SetCursorKind(kCursorArrow);
     if (gPaneHooks)
       gPaneHooks->StripMouse(message, wParam, lParam);
     break;
@@ -299,6 +305,10 @@ void CMainWindow::Command(uint32_t id) {
     gFrameRate = rate;
     WritePrefInt("FrameRate", rate);
     Draw();
+    // The timeline's timecode labels follow the new rate too.
+    if (gPaneHooks)
+      if (CWindow* timeline = gPaneHooks->TimelineWindow())
+        timeline->Draw();
     break;
   }
   case kCmdHelp: ShowHelp(this, "Chart.hlp"); break;
@@ -441,8 +451,9 @@ bool CMainWindow::SaveShow() {
   InitialFolder(folder);
   if (!SaveFileDialog(this, chosen, kSaveFilter, ".pvn", &folder))
     return false;
+  errno = 0;
   if (!gShow->SaveShowFile(chosen)) {
-    TellSaveFailed(chosen);
+    TellSaveFailed(chosen, errno);
     return false;
   }
   SetShowTitle(&gShow->showFile);
@@ -460,8 +471,9 @@ void CMainWindow::QuickSave() {
   const int remembered = gCurrentFrame;
   gShow->GoToFrame(0, true);
   FileSpec file = gShow->showFile;
+  errno = 0;
   if (!gShow->SaveShowFile(file))
-    TellSaveFailed(file);
+    TellSaveFailed(file, errno);
   gShow->GoToFrame(remembered, true);
 }
 
@@ -491,12 +503,8 @@ void CMainWindow::LoadShow() {
       SetShowTitle(&gShow->showFile);
       break;
     case CShow::LoadResult::kNotAShow:
-      // The show was reset but stays untitled, so a later save asks for a name instead of
-      // writing a show over the chosen file.
+      // Nothing was read: the open show, its file and its title stay as they were.
       ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
-      gShow->showFile = FileSpec{};
-      SetShowTitle(nullptr);
-      gShow->GoToFrame(0, true);
       break;
     case CShow::LoadResult::kCannotOpen:
       // Nothing was read: the show, its file and its title stay as they were.
@@ -513,6 +521,7 @@ void CMainWindow::LoadBackground() {
   FileSpec chosen;
   FileSpec folder;
   InitialFolder(folder);
+  const std::string before = gShow->settings.background.name;
   if (OpenFileDialog(this, chosen, kBackgroundFilter, ".bmp", &folder)) {
     gShow->SetBackground(chosen);
     RememberFolder(chosen);
@@ -522,6 +531,9 @@ void CMainWindow::LoadBackground() {
     FileSpec none = gShow->settings.background;
     gShow->SetBackground(none);
   }
+  // A new or removed background is part of the show, so leaving it asks to save.
+  if (before != gShow->settings.background.name)
+    gShow->modified = true;
   gShow->GoToFrame(gCurrentFrame, true);
 }
 

@@ -37,6 +37,8 @@ public:
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
 
+  // Reading takes regular files only (symbolic links to them included): a FIFO, device,
+  // directory or socket is refused without being opened.
   bool Open(const FileSpec& spec, int mode);
   bool Seek(long offset, int origin);
   // Transfer up to count bytes; the number transferred, or -1 when the stream is closed.
@@ -54,9 +56,15 @@ public:
   std::FILE* Handle() { return file_; }
 
 private:
+  bool OpenRegularForReading(const char* path);
+
   std::FILE* file_ = nullptr;
   FileSpec spec_;
 };
+
+// True when path names a regular file, or a symbolic link to one. Readers that open paths by
+// other means (the background movie reader) refuse anything else with it, as FileStream does.
+bool IsRegularFile(const char* path);
 
 // Combines count bytes (1 to 4) into a signed 32-bit integer; big-endian puts the first byte on top.
 int32_t BytesToInt(const unsigned char* bytes, int count, bool bigEndian);
@@ -65,5 +73,8 @@ void ReverseBytes(void* buffer, int count);
 
 // Writes size bytes to the file named by spec without ever losing the old file: the data goes
 // to a temporary file beside it, is flushed to disk and renamed over the target. On any failure
-// the target is untouched, the temporary is removed and false comes back.
+// the target is untouched, the temporary is removed and false comes back with errno telling why.
 bool WriteFileSafely(const FileSpec& spec, const void* data, long size);
+// The reason for a failed file operation in words, from its errno ("permission denied",
+// "the disk is full", ...); points to static text.
+const char* FileErrorText(int error);

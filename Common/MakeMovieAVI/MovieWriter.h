@@ -4,8 +4,8 @@
 
 #include "../CDib/CDib.h"
 #include "../CrossPlatform/FileSpec.h"
-#include "../MakeMovieQT/MovieFault.h"
-#include "../MakeMovieQT/VideoEncoder.h"
+#include "../MovieCore/CodecTable.h"
+#include "../MovieCore/MovieFault.h"
 
 class CWindow;
 
