@@ -211,7 +211,11 @@ void CTimeline::FollowCurrentFrame() {
   const int cursor = std::max(3, x);
   const Rect columns{std::min(cursor, drawnCursor_) - position - 4, client.top,
                      std::max(cursor, drawnCursor_) - position + 5, client.bottom};
+  const int selected = gShow ? gShow->selectedKeyFrame : -1;
   DrawPart(&columns);
+  // A marker the line reaches or leaves changes colour beyond those columns: show all of it.
+  if (gShow && gShow->selectedKeyFrame != selected)
+    Draw();
 }
 
 void CTimeline::Draw() { DrawPart(nullptr); }
