@@ -101,15 +101,20 @@ public:
     return ToPath(dialog.selectedFiles().first(), path);
   }
   bool ChooseFont(char* face, int& height, bool& bold, bool& italic, bool& underline) override {
+    // The toolkit's own dialog lists the families fontconfig knows, the same matching the 3D
+    // text loads its outlines through; only scalable ones, since the text needs outlines.
     QFont initial(FromCp1252(face));
-    initial.setPixelSize(height > 0 ? height : 16);
+    // A cell height in pixels shows as points at 96 dots an inch.
+    initial.setPointSizeF(height > 0 ? height * 0.75 : 12);
     initial.setBold(bold);
     initial.setItalic(italic);
     initial.setUnderline(underline);
-    bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, initial);
-    if (!ok)
+    QFontDialog dialog(initial);
+    dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    if (dialog.exec() != QDialog::Accepted)
       return false;
+    const QFont chosen = dialog.selectedFont();
     QByteArray family = ToCp1252(chosen.family()).left(31);
     std::memcpy(face, family.constData(), family.size() + 1);
     int pixels = chosen.pixelSize();
