@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ struct ScriptedFiles : DialogHandler {
   std::vector<std::string> filters; // the filter pairs joined by "|", per dialog
   std::vector<std::string> folders; // the starting folder, per dialog
   std::vector<std::string> proposed;
+  std::function<void()> onOpen; // runs while the dialog would be showing
   bool OpenFile(char* path, const char* const* pairs, int count, const char* initialFolder) override {
+    if (onOpen)
+      onOpen();
     std::string joined;
     for (int i = 0; i < 2 * count; ++i)
       joined += std::string(pairs[i]) + "|";
