@@ -2,41 +2,20 @@
 // slider, the value and the scene view's chart state are stored, the page is repainted and the
 // chart is drawn and presented in the scene view of a 1920 by 1080 main window, Draw Chart Fast
 // on. A step should take under 16 ms.
+#include "BenchProgram.h"
 #include "Chart/Doc/Show.h"
-#include "Chart/Main/MainWindow.h"
-#include "Chart/Producer/Startup.h"
-#include "Chart/Scene/SceneView.h"
 #include "Chart/Tab/TabPages.h"
 #include "Chart/Tab/TabPanel.h"
-#include "Common/CrossPlatform/Events.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <string>
 
 namespace {
-void Pump() {
-  Event event;
-  while (PollEvent(event))
-    DispatchEvent(event);
-}
-
 void SliderStep(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string dir = std::string(PV_SOURCE_DIR) + "/build/bench-config";
-  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  if (!StartProgram() || !gSceneView || !gTabPanel) {
-    state.SkipWithError("start-up failed");
+  if (!StartProgramAt1080(state))
+    return;
+  if (!gTabPanel) {
+    state.SkipWithError("no tab panel");
+    EndProgram();
     return;
   }
-  gMainWindow->Show(kShowNormal);
-  Pump();
-  gMainWindow->MoveTo(0, 0, 1920, 1080, true);
-  Pump();
-  gMainWindow->HandleEvent(WM_MOVE, 0, 0);
-  gMainWindow->HandleEvent(WM_SIZE, 0, 0);
-  Pump();
   CSceneView* scene = gSceneView;
   CTabPanel* panel = gTabPanel;
   scene->SetMode(kModeSpin);
