@@ -59,8 +59,17 @@ bool Pop(Event& event) {
   return true;
 }
 
+// What was drawn on a surface still held (a modal form's, across its wait for input) reaches
+// the screen too, not only what a released surface drew.
+void ShowHeldDrawing() {
+  for (WindowHandle w : gDispatchList)
+    if (w && w->client && w->client->heldSurfaces > 0)
+      w->client->update();
+}
+
 // Lets the toolkit run until the queue holds an event.
 void WaitForQueue() {
+  ShowHeldDrawing();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   ExpandTyping();
   while (gQueue.empty()) {
@@ -181,6 +190,7 @@ int RunEventLoop() {
 }
 
 bool PollEvent(Event& event) {
+  ShowHeldDrawing();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   ExpandTyping();
   if (!gQueue.empty() && gQueue.front().message == WM_QUIT) {

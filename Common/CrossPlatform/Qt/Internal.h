@@ -55,6 +55,9 @@ public:
   PvClient(PlatformWindow* handle, QWidget* parent);
   PlatformWindow* handle = nullptr;
   QImage backing;
+  // Surfaces over the backing image not yet released. A form that keeps its surface while it
+  // waits for input is shown by the wait itself (ShowHeldDrawing).
+  int heldSurfaces = 0;
   // Makes the backing image the client's size, keeping what it shows.
   void SyncBacking();
 
