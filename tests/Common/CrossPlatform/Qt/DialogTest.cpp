@@ -112,3 +112,23 @@ TEST_F(ToolkitDialogTest, FontChooserCancelledLeavesTheSpec) {
   EXPECT_EQ(spec.size, 18);
   EXPECT_EQ(spec.style, kFontBold);
 }
+
+TEST_F(ToolkitDialogTest, FontChooserOpensAnAliasOnItsFamilyAndKeepsTheNameWhenKept) {
+  // Arial is what fontconfig knows as Liberation Sans: the dialog opens there, and confirming
+  // it unchanged leaves the show's face named as it was.
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFontDialog*>(widget); dialog && dialog->isVisible()) {
+        opened = dialog->currentFont().family();
+        dialog->accept();
+      }
+  });
+  FontSpec spec;
+  std::snprintf(spec.face, sizeof spec.face, "Arial");
+  spec.size = 18;
+  EXPECT_EQ(ChooseFontDialog(nullptr, spec), 1);
+  EXPECT_EQ(opened, QStringLiteral("Liberation Sans"));
+  EXPECT_STREQ(spec.face, "Arial");
+  EXPECT_EQ(spec.size, 18);
+}
