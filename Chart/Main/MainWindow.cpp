@@ -486,6 +486,10 @@ void CMainWindow::LoadShow() {
     switch (gShow->LoadShow(chosen, true)) {
     case CShow::LoadResult::kLoaded:
       SetShowTitle(&gShow->showFile);
+      // The load drew the frame before it opened the show's background; draw it again so
+      // the preview shows the picture the show holds.
+      if (CWindow* scene = gPaneHooks ? gPaneHooks->SceneWindow() : nullptr)
+        scene->Draw();
       break;
     case CShow::LoadResult::kNotAShow:
       // The show was reset but stays untitled, so a later save asks for a name instead of

@@ -7,7 +7,9 @@
 #include "Common/OpenGL/GLRenderer.h"
 
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 using namespace tabs;
 
@@ -500,4 +502,73 @@ TEST_F(TabPanelTest, TexturedRowsTakeAFileFromTheChooserAndShowItsName) {
     for (int yy = kFirstRowTop + kRowHeight * 5 + 3; yy < kFirstRowTop + kRowHeight * 5 + 16; ++yy)
       ink += PanelPixel(x, yy) == kBlack;
   EXPECT_GT(ink, 40);
+}
+
+namespace {
+// A 24-bit BMP of one colour, as a paint program writes it.
+void WriteSolidBmp(const std::string& path, int size, int r, int g, int b) {
+  const int rowBytes = (size * 3 + 3) & ~3;
+  const int imageBytes = rowBytes * size;
+  unsigned char header[54] = {'B', 'M'};
+  auto put = [&](int at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      header[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  put(2, 54 + imageBytes, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, size, 4);
+  put(22, size, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, imageBytes, 4);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  std::vector<unsigned char> row(rowBytes, 0);
+  for (int x = 0; x < size; ++x) {
+    row[3 * x] = static_cast<unsigned char>(b);
+    row[3 * x + 1] = static_cast<unsigned char>(g);
+    row[3 * x + 2] = static_cast<unsigned char>(r);
+  }
+  for (int y = 0; y < size; ++y)
+    out.write(reinterpret_cast<const char*>(row.data()), rowBytes);
+}
+} // namespace
+
+TEST_F(TabPanelTest, SeeVideoShowsTheBackgroundAndAReloadedShowKeepsWhatThePanelSet) {
+  // The preview draws the background with Draw Chart Fast off.
+  host->Command(kCmdDrawFast);
+  ASSERT_FALSE(scene->drawFast);
+  const std::string picture = Path("backdrop.bmp");
+  WriteSolidBmp(picture, 16, 200, 120, 40);
+  script.files.push_back(picture);
+  host->Command(kCmdLoadBackground);
+  Pump();
+  auto corner = [&] {
+    PackedColour c = 0;
+    scene->ReadPixel(2, 2, c);
+    return c;
+  };
+  EXPECT_EQ(corner(), 0u) << "no background until See Video? is on";
+  ClickRow(4);  // Pie
+  ClickRow(7);  // See Video?
+  ASSERT_TRUE(gShow->settings.seeVideo);
+  EXPECT_EQ(corner(), MakeColour(200, 120, 40));
+
+  const std::string show = Path("kept.pvn");
+  script.files.push_back(show);
+  host->Command(kCmdSaveShow);
+  host->Command(kCmdNewShow);
+  Pump();
+  EXPECT_EQ(gShow->settings.style, kStyleBar);
+  EXPECT_EQ(corner(), 0u);
+  script.files.push_back(show);
+  host->Command(kCmdLoadShow);
+  Pump();
+  EXPECT_EQ(gShow->settings.style, kStylePie);
+  EXPECT_TRUE(gShow->settings.seeVideo);
+  EXPECT_EQ(corner(), MakeColour(200, 120, 40)) << "the loaded show's background, at once";
+  // The page shows the loaded show: Pie selected.
+  EXPECT_EQ(PanelPixel(m + 8 + 5, kFirstRowTop + kRowHeight * 4 + 3 + 5), kBlack);
+  EXPECT_NE(PanelPixel(m + 8 + 5, kFirstRowTop + kRowHeight * 0 + 3 + 5), kBlack);
 }
