@@ -161,7 +161,7 @@ DrawSurface* CWindow::GetDC() {
   auto* s = new DrawSurface;
   s->image = &handle_->client->backing;
   s->window = handle_;
-  ++handle_->client->heldSurfaces;
+  ++handle_->heldSurfaces;
   return s;
 }
 
@@ -171,9 +171,10 @@ void CWindow::ReleaseDC(DrawSurface* surface) {
   // The current surface would dangle; drawing after the release then does nothing.
   if (gSurface == surface)
     gSurface = nullptr;
-  if (surface->window && surface->window->client) {
-    --surface->window->client->heldSurfaces;
-    surface->window->client->update();
+  if (surface->window) {
+    --surface->window->heldSurfaces;
+    if (surface->window->client)
+      surface->window->client->update();
   }
   delete surface;
 }

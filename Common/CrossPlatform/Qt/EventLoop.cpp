@@ -59,17 +59,16 @@ bool Pop(Event& event) {
   return true;
 }
 
-// What was drawn on a surface still held (a modal form's, across its wait for input) reaches
-// the screen too, not only what a released surface drew.
-void ShowHeldDrawing() {
-  for (WindowHandle w : gDispatchList)
-    if (w && w->client && w->client->heldSurfaces > 0)
-      w->client->update();
+// What is drawn on a surface that is still held (a modal form's) reaches the screen too.
+void ShowHeldSurfaces() {
+  for (WindowHandle window : gDispatchList)
+    if (window->heldSurfaces > 0 && window->client)
+      window->client->update();
 }
 
 // Lets the toolkit run until the queue holds an event.
 void WaitForQueue() {
-  ShowHeldDrawing();
+  ShowHeldSurfaces();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   ExpandTyping();
   while (gQueue.empty()) {
@@ -190,7 +189,7 @@ int RunEventLoop() {
 }
 
 bool PollEvent(Event& event) {
-  ShowHeldDrawing();
+  ShowHeldSurfaces();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   ExpandTyping();
   if (!gQueue.empty() && gQueue.front().message == WM_QUIT) {

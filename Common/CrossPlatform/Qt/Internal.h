@@ -29,6 +29,7 @@ struct PlatformWindow {
   QPointer<QLineEdit> edit;
   bool hBarShown = false;
   bool vBarShown = false;
+  int heldSurfaces = 0; // GetDC surfaces not yet released (a modal form keeps one while it runs)
   int hTrack = 0; // thumb position while dragged
   int vTrack = 0;
   bool TopLevel() const { return ownerHandle == nullptr; }
@@ -55,9 +56,6 @@ public:
   PvClient(PlatformWindow* handle, QWidget* parent);
   PlatformWindow* handle = nullptr;
   QImage backing;
-  // Surfaces over the backing image not yet released. A form that keeps its surface while it
-  // waits for input is shown by the wait itself (ShowHeldDrawing).
-  int heldSurfaces = 0;
   // Makes the backing image the client's size, keeping what it shows.
   void SyncBacking();
 

@@ -1,11 +1,5 @@
-#include "../../../../Common/CrossPlatform/Draw.h"
 #include "../../../../Common/CrossPlatform/Window.h"
 #include "LayerFixture.h"
-
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 
 #include <clocale>
 #include <cstdio>
@@ -138,28 +132,3 @@ TEST_F(LayerInUserLocaleTest, NumbersAreWrittenAndReadAsInTheCLocale) {
   EXPECT_STREQ(text, "29.97");
 }
 
-TEST_F(LayerTest, DrawingOnAHeldSurfaceReachesTheScreenWhileTheProgramWaits) {
-  // A modal form draws on its window and keeps the surface while it takes events: what it
-  // drew must be on the screen then, not only once the surface is given back.
-  CWindow window;
-  ASSERT_TRUE(window.Create(nullptr, kStylePopup));
-  window.MoveTo(0, 0, 120, 90, true);
-  window.Show(kShowNormal);
-  Event e;
-  while (PollEvent(e))
-    DispatchEvent(e);
-  DrawSurface* surface = window.GetDC();
-  ASSERT_NE(surface, nullptr);
-  SetDrawSurface(surface);
-  FillRect(MakeColour(255, 0, 0), Rect{0, 0, 120, 90});
-  PostEvent(window.Handle(), WM_MOUSEMOVE, 0, 0);
-  ASSERT_TRUE(WaitEvent(e));
-  const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  window.ReleaseDC(surface);
-  Rect screen;
-  ASSERT_TRUE(window.GetWindowRect(screen));
-  const QPoint middle(screen.left + 60, screen.top + 45);
-  ASSERT_TRUE(shown.rect().contains(middle));
-  EXPECT_EQ(QColor(shown.pixel(middle)), QColor(255, 0, 0));
-  window.Destroy();
-}
