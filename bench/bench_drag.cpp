@@ -2,14 +2,18 @@
 // and presented in the scene view of a 1920 by 1080 main window. Argument: Draw Chart Fast on
 // (1) or off (0), and the show's anti-aliasing level that Draw Chart Fast off pays for. With it on
 // a step should take under 16 ms.
-#include "BenchProgram.h"
 #include "Chart/Doc/Show.h"
 #include "Common/Utilities/Globals.h"
+#include "ProgramAt1080.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 void DragStep(benchmark::State& state) {
-  if (!StartProgramAt1080(state))
+  if (!StartProgramAt1080()) {
+    state.SkipWithError("start-up failed");
     return;
+  }
   CSceneView* scene = gSceneView;
   scene->SetMode(kModeSpin);
   scene->drawFast = state.range(0) != 0;
@@ -25,8 +29,7 @@ void DragStep(benchmark::State& state) {
   }
   state.counters["width"] = client.Width();
   state.counters["height"] = client.Height();
-  ClearEventQueue();
-  EndProgram();
+  EndProgramAt1080();
 }
 } // namespace
 

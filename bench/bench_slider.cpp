@@ -2,18 +2,22 @@
 // slider, the value and the scene view's chart state are stored, the page is repainted and the
 // chart is drawn and presented in the scene view of a 1920 by 1080 main window, Draw Chart Fast
 // on. A step should take under 16 ms.
-#include "BenchProgram.h"
 #include "Chart/Doc/Show.h"
 #include "Chart/Tab/TabPages.h"
 #include "Chart/Tab/TabPanel.h"
+#include "ProgramAt1080.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 void SliderStep(benchmark::State& state) {
-  if (!StartProgramAt1080(state))
+  if (!StartProgramAt1080()) {
+    state.SkipWithError("start-up failed");
     return;
+  }
   if (!gTabPanel) {
     state.SkipWithError("no tab panel");
-    EndProgram();
+    EndProgramAt1080();
     return;
   }
   CSceneView* scene = gSceneView;
@@ -37,8 +41,7 @@ void SliderStep(benchmark::State& state) {
   scene->GetClientRect(sceneClient);
   state.counters["width"] = sceneClient.Width();
   state.counters["height"] = sceneClient.Height();
-  ClearEventQueue();
-  EndProgram();
+  EndProgramAt1080();
 }
 } // namespace
 
