@@ -131,4 +131,3 @@ TEST_F(LayerInUserLocaleTest, NumbersAreWrittenAndReadAsInTheCLocale) {
   std::snprintf(text, sizeof text, "%.2f", 29.97);
   EXPECT_STREQ(text, "29.97");
 }
-
