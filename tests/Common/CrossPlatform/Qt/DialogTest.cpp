@@ -134,6 +134,7 @@ TEST_F(ToolkitDialogTest, FontChooserOpensAnAliasOnItsFamilyAndKeepsTheNameWhenK
   EXPECT_EQ(opened, QStringLiteral("Liberation Sans"));
   EXPECT_STREQ(spec.face, "Arial");
   EXPECT_EQ(spec.size, 18);
+}
 
 TEST_F(ToolkitDialogTest, HelpSaysWhereThePageIsWhenNoBrowserOpensIt) {
   // A stand-in for the desktop's opener on the search path: it fails as it does on a system
