@@ -97,13 +97,28 @@ void Line1(DrawSurface* s, int x1, int y1, int x2, int y2, QRgb rgb, int style, 
   }
 }
 
-struct SurfacePainter {
+// The painter on the surface drawn on last. Starting a painter costs more than most of the
+// shapes drawn with it, and panes draw dozens of them a frame, so one painter serves every shape
+// on a surface until another surface is drawn on or the surface or its image goes.
+struct LivePainter {
   QPainter painter;
-  explicit SurfacePainter(DrawSurface* s) : painter(s->image) {
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.translate(-s->origin);
-  }
+  const DrawSurface* surface = nullptr;
+  const QImage* image = nullptr;
+  QPoint origin;
 };
+LivePainter& Live() {
+  // Never destroyed: it is ended long before exit, and no image outlives the program's end.
+  static auto* live = new LivePainter;
+  return *live;
+}
+
+void EndLivePainter() {
+  LivePainter& live = Live();
+  if (live.painter.isActive())
+    live.painter.end();
+  live.surface = nullptr;
+  live.image = nullptr;
+}
 
 QPen PenOf(PackedColour colour, int width, int style) {
   QPen pen(ToQColor(colour));
@@ -133,9 +148,9 @@ void Polyline(PackedColour colour, const QPoint* points, int count, int width, i
       Line1(gSurface, points[i].x(), points[i].y(), points[i + 1].x(), points[i + 1].y(), rgb, style, step, false);
     return;
   }
-  SurfacePainter sp(gSurface);
-  sp.painter.setPen(PenOf(colour, width, style));
-  sp.painter.drawPolyline(points, count);
+  QPainter& painter = SurfacePainter(gSurface);
+  painter.setPen(PenOf(colour, width, style));
+  painter.drawPolyline(points, count);
 }
 
 QRect ToQRect(const Rect& r) {
@@ -143,6 +158,31 @@ QRect ToQRect(const Rect& r) {
                QSize(std::abs(r.right - r.left), std::abs(r.bottom - r.top)));
 }
 } // namespace
+
+QPainter& SurfacePainter(DrawSurface* s) {
+  LivePainter& live = Live();
+  if (live.surface != s || live.image != s->image || !live.painter.isActive()) {
+    EndLivePainter();
+    live.painter.begin(s->image);
+    live.painter.setRenderHint(QPainter::Antialiasing, false);
+    live.painter.setRenderHint(QPainter::TextAntialiasing, false);
+    live.surface = s;
+    live.image = s->image;
+    live.origin = s->origin;
+    live.painter.translate(-s->origin);
+  } else if (live.origin != s->origin) {
+    live.origin = s->origin;
+    live.painter.setWorldTransform(QTransform::fromTranslate(-s->origin.x(), -s->origin.y()));
+  }
+  if (live.painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    live.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return live.painter;
+}
+
+void EndPainterOn(const QImage* image) {
+  if (image && Live().image == image)
+    EndLivePainter();
+}
 
 void SetDrawSurface(DrawSurface* surface) { gSurface = surface; }
 DrawSurface* GetDrawSurface() { return gSurface; }
@@ -167,6 +207,8 @@ void DeleteImageSurface(DrawSurface* surface) {
     return;
   if (gSurface == surface)
     gSurface = nullptr;
+  if (Live().surface == surface)
+    EndLivePainter();
   if (surface->ownsImage)
     delete surface->image;
   delete surface;
@@ -205,6 +247,8 @@ void CWindow::ReleaseDC(DrawSurface* surface) {
   // The current surface would dangle; drawing after the release then does nothing.
   if (gSurface == surface)
     gSurface = nullptr;
+  if (Live().surface == surface)
+    EndLivePainter();
   if (surface->window) {
     --surface->window->heldSurfaces;
     if (surface->window->client) {
@@ -239,8 +283,8 @@ void FillRect(PackedColour colour, const Rect& rect) {
   QRect r = ToQRect(rect);
   if (r.isEmpty())
     return;
-  SurfacePainter sp(gSurface);
-  sp.painter.fillRect(r, ToQColor(colour));
+  QPainter& painter = SurfacePainter(gSurface);
+  painter.fillRect(r, ToQColor(colour));
 }
 
 void StrokeLine(PackedColour colour, const Rect& rect, int penWidth, int penStyle) {
@@ -261,10 +305,10 @@ template <typename DrawShape> void PaintCurve(const Rect& rect, const QPen& pen,
   const QRect r = ToQRect(rect);
   if (r.width() < 2 || r.height() < 2)
     return;
-  SurfacePainter sp(gSurface);
-  sp.painter.setPen(pen);
-  sp.painter.setBrush(brush);
-  draw(sp.painter, r);
+  QPainter& painter = SurfacePainter(gSurface);
+  painter.setPen(pen);
+  painter.setBrush(brush);
+  draw(painter, r);
 }
 
 void DrawRounded(QPainter& painter, const QRect& r, int cornerSize) {
@@ -429,14 +473,14 @@ void DrawResourceBitmap(const Rect& rect, int bitmapId, int rasterOperation) {
   const QImage& image = ResourceImage(name);
   if (image.isNull())
     return;
-  SurfacePainter sp(gSurface);
+  QPainter& painter = SurfacePainter(gSurface);
   switch (rasterOperation) {
-  case 0x008800C6: sp.painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-  case 0x00EE0086: sp.painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-  case 0x00660046: sp.painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+  case 0x008800C6: painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+  case 0x00EE0086: painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+  case 0x00660046: painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
   default: break;
   }
-  sp.painter.drawImage(QPoint(rect.left, rect.top), image);
+  painter.drawImage(QPoint(rect.left, rect.top), image);
 }
 
 void StretchDibToSurface(const Rect& destination, const Rect& source, DrawSurface* surface, const CDib& image) {

@@ -57,6 +57,7 @@ class PvClient : public QWidget {
   Q_OBJECT
 public:
   PvClient(PlatformWindow* handle, QWidget* parent);
+  ~PvClient() override;
   PlatformWindow* handle = nullptr;
   QImage backing;
   // Makes the backing image the client's size, keeping what it shows.
@@ -111,6 +112,14 @@ public:
   PackedColour backColour = 0xFFFFFF;
   int backMode = 2; // opaque
 };
+
+// The painter for drawing on surface s, its origin applied, composition reset; anti-aliasing
+// is off. It stays open for the next shape on the same surface; pen, brush and font are
+// whatever the last shape left, so each caller sets those it uses.
+class QPainter;
+QPainter& SurfacePainter(DrawSurface* s);
+// Ends the open painter if it draws on image: before the image is replaced or freed.
+void EndPainterOn(const QImage* image);
 
 // Windows-1252 at the boundary.
 QString FromCp1252(const char* text);

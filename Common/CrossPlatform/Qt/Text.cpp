@@ -97,10 +97,7 @@ void DrawText(PackedColour colour, const char* text, int x, int y, int alignment
   int left = horizontal == kTextCentre ? x - width / 2 : horizontal == kTextRight ? x - width : x;
   int vertical = alignment & 24;
   int top = vertical == kTextBaseline ? y - metrics.ascent() : vertical == kTextBottom ? y - metrics.height() : y;
-  QPainter painter(s->image);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
-  painter.translate(-s->origin);
+  QPainter& painter = SurfacePainter(s);
   if (s->backMode == 2)
     painter.fillRect(QRect(left, top, width, metrics.height()), ToQColor(s->backColour));
   painter.setFont(font);

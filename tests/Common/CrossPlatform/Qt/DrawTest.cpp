@@ -1,6 +1,7 @@
 // The 2D primitives' pixels where the program relies on them.
 #include "../../../../Common/CDib/CDib.h"
 #include "../../../../Common/CrossPlatform/Draw.h"
+#include "../../../../Common/CrossPlatform/WindowSurface.h"
 #include "LayerFixture.h"
 
 #include <cstdlib>
@@ -232,4 +233,80 @@ TEST_F(DrawTest, RoundedShapesKeepToTheirRectangle) {
   FrameRoundRect(kRed, Rect{10, 10, 30, 30}, 10, 1, kPenNull);
   FrameEllipse(kRed, Rect{10, 10, 30, 30}, 1, kPenNull);
   EXPECT_EQ(Row(20, 5, 35), std::string(31, '.')) << "a null pen draws no outline";
+}
+
+// Shapes drawn one after another share a painter while they stay on one surface; every change of
+// surface, origin or image must still land each shape where its own surface says.
+TEST_F(DrawTest, EachShapeLandsOnItsOwnSurfaceWhenSurfacesTakeTurns) {
+  DrawSurface* other = CreateImageSurface(40, 40);
+  SetDrawSurface(other);
+  FillRect(kRed, Rect{0, 0, 4, 4});
+  SetDrawSurface(surface);
+  FillRect(kRed, Rect{10, 10, 12, 12});
+  SetDrawOrigin(5, 5); // drawing at (15, 15) now lands on pixel (10, 10) of the image
+  FillRect(0, Rect{15, 15, 16, 16});
+  SetDrawOrigin(0, 0);
+  FillEllipse(kRed, Rect{20, 20, 30, 30});
+  EXPECT_EQ(At(11, 11), kRed);
+  EXPECT_EQ(At(10, 10), 0u) << "the origin moved after a shape was drawn";
+  EXPECT_EQ(At(24, 24), kRed);
+  EXPECT_EQ(At(1, 1), kWhite) << "drawn on the other surface";
+  PackedColour c = 0;
+  ASSERT_TRUE(ReadSurfacePixel(other, 1, 1, c));
+  EXPECT_EQ(c, kRed);
+  EXPECT_TRUE(ReadSurfacePixel(other, 11, 11, c));
+  EXPECT_EQ(c, kWhite);
+
+  // A surface made where a deleted one was gets its own image.
+  SetDrawSurface(other);
+  FillRect(0, Rect{0, 0, 2, 2});
+  DeleteImageSurface(other);
+  DrawSurface* next = CreateImageSurface(8, 8);
+  SetDrawSurface(next);
+  FillRect(kRed, Rect{0, 0, 8, 8});
+  ASSERT_TRUE(ReadSurfacePixel(next, 7, 7, c));
+  EXPECT_EQ(c, kRed);
+  DeleteImageSurface(next);
+}
+
+TEST_F(LayerTest, WindowSurfacesDrawOnTheBackingImageAcrossNestingReleaseAndResize) {
+  CWindow w;
+  ASSERT_TRUE(w.Create(nullptr, kStyleOverlapped));
+  ASSERT_TRUE(w.MoveTo(0, 0, 300, 200, false));
+  w.Show(kShowNormal);
+  Event event;
+  while (PollEvent(event))
+    DispatchEvent(event);
+  PackedColour c = 0;
+  {
+    CWindowSurface outer(w);
+    ASSERT_TRUE(outer);
+    FillRect(kRed, Rect{0, 0, 10, 10});
+    {
+      CWindowSurface inner(w, Rect{20, 0, 40, 10});
+      ASSERT_TRUE(inner);
+      SetDrawOrigin(-20, 0);
+      FillRect(0, Rect{0, 0, 10, 10}); // lands at (20, 0)
+    }
+    FillRect(0, Rect{5, 5, 10, 10}); // the outer surface again, at its own origin
+  }
+  EXPECT_TRUE(w.ReadPixel(2, 2, c) && c == kRed);
+  EXPECT_TRUE(w.ReadPixel(7, 7, c) && c == 0u);
+  EXPECT_TRUE(w.ReadPixel(22, 2, c) && c == 0u);
+
+  // Taken again after the release, and held while the window grows: the drawing goes to the
+  // grown image, which keeps what was drawn before.
+  {
+    CWindowSurface held(w);
+    ASSERT_TRUE(held);
+    FillRect(kRed, Rect{50, 0, 60, 10});
+    ASSERT_TRUE(w.MoveTo(0, 0, 500, 400, false));
+    while (PollEvent(event))
+      DispatchEvent(event);
+    CWindowSurface again(w);
+    FillRect(kRed, Rect{400, 300, 410, 310});
+  }
+  EXPECT_TRUE(w.ReadPixel(55, 5, c) && c == kRed);
+  EXPECT_TRUE(w.ReadPixel(405, 305, c) && c == kRed);
+  w.Destroy();
 }
