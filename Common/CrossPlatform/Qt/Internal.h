@@ -14,6 +14,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QMenuBar;
 class QScrollBar;
@@ -91,11 +92,30 @@ protected:
   bool focusNextPrevChild(bool next) override;
 };
 
+// A run of pixels along one row, from x for length pixels.
+struct PixelRun {
+  int x;
+  int y;
+  int length;
+};
+
+// The pixels a text sets when drawn in a font, relative to the top left of its box. Without
+// anti-aliasing and at whole pixels a text sets the same pixels wherever it is drawn, in
+// whatever colour, so they are found once and set directly afterwards.
+struct TextPixels {
+  std::vector<PixelRun> runs;
+};
+
 struct UiFont {
   QFont font;
   // Widths of texts measured in this font, in pixels: panes draw the same labels every frame,
   // and measuring shapes the text anew each time.
   std::unordered_map<std::string, int> widths;
+  // What drawing a text sets, for the texts drawn most recently (shaping a text costs far more
+  // than setting its pixels).
+  std::unordered_map<std::string, TextPixels> pixels;
+  int ascent = 0; // in pixels; height is -1 until measured
+  int height = -1;
 };
 
 // A surface: an image to draw on, the drawing origin and the text state of one GetDC.

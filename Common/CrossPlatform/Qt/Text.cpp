@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,19 +20,72 @@ UiFont& DefaultFont() {
 }
 
 UiFont& UiFontOf(const DrawSurface* s) { return s && s->font ? *s->font : DefaultFont(); }
-const QFont& FontOf(const DrawSurface* s) { return UiFontOf(s).font; }
 
 constexpr size_t kMaxRememberedWidths = 512;
 
-int WidthOf(UiFont& font, const char* text, const QString& converted) {
+int WidthOf(UiFont& font, const char* text) {
   const auto known = font.widths.find(text);
   if (known != font.widths.end())
     return known->second;
   if (font.widths.size() >= kMaxRememberedWidths)
     font.widths.clear();
-  const int width = QFontMetrics(font.font).horizontalAdvance(converted);
+  const int width = QFontMetrics(font.font).horizontalAdvance(FromCp1252(text));
   font.widths.emplace(text, width);
   return width;
+}
+
+// The pixels text sets drawn with its box's top left at (0, 0), found by drawing it on a
+// scratch image with room on every side for glyphs that reach outside the box.
+const TextPixels& PixelsOf(UiFont& font, const char* text, int width) {
+  const auto known = font.pixels.find(text);
+  if (known != font.pixels.end())
+    return known->second;
+  if (font.pixels.size() >= kMaxRememberedWidths)
+    font.pixels.clear();
+  const QFontMetrics metrics(font.font);
+  const int margin = metrics.height();
+  QImage scratch(width + 2 * margin, metrics.height() + 2 * margin, QImage::Format_RGB32);
+  scratch.fill(Qt::black);
+  {
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font.font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(margin, margin + metrics.ascent()), FromCp1252(text));
+  }
+  TextPixels found;
+  for (int y = 0; y < scratch.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    for (int x = 0; x < scratch.width();) {
+      if ((row[x] & 0xFFFFFF) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < scratch.width() && (row[x] & 0xFFFFFF) != 0)
+        ++x;
+      found.runs.push_back(PixelRun{start - margin, y - margin, x - start});
+    }
+  }
+  return font.pixels.emplace(text, std::move(found)).first->second;
+}
+
+void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb) {
+  QImage& image = *s->image;
+  const int dx = left - s->origin.x();
+  const int dy = top - s->origin.y();
+  for (const PixelRun& run : runs) {
+    const int y = run.y + dy;
+    if (y < 0 || y >= image.height())
+      continue;
+    const int x0 = std::max(0, run.x + dx);
+    const int x1 = std::min(image.width(), run.x + dx + run.length);
+    if (x0 >= x1)
+      continue;
+    QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::fill(out + x0, out + x1, rgb);
+  }
 }
 } // namespace
 
@@ -82,25 +136,25 @@ void SelectFont(FontHandle font, long backColour, int backMode) {
 int MeasureText(const char* text) {
   if (!text || !*text)
     return 0;
-  return WidthOf(UiFontOf(GetDrawSurface()), text, FromCp1252(text));
+  return WidthOf(UiFontOf(GetDrawSurface()), text);
 }
 
 void DrawText(PackedColour colour, const char* text, int x, int y, int alignment) {
   DrawSurface* s = Current();
   if (!s || !text || !*text)
     return;
-  const QFont& font = FontOf(s);
-  QFontMetrics metrics(font);
-  QString t = FromCp1252(text);
-  int width = WidthOf(UiFontOf(s), text, t);
+  UiFont& font = UiFontOf(s);
+  if (font.height < 0) {
+    const QFontMetrics metrics(font.font);
+    font.ascent = metrics.ascent();
+    font.height = metrics.height();
+  }
+  int width = WidthOf(font, text);
   int horizontal = alignment & 6;
   int left = horizontal == kTextCentre ? x - width / 2 : horizontal == kTextRight ? x - width : x;
   int vertical = alignment & 24;
-  int top = vertical == kTextBaseline ? y - metrics.ascent() : vertical == kTextBottom ? y - metrics.height() : y;
-  QPainter& painter = SurfacePainter(s);
+  int top = vertical == kTextBaseline ? y - font.ascent : vertical == kTextBottom ? y - font.height : y;
   if (s->backMode == 2)
-    painter.fillRect(QRect(left, top, width, metrics.height()), ToQColor(s->backColour));
-  painter.setFont(font);
-  painter.setPen(ToQColor(colour));
-  painter.drawText(QPoint(left, top + metrics.ascent()), t);
+    SurfacePainter(s).fillRect(QRect(left, top, width, font.height), ToQColor(s->backColour));
+  SetRuns(s, PixelsOf(font, text, width).runs, left, top, ToQColor(colour).rgb());
 }

@@ -1,8 +1,13 @@
 // The 2D primitives' pixels where the program relies on them.
 #include "../../../../Common/CDib/CDib.h"
 #include "../../../../Common/CrossPlatform/Draw.h"
+#include "../../../../Common/CrossPlatform/Platform.h"
+#include "../../../../Common/CrossPlatform/Qt/Internal.h"
 #include "../../../../Common/CrossPlatform/WindowSurface.h"
 #include "LayerFixture.h"
+
+#include <QFontMetrics>
+#include <QPainter>
 
 #include <cstdlib>
 #include <string>
@@ -309,4 +314,57 @@ TEST_F(LayerTest, WindowSurfacesDrawOnTheBackingImageAcrossNestingReleaseAndResi
   EXPECT_TRUE(w.ReadPixel(55, 5, c) && c == kRed);
   EXPECT_TRUE(w.ReadPixel(405, 305, c) && c == kRed);
   w.Destroy();
+}
+
+// Texts are set from the pixels found the first time they are drawn; wherever they go, at any
+// origin, partly off the surface, in any colour and font, they must match what the toolkit draws.
+TEST_F(DrawTest, TextsSetTheSamePixelsAsTheToolkitDrawsThem) {
+  FontHandle fonts[] = {FontSans10, FontSans20, CreateUiFont("Arial", 14, 1 | 2 | 4), CreateUiFont("Serif", 9, 0)};
+  const char* texts[] = {"Rendering...", "Time to go: 00:12", "Wyjgq|_,", "100%", "\xE9t\xE9 \xC6"};
+  struct Place {
+    int x, y, originX, originY, alignment;
+  } places[] = {{5, 5, 0, 0, kTextLeft}, {60, 30, 0, 0, kTextCentre}, {-7, -4, 0, 0, kTextLeft},
+                {115, 35, 0, 0, kTextRight | kTextBaseline}, {30, 20, 13, -6, kTextBottom}};
+  const PackedColour colours[] = {kRed, 0x123456};
+  DeleteImageSurface(surface);
+  surface = CreateImageSurface(120, 40);
+  SetDrawSurface(surface);
+  for (FontHandle font : fonts)
+    for (int pass = 0; pass < 2; ++pass) // once to find the pixels, once from what was found
+      for (const char* text : texts)
+        for (const Place& at : places) {
+          const PackedColour colour = colours[pass];
+          SCOPED_TRACE(std::string(text) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+          QImage expected(120, 40, QImage::Format_RGB32);
+          expected.fill(Qt::white);
+          {
+            const QFontMetrics metrics(font->font);
+            const QString converted = FromCp1252(text);
+            const int width = metrics.horizontalAdvance(converted);
+            const int h = at.alignment & 6;
+            const int v = at.alignment & 24;
+            const int left = h == kTextCentre ? at.x - width / 2 : h == kTextRight ? at.x - width : at.x;
+            const int top = v == kTextBaseline ? at.y - metrics.ascent() : v == kTextBottom ? at.y - metrics.height() : at.y;
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::TextAntialiasing, false);
+            painter.translate(-at.originX, -at.originY);
+            painter.setFont(font->font);
+            painter.setPen(ToQColor(colour));
+            painter.drawText(QPoint(left, top + metrics.ascent()), converted);
+          }
+          SetDrawOrigin(0, 0);
+          FillRect(kWhite, Rect{0, 0, 120, 40});
+          SetDrawOrigin(at.originX, at.originY);
+          SelectFont(font, -1, 1);
+          DrawText(colour, text, at.x, at.y, at.alignment);
+          SelectFont(nullptr);
+          int differing = 0;
+          for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+              differing += At(x, y) != FromQRgb(expected.pixel(x, y));
+          EXPECT_EQ(differing, 0);
+        }
+  SetDrawOrigin(0, 0);
+  DeleteGraphicsObject(fonts[2]);
+  DeleteGraphicsObject(fonts[3]);
 }
