@@ -2,7 +2,7 @@
 // frame as a movie frame would be (the show's anti-aliasing, background allowed) and writes it.
 #include "BatchRenderer.h"
 #include "BatchSupport.h"
-#include "ImageWrite.h"
+#include "../../Common/CDib/ImageWrite.h"
 
 #include "../../Common/Utilities/Globals.h"
 

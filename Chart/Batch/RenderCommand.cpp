@@ -238,14 +238,6 @@ bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int la
   return true;
 }
 
-const CodecEntry* CodecTableFor(MovieKind kind) {
-  if (kind == kMovieAvi)
-    return kAviCodecs;
-  if (kind == kMovieQuickTime)
-    return kQuickTimeCodecs;
-  return nullptr;
-}
-
 } // namespace
 
 int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {

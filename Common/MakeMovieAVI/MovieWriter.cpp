@@ -1,28 +1,11 @@
 #include "MovieWriter.h"
 
 #include "../CrossPlatform/Prefs.h"
-#include "../MakeMovieQT/QuickTimeWriter.h"
-#include "AviWriter.h"
 #include "CompanionWriters.h"
 
 #include <cstring>
 
 namespace {
-
-struct MovieWriterState {
-  MovieKind kind = kMovieAvi;
-  long frameCounter = 0;
-  bool open = false;
-  MovieFault fault = MovieFault::None;
-  int dpsError = 0;
-  CAviWriter avi;
-};
-MovieWriterState gWriter;
-
-bool Report(MovieFault fault) {
-  gWriter.fault = fault;
-  return fault == MovieFault::None;
-}
 
 void ReadCodecType(char (&code)[5]) { ReadPrefString("CodecType", "", code, 4); }
 
@@ -37,7 +20,120 @@ MovieKind MovieKindForPath(const char* path) {
     return kMovieDps;
   if (std::strstr(path, ".rtv"))
     return kMovieVideoToaster;
+  if (IsPictureSequencePath(path))
+    return kMovieSequence;
   return kMovieAvi;
+}
+
+const CodecEntry* CodecTableFor(MovieKind kind) {
+  if (kind == kMovieAvi)
+    return kAviCodecs;
+  if (kind == kMovieQuickTime)
+    return kQuickTimeCodecs;
+  return nullptr;
+}
+
+bool MovieCarriesAlpha(MovieKind kind, const char* codecCode) {
+  if (kind == kMovieSequence)
+    return true;
+  const CodecEntry* table = CodecTableFor(kind);
+  if (!table)
+    return false;
+  const char* code = codecCode ? codecCode : "";
+  if (kind == kMovieQuickTime && !code[0])
+    code = kQuickTimeDefaultCodec;
+  const CodecEntry* entry = FindCodec(table, code);
+  return entry && CodecCarriesAlpha(*entry);
+}
+
+CMovieWriter::~CMovieWriter() {
+  if (open_)
+    Close();
+}
+
+bool CMovieWriter::Open(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality,
+                        long frameCount, const MoviePicture& picture) {
+  if (open_)
+    Close();
+  kind_ = MovieKindForPath(spec.name);
+  frameCounter_ = 0;
+  dpsError_ = 0;
+  MovieFault fault = MovieFault::None;
+  switch (kind_) {
+  case kMovieQuickTime:
+    fault = quickTime_.Open(spec.name, image, framesPerSecond, picture);
+    break;
+  case kMovieDps: {
+    const bool pal = framesPerSecond == 25.0f;
+    if (image.Width() != 720 || image.Height() != (pal ? 576 : 486)) {
+      fault = MovieFault::DpsSize;
+      break;
+    }
+    dpsError_ = OpenDps(spec.name, static_cast<long>(framesPerSecond * 1000.0f), frameCount, quality,
+                        image.BitsPerPixel());
+    fault = dpsError_ == kDpsOk ? MovieFault::None : MovieFault::DpsLibrary;
+    break;
+  }
+  case kMovieVideoToaster:
+    fault = OpenRtv(spec.name, image) ? MovieFault::None : MovieFault::RtvLibrary;
+    break;
+  case kMovieSequence:
+    fault = sequence_.Open(spec.name, image);
+    break;
+  case kMovieAvi: {
+    char code[5] = {};
+    ReadCodecType(code);
+    const CodecEntry* codec = FindCodec(kAviCodecs, code);
+    fault = codec ? avi_.Open(spec.name, image, framesPerSecond, codec, quality, picture) : MovieFault::UnknownCodec;
+    break;
+  }
+  }
+  open_ = fault == MovieFault::None;
+  return Report(fault);
+}
+
+bool CMovieWriter::AddFrame(const CDib& image) {
+  if (!open_)
+    return Report(MovieFault::NotOpen);
+  const long frame = frameCounter_++;
+  switch (kind_) {
+  case kMovieQuickTime:
+    return Report(quickTime_.AddFrame(image));
+  case kMovieVideoToaster:
+    return Report(AddRtvFrame(static_cast<int>(frame), image) ? MovieFault::None : MovieFault::RtvLibrary);
+  case kMovieDps:
+    return Report(AddDpsFrame(image) == 0 ? MovieFault::None : MovieFault::DpsFrame);
+  case kMovieSequence:
+    return Report(sequence_.AddFrame(image));
+  case kMovieAvi:
+    return Report(avi_.AddFrame(image));
+  }
+  return Report(MovieFault::NotOpen);
+}
+
+bool CMovieWriter::Close() {
+  if (!open_)
+    return Report(MovieFault::NotOpen);
+  open_ = false;
+  switch (kind_) {
+  case kMovieQuickTime:
+    return Report(quickTime_.Close());
+  case kMovieVideoToaster:
+    return Report(CloseRtv() ? MovieFault::None : MovieFault::RtvLibrary);
+  case kMovieDps:
+    CloseDps();
+    return Report(MovieFault::None);
+  case kMovieSequence:
+    return Report(sequence_.Close());
+  case kMovieAvi:
+    return Report(avi_.Close());
+  }
+  return Report(MovieFault::NotOpen);
+}
+
+CMovieWriter& ProgramMovieWriter() {
+  static CMovieWriter writer;
+  return writer;
 }
 
 bool ChooseCompression(CWindow* window, float framesPerSecond, int quality, bool quickTime) {
@@ -51,80 +147,14 @@ bool ChooseCompression(CWindow* window, float framesPerSecond, int quality, bool
   return true;
 }
 
-bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount) {
-  if (gWriter.open)
-    CloseMovie();
-  gWriter.kind = MovieKindForPath(spec.name);
-  gWriter.frameCounter = 0;
-  gWriter.dpsError = 0;
-  MovieFault fault = MovieFault::None;
-  switch (gWriter.kind) {
-  case kMovieQuickTime:
-    fault = OpenQuickTimeMovie(spec.name, image, framesPerSecond);
-    break;
-  case kMovieDps: {
-    const bool pal = framesPerSecond == 25.0f;
-    if (image.Width() != 720 || image.Height() != (pal ? 576 : 486)) {
-      fault = MovieFault::DpsSize;
-      break;
-    }
-    gWriter.dpsError = OpenDps(spec.name, static_cast<long>(framesPerSecond * 1000.0f), frameCount, quality,
-                               image.BitsPerPixel());
-    fault = gWriter.dpsError == kDpsOk ? MovieFault::None : MovieFault::DpsLibrary;
-    break;
-  }
-  case kMovieVideoToaster:
-    fault = OpenRtv(spec.name, image) ? MovieFault::None : MovieFault::RtvLibrary;
-    break;
-  case kMovieAvi: {
-    char code[5] = {};
-    ReadCodecType(code);
-    const CodecEntry* codec = FindCodec(kAviCodecs, code);
-    fault = codec ? gWriter.avi.Open(spec.name, image, framesPerSecond, codec, quality) : MovieFault::UnknownCodec;
-    break;
-  }
-  }
-  gWriter.open = fault == MovieFault::None;
-  return Report(fault);
+bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount,
+               const MoviePicture& picture) {
+  return ProgramMovieWriter().Open(spec, image, framesPerSecond, quality, frameCount, picture);
 }
-
-bool AddFrame(const CDib& image) {
-  if (!gWriter.open)
-    return Report(MovieFault::NotOpen);
-  const long frame = gWriter.frameCounter++;
-  switch (gWriter.kind) {
-  case kMovieQuickTime:
-    return Report(AddQuickTimeFrame(image));
-  case kMovieVideoToaster:
-    return Report(AddRtvFrame(static_cast<int>(frame), image) ? MovieFault::None : MovieFault::RtvLibrary);
-  case kMovieDps:
-    return Report(AddDpsFrame(image) == 0 ? MovieFault::None : MovieFault::DpsFrame);
-  case kMovieAvi:
-    return Report(gWriter.avi.AddFrame(image));
-  }
-  return Report(MovieFault::NotOpen);
-}
-
-bool CloseMovie() {
-  if (!gWriter.open)
-    return Report(MovieFault::NotOpen);
-  gWriter.open = false;
-  switch (gWriter.kind) {
-  case kMovieQuickTime:
-    return Report(CloseQuickTimeMovie());
-  case kMovieVideoToaster:
-    return Report(CloseRtv() ? MovieFault::None : MovieFault::RtvLibrary);
-  case kMovieDps:
-    CloseDps();
-    return Report(MovieFault::None);
-  case kMovieAvi:
-    return Report(gWriter.avi.Close());
-  }
-  return Report(MovieFault::NotOpen);
-}
-
-long MovieFrameCounter() { return gWriter.frameCounter; }
-MovieKind CurrentMovieKind() { return gWriter.kind; }
-MovieFault LastMovieFault() { return gWriter.fault; }
-int LastDpsError() { return gWriter.dpsError; }
-void SetAviSegmentLimit(long long bytes) { gWriter.avi.SetSegmentLimit(bytes); }
+bool AddFrame(const CDib& image) { return ProgramMovieWriter().AddFrame(image); }
+bool CloseMovie() { return ProgramMovieWriter().Close(); }
+long MovieFrameCounter() { return ProgramMovieWriter().FrameCounter(); }
+MovieKind CurrentMovieKind() { return ProgramMovieWriter().Kind(); }
+MovieFault LastMovieFault() { return ProgramMovieWriter().Fault(); }
+int LastDpsError() { return ProgramMovieWriter().DpsError(); }
+void SetAviSegmentLimit(long long bytes) { ProgramMovieWriter().SetAviSegmentLimit(bytes); }

@@ -9,6 +9,7 @@ enum class MovieFault {
   BadImage,            // no pixels, or not 24 or 32 bits
   ImageSizeChanged,    // every frame must have the movie's size and depth
   UnknownCodec,        // the four-character code names no compressor of this container
+  CodecHasNoAlpha,     // alpha was asked of a compressor that drops it
   CodecUnavailable,    // the compressor exists but this system's libavcodec lacks it
   CodecRejectedSize,   // the compressor cannot take this frame size (H.264 wants even sides)
   EncoderFailed,

@@ -41,8 +41,28 @@ bool StartQuickTime();
 // and the settings are then kept as they were.
 bool ChooseQuickTimeCompression(CWindow* window, float framesPerSecond, int quality, const char* codecType);
 
-// Opens path with the current settings. On failure nothing stays open and a file it created is
-// removed.
-MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond);
+// One QuickTime movie being written. Several may be open at once (a fill and its key).
+class CQuickTimeWriter {
+public:
+  CQuickTimeWriter();
+  ~CQuickTimeWriter();
+  CQuickTimeWriter(const CQuickTimeWriter&) = delete;
+  CQuickTimeWriter& operator=(const CQuickTimeWriter&) = delete;
+
+  // Opens path with the current settings; a 32-bit image asks for alpha, which the compressor
+  // must carry. On failure nothing stays open and a file it created is removed.
+  MovieFault Open(const char* path, const CDib& image, float framesPerSecond, const MoviePicture& picture = {});
+  MovieFault AddFrame(const CDib& image);
+  MovieFault Close();
+  bool IsOpen() const;
+
+private:
+  struct Movie;
+  Movie* movie_; // owned
+};
+
+// The program's one QuickTime movie, as the movie writer drives it.
+MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond,
+                              const MoviePicture& picture = {});
 MovieFault AddQuickTimeFrame(const CDib& image);
 MovieFault CloseQuickTimeMovie();

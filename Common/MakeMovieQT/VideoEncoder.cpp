@@ -22,6 +22,8 @@ const CodecEntry* FindCodec(const CodecEntry* table, const char* code) {
   return nullptr;
 }
 
+bool CodecCarriesAlpha(const CodecEntry& codec) { return !codec.encoder || codec.alphaPixelFormat; }
+
 bool CodecAvailable(const CodecEntry& codec) {
   return !codec.encoder || avcodec_find_encoder_by_name(codec.encoder) != nullptr;
 }
@@ -56,7 +58,9 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
   if (!encoder)
     return MovieFault::CodecUnavailable;
-  const AVPixelFormat target = av_get_pix_fmt(codec.pixelFormat);
+  // 32-bit frames carry alpha; a compressor with an alpha layout keeps it.
+  const bool alpha = bitsPerPixel == 32 && codec.alphaPixelFormat;
+  const AVPixelFormat target = av_get_pix_fmt(alpha ? codec.alphaPixelFormat : codec.pixelFormat);
   if (target == AV_PIX_FMT_NONE)
     return MovieFault::CodecUnavailable;
   if (bitsPerPixel != 24 && bitsPerPixel != 32)
@@ -110,6 +114,9 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     Close();
     return MovieFault::EncoderFailed;
   }
+  // Containers read the sample depth from here: 32 tells players the frames hold alpha.
+  if (alpha)
+    context_->bits_per_coded_sample = 32;
 
   frame_->format = target;
   frame_->width = width;

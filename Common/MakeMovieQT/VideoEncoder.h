@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../CDib/CDib.h"
+#include "../CDib/FrameOps.h"
 #include "MovieFault.h"
 
 #include <cstdint>
@@ -21,6 +22,18 @@ struct CodecEntry {
   bool lossless = false;             // decodes back to the very pixels given
   bool intraOnly = true;             // every sample is a key frame
   int profile = -1;                  // libavcodec profile, -1 for the encoder's own
+  const char* alphaPixelFormat = nullptr; // the layout for 32-bit frames with alpha; null: no alpha
+};
+
+// True when the compressor keeps the alpha of 32-bit frames (uncompressed rows always do).
+bool CodecCarriesAlpha(const CodecEntry& codec);
+
+// How a movie's frames are to be shown, written into the file's headers.
+struct MoviePicture {
+  FieldOrder fields = FieldOrder::kProgressive;
+  // The display aspect of the whole frame (4:3 or 16:9); 0 leaves the pixels square.
+  int aspectX = 0;
+  int aspectY = 0;
 };
 
 // The entry whose code is exactly code (case matters, "" matches an entry with code ""), or null.

@@ -142,7 +142,7 @@ void CGLRenderer::SetFixedState() {
   glEnable(GL_LINE_SMOOTH);
   glEnable(GL_DEPTH_TEST);
   glAlphaFunc(GL_GREATER, 0.1f);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  SetBlending();
   glEnable(GL_BLEND);
   glEnable(GL_ALPHA_TEST);
   glEnable(GL_TEXTURE_2D);
@@ -158,6 +158,20 @@ void CGLRenderer::SetFixedState() {
   backgroundTextureHeight_ = 0;
   backgroundContentWidth_ = 0;
   backgroundContentHeight_ = 0;
+}
+
+void CGLRenderer::SetBlending() {
+  // Colour blends the same either way; only the coverage kept in alpha differs.
+  if (alphaOutput_)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  else
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void CGLRenderer::SetAlphaOutput(bool on) {
+  alphaOutput_ = on;
+  if (Live())
+    SetBlending();
 }
 
 void CGLRenderer::ViewportSize(int& width, int& height) const {
@@ -276,6 +290,9 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     accumulation_.assign(static_cast<size_t>(w) * h * 4, 0);
     accumulationWidth_ = w;
     accumulationHeight_ = h;
+    alphaSum_.clear();
+    if (alphaOutput_)
+      alphaSum_.assign(static_cast<size_t>(w) * h, 0);
     break;
   case 1:
   case 2: {
@@ -285,6 +302,7 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     const float k = 1.0f / static_cast<float>(passCount);
     const uint32_t m = passMultiplier_;
     const bool first = step == 1;
+    const bool sumAlpha = alphaSum_.size() == static_cast<size_t>(w) * h;
     // Every byte b of a pass adds trunc(b / passes), truncated after every addition: white over
     // four passes ends at 252. The multiplier form is the same arithmetic where it was found to be.
     ReadViewportRows([&](int row, const uint8_t* rgba) {
@@ -296,6 +314,11 @@ void CGLRenderer::Accumulate(int step, int passCount) {
         for (int i = 0; i < n; ++i)
           a[i] = static_cast<uint8_t>(
               static_cast<int>(static_cast<float>(rgba[i]) * k + (first ? 0.0f : static_cast<float>(a[i]))));
+      }
+      if (sumAlpha) {
+        uint16_t* sum = alphaSum_.data() + static_cast<size_t>(row) * w;
+        for (int x = 0; x < w; ++x)
+          sum[x] = static_cast<uint16_t>((first ? 0 : sum[x]) + rgba[4 * x + 3]);
       }
     });
     break;
@@ -328,12 +351,57 @@ void CGLRenderer::FindPassShare(int passCount) {
   passMultiplier_ = m;
 }
 
-void CGLRenderer::ReadFrame(CDib& image) {
+void CGLRenderer::ReadFrame(CDib& image, int bitsPerPixel) {
   if (!LiveKeepingAverage())
     return;
-  if (!image.Create(viewWidth_, viewHeight_, 24) || !image.Pixels())
+  const int bits = bitsPerPixel == 32 ? 32 : 24;
+  if (!image.Create(viewWidth_, viewHeight_, bits) || !image.Pixels())
     return;
-  ReadViewport(image);
+  if (bits == 32)
+    ReadViewportWithAlpha(image);
+  else
+    ReadViewport(image);
+}
+
+namespace {
+
+// Colour drawn over transparent black is premultiplied by its coverage; editors and keyers take
+// it straight.
+inline uint8_t Straight(uint8_t colour, unsigned alpha) {
+  if (alpha == 0)
+    return 0;
+  const unsigned value = (colour * 255u + alpha / 2) / alpha;
+  return static_cast<uint8_t>(value > 255 ? 255 : value);
+}
+
+} // namespace
+
+void CGLRenderer::ReadViewportWithAlpha(CDib& image) {
+  const int w = viewWidth_;
+  const int h = viewHeight_;
+  auto convert = [&](int row, const uint8_t* rgba, const uint16_t* alphaSum, unsigned passes) {
+    uint8_t* out = image.Row(row);
+    for (int x = 0; x < w; ++x) {
+      const unsigned a = alphaSum ? (alphaSum[x] + passes / 2) / passes : rgba[4 * x + 3];
+      out[4 * x] = Straight(rgba[4 * x + 2], a);
+      out[4 * x + 1] = Straight(rgba[4 * x + 1], a);
+      out[4 * x + 2] = Straight(rgba[4 * x], a);
+      out[4 * x + 3] = static_cast<uint8_t>(a);
+    }
+  };
+  if (averageShown_ && accumulationWidth_ == w && accumulationHeight_ == h && passShareCount_ > 1 &&
+      alphaSum_.size() == static_cast<size_t>(w) * h) {
+    for (int row = 0; row < h; ++row)
+      convert(row, accumulation_.data() + static_cast<size_t>(row) * w * 4,
+              alphaSum_.data() + static_cast<size_t>(row) * w, static_cast<unsigned>(passShareCount_));
+    return;
+  }
+  if (averageShown_ && accumulationWidth_ == w && accumulationHeight_ == h) {
+    for (int row = 0; row < h; ++row)
+      convert(row, accumulation_.data() + static_cast<size_t>(row) * w * 4, nullptr, 1);
+    return;
+  }
+  ReadViewportRows([&](int row, const uint8_t* rgba) { convert(row, rgba, nullptr, 1); });
 }
 
 uint8_t* CGLRenderer::BeginOffscreen(int width, int height, int bitsPerPixel, CDib& image) {

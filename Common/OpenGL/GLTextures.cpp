@@ -226,6 +226,14 @@ void CGLRenderer::DrawBackgroundImage(const CDib& image) {
   if (!Live() || !image.Pixels() || image.Width() < 1 || image.Height() < 1)
     return;
   DrawViewportTexture([&](float* s, float* t) { UploadImage(image, kBackgroundTextureName, s, t); });
+  if (alphaOutput_) {
+    // Where the picture is shown the frame is opaque, whatever alpha the picture file holds.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
 }
 
 void CGLRenderer::DrawRgbaOverViewport(const uint8_t* rgba, int width, int height) {

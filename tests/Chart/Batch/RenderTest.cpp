@@ -227,7 +227,8 @@ TEST_F(Render, AFrameThatCannotBeWrittenFailsTheRenderAndNamesTheFrame) {
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("could not be written: writing the file failed"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("frame 6 (00:00:00:06, movie frame 6)"), std::string::npos) << r.err;
+  // The headers (with the video properties) and five frames fit; the sixth does not.
+  EXPECT_NE(r.err.find("frame 5 (00:00:00:05, movie frame 5)"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "") << "no success line";
   EXPECT_FALSE(FileExists(movie)) << "the broken movie is removed";
 }

@@ -1,5 +1,5 @@
 // Still pictures written from rendered frames: every format keeps every pixel where it was.
-#include "Chart/Batch/ImageWrite.h"
+#include "Common/CDib/ImageWrite.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
