@@ -1,11 +1,23 @@
 #include "MovieWriter.h"
 
+#include "../CrossPlatform/Dialogs.h"
 #include "../CrossPlatform/Prefs.h"
 #include "CompanionWriters.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+constexpr int kMaxOffers = 16;
+
+// What the compression dialog remembers for the run, per container.
+struct KeyFrameMemory {
+  int avi = kDefaultKeyFrameInterval;
+  int quickTime = kDefaultKeyFrameInterval;
+  int& For(MovieKind kind) { return kind == kMovieQuickTime ? quickTime : avi; }
+};
+KeyFrameMemory gKeyFrames;
 
 void ReadCodecType(char (&code)[5]) { ReadPrefString("CodecType", "", code, 4); }
 
@@ -46,13 +58,59 @@ bool MovieCarriesAlpha(MovieKind kind, const char* codecCode) {
   return entry && CodecCarriesAlpha(*entry);
 }
 
+bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor) {
+  compressor = MovieCompressor{};
+  const CodecEntry* table = CodecTableFor(kind);
+  if (!table)
+    return true;
+  char stored[5] = {};
+  ReadCodecType(stored);
+  const char* wanted = stored[0] || kind != kMovieQuickTime ? stored : kQuickTimeDefaultCodec;
+  const CodecEntry* preselected = FindCodec(table, wanted);
+
+  // One line a compressor: codes that are another name for the same one (AVI's "" and "DIB ")
+  // share the first one's line.
+  const CodecEntry* entries[kMaxOffers] = {};
+  CompressorOffer offers[kMaxOffers];
+  CompressionChoice choice;
+  int count = 0;
+  for (const CodecEntry* entry = table; entry->code && count < kMaxOffers; ++entry) {
+    int line = 0;
+    while (line < count && std::strcmp(entries[line]->name, entry->name) != 0)
+      ++line;
+    if (line == count) {
+      entries[count] = entry;
+      offers[count].name = entry->name;
+      offers[count].keyFrames = !entry->intraOnly;
+      offers[count].available = CodecAvailable(*entry);
+      ++count;
+    }
+    if (entry == preselected)
+      choice.selected = line;
+  }
+  choice.quality = quality;
+  choice.keyFrameInterval = gKeyFrames.For(kind);
+  if (!CompressionSettingsDialog(window, offers, count, choice))
+    return false;
+
+  const CodecEntry& chosen = *entries[choice.selected];
+  std::snprintf(compressor.code, sizeof compressor.code, "%s", chosen.code);
+  compressor.quality = choice.quality;
+  if (!chosen.intraOnly) {
+    gKeyFrames.For(kind) = choice.keyFrameInterval;
+    compressor.keyFrameInterval = choice.keyFrameInterval;
+  }
+  WritePrefString("CodecType", compressor.code);
+  return true;
+}
+
 CMovieWriter::~CMovieWriter() {
   if (open_)
     Close();
 }
 
 bool CMovieWriter::Open(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality,
-                        long frameCount, const MoviePicture& picture) {
+                        long frameCount, const MovieCompressor& compressor, const MoviePicture& picture) {
   if (open_)
     Close();
   kind_ = MovieKindForPath(spec.name);
@@ -60,9 +118,17 @@ bool CMovieWriter::Open(const FileSpec& spec, const CDib& image, float framesPer
   dpsError_ = 0;
   MovieFault fault = MovieFault::None;
   switch (kind_) {
-  case kMovieQuickTime:
-    fault = quickTime_.Open(spec.name, image, framesPerSecond, picture);
+  case kMovieQuickTime: {
+    // The settings the last ChooseCompression made, with this movie's compressor.
+    QuickTimeCompression settings = CurrentQuickTimeCompression();
+    std::memcpy(settings.codecType, compressor.code, sizeof settings.codecType);
+    settings.codecType[4] = 0;
+    if (compressor.quality >= 0)
+      settings.spatialQuality = SpatialQualityFor(compressor.quality);
+    settings.keyFrameRate = compressor.keyFrameInterval;
+    fault = quickTime_.Open(spec.name, image, framesPerSecond, settings, picture);
     break;
+  }
   case kMovieDps: {
     const bool pal = framesPerSecond == 25.0f;
     if (image.Width() != 720 || image.Height() != (pal ? 576 : 486)) {
@@ -81,10 +147,10 @@ bool CMovieWriter::Open(const FileSpec& spec, const CDib& image, float framesPer
     fault = sequence_.Open(spec.name, image);
     break;
   case kMovieAvi: {
-    char code[5] = {};
-    ReadCodecType(code);
-    const CodecEntry* codec = FindCodec(kAviCodecs, code);
-    fault = codec ? avi_.Open(spec.name, image, framesPerSecond, codec, quality, picture) : MovieFault::UnknownCodec;
+    const CodecEntry* codec = FindCodec(kAviCodecs, compressor.code);
+    const int q = compressor.quality >= 0 ? compressor.quality : quality;
+    fault = codec ? avi_.Open(spec.name, image, framesPerSecond, codec, q, compressor.keyFrameInterval, picture)
+                  : MovieFault::UnknownCodec;
     break;
   }
   }
@@ -147,9 +213,22 @@ bool ChooseCompression(CWindow* window, float framesPerSecond, int quality, bool
   return true;
 }
 
+bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount) {
+  // AVI takes the compressor from CodecType; QuickTime from the last ChooseCompression.
+  MovieCompressor compressor;
+  if (MovieKindForPath(spec.name) == kMovieQuickTime) {
+    const QuickTimeCompression& chosen = CurrentQuickTimeCompression();
+    std::memcpy(compressor.code, chosen.codecType, sizeof compressor.code);
+    compressor.keyFrameInterval = chosen.keyFrameRate;
+  } else {
+    ReadCodecType(compressor.code);
+  }
+  return OpenMovie(spec, image, framesPerSecond, quality, frameCount, compressor);
+}
+
 bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount,
-               const MoviePicture& picture) {
-  return ProgramMovieWriter().Open(spec, image, framesPerSecond, quality, frameCount, picture);
+               const MovieCompressor& compressor, const MoviePicture& picture) {
+  return ProgramMovieWriter().Open(spec, image, framesPerSecond, quality, frameCount, compressor, picture);
 }
 bool AddFrame(const CDib& image) { return ProgramMovieWriter().AddFrame(image); }
 bool CloseMovie() { return ProgramMovieWriter().Close(); }

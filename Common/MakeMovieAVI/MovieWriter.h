@@ -25,8 +25,24 @@ enum MovieKind : int {
 // ending in .png, .tga, .tif or .tiff (a picture sequence), else AVI. A folder named clips.mov
 // makes every file in it a QuickTime movie.
 MovieKind MovieKindForPath(const char* path);
-// The compressor table of a kind of file: AVI and QuickTime have one, the others null.
+// The compressor one movie is written with, as the front end chose it (the Compression Settings
+// dialog, or plotvane-cli render --codec). Only AVI and QuickTime movies take one.
+struct MovieCompressor {
+  char code[5] = {};        // four characters in reading order; "" the container's default
+  int quality = -1;         // 0 to 100; below 0 the movie's quality
+  int keyFrameInterval = 0; // frames between key frames, for compressors with key frames; 0 their default
+};
+
+// The compressor table of the kind of file (AVI or QuickTime), null for the others.
 const CodecEntry* CodecTableFor(MovieKind kind);
+
+// The "Compression Settings" dialog for an AVI or QuickTime movie: the container's compressors
+// with the one CodecType names preselected, the quality (from quality) and, for compressors
+// with key frames, the interval the last movie of the run used. On OK fills compressor, stores
+// its code in CodecType (the four characters in reading order: for AVI the code's lowest byte
+// first, for QuickTime its most significant byte first) and returns true; false on cancel with
+// nothing stored. Other kinds of file take no compressor: true at once with compressor cleared.
+bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor);
 // True when the kind of file can hold the alpha of 32-bit frames with the compressor code (four
 // characters, "" for the kind's default); DPS and VideoToaster never can.
 bool MovieCarriesAlpha(MovieKind kind, const char* codecCode);
@@ -39,11 +55,11 @@ public:
   CMovieWriter& operator=(const CMovieWriter&) = delete;
 
   // image gives the frames' size and depth (32 bits: alpha); frameCount is the number of frames
-  // the caller will add (the DPS writer announces it). AVI takes its compressor from CodecType
-  // ("" for full frames), QuickTime from the compression settings. False when the movie could
-  // not be opened; then nothing is left open.
+  // the caller will add (the DPS writer announces it). QuickTime takes the last compression
+  // settings with this movie's compressor. False when the movie could not be opened; then
+  // nothing is left open.
   bool Open(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount,
-            const MoviePicture& picture = {});
+            const MovieCompressor& compressor, const MoviePicture& picture = {});
   bool AddFrame(const CDib& image);
   bool Close();
   bool IsOpen() const { return open_; }
@@ -77,9 +93,11 @@ CMovieWriter& ProgramMovieWriter();
 // QuickTime settings (and runs their dialog when the windows installed one); false when that
 // dialog was cancelled. Otherwise true at once.
 bool ChooseCompression(CWindow* window, float framesPerSecond, int quality, bool quickTime);
-// The program writer's operations, as CMovieWriter's.
+// The program writer's operations, as CMovieWriter's. Without a compressor, AVI takes it from
+// CodecType ("" for full frames) and QuickTime from the last ChooseCompression.
+bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount);
 bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount,
-               const MoviePicture& picture = {});
+               const MovieCompressor& compressor, const MoviePicture& picture = {});
 bool AddFrame(const CDib& image);
 bool CloseMovie();
 

@@ -136,7 +136,7 @@ bool ChooseQuickTimeCompression(CWindow* window, float framesPerSecond, int qual
 }
 
 MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, float framesPerSecond,
-                                  const MoviePicture& picture) {
+                                  const QuickTimeCompression& settings, const MoviePicture& picture) {
   Movie& m = *movie_;
   m.Release(false);
   if (!image.Pixels() || (image.BitsPerPixel() != 24 && image.BitsPerPixel() != 32))
@@ -144,16 +144,16 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, float fra
   const long rate = std::lround(framesPerSecond * 100.0);
   if (rate < 1 || rate > 32767)
     return MovieFault::BadFrameRate;
-  const char* code = gCompression.codecType[0] ? gCompression.codecType : kQuickTimeDefaultCodec;
+  const char* code = settings.codecType[0] ? settings.codecType : kQuickTimeDefaultCodec;
   const CodecEntry* codec = FindCodec(kQuickTimeCodecs, code);
   if (!codec)
     return MovieFault::UnknownCodec;
   if (image.BitsPerPixel() == 32 && !CodecCarriesAlpha(*codec))
     return MovieFault::CodecHasNoAlpha;
   // The compression steps 0..1023 as the encoder's 0..100.
-  const int quality = (gCompression.spatialQuality * 100 + 511) / 1023;
+  const int quality = (settings.spatialQuality * 100 + 511) / 1023;
   const MovieFault opened = m.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
-                                                static_cast<int>(rate), quality, true);
+                                                static_cast<int>(rate), quality, true, settings.keyFrameRate);
   if (opened != MovieFault::None)
     return opened;
 
@@ -236,9 +236,13 @@ CQuickTimeWriter& ProgramMovie() {
 
 } // namespace
 
+MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond) {
+  return ProgramMovie().Open(path, image, framesPerSecond, gCompression);
+}
+
 MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond,
-                              const MoviePicture& picture) {
-  return ProgramMovie().Open(path, image, framesPerSecond, picture);
+                              const QuickTimeCompression& settings, const MoviePicture& picture) {
+  return ProgramMovie().Open(path, image, framesPerSecond, settings, picture);
 }
 MovieFault AddQuickTimeFrame(const CDib& image) { return ProgramMovie().AddFrame(image); }
 MovieFault CloseQuickTimeMovie() { return ProgramMovie().Close(); }

@@ -25,6 +25,7 @@ struct QuickTimeCompression {
   char codecType[5] = {}; // four characters, as CodecType holds them
   int spatialQuality = 512;
   int32_t temporalRate = 0;
+  int keyFrameRate = 0; // frames between key frames for a compressor with key frames; 0 its default
   bool chosen = false;
 };
 const QuickTimeCompression& CurrentQuickTimeCompression();
@@ -49,9 +50,10 @@ public:
   CQuickTimeWriter(const CQuickTimeWriter&) = delete;
   CQuickTimeWriter& operator=(const CQuickTimeWriter&) = delete;
 
-  // Opens path with the current settings; a 32-bit image asks for alpha, which the compressor
-  // must carry. On failure nothing stays open and a file it created is removed.
-  MovieFault Open(const char* path, const CDib& image, float framesPerSecond, const MoviePicture& picture = {});
+  // Opens path with the settings given; a 32-bit image asks for alpha, which the compressor must
+  // carry. On failure nothing stays open and a file it created is removed.
+  MovieFault Open(const char* path, const CDib& image, float framesPerSecond, const QuickTimeCompression& settings,
+                  const MoviePicture& picture = {});
   MovieFault AddFrame(const CDib& image);
   MovieFault Close();
   bool IsOpen() const;
@@ -61,8 +63,9 @@ private:
   Movie* movie_; // owned
 };
 
-// The program's one QuickTime movie, as the movie writer drives it.
+// The program's one QuickTime movie, with the current settings or with settings given for it.
+MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond);
 MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond,
-                              const MoviePicture& picture = {});
+                              const QuickTimeCompression& settings, const MoviePicture& picture = {});
 MovieFault AddQuickTimeFrame(const CDib& image);
 MovieFault CloseQuickTimeMovie();

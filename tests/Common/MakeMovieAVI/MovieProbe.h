@@ -93,6 +93,27 @@ inline std::vector<long> PacketDurations(const std::string& path) {
   return durations;
 }
 
+// Positions of the key-frame packets of the first video stream, from 0.
+inline std::vector<int> KeyFrameIndices(const std::string& path) {
+  const std::string text = Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" +
+                               path + "'");
+  std::vector<int> keys;
+  int index = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    if (end > at) {
+      if (text[at] == 'K')
+        keys.push_back(index);
+      ++index;
+    }
+    at = end + 1;
+  }
+  return keys;
+}
+
 // Every frame decoded by ffmpeg as 24-bit blue, green, red rows, top row first, unpadded.
 inline std::string DecodeBgr(const std::string& path) {
   return Run("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 -");
