@@ -18,9 +18,7 @@ class RenderAlphaTest : public RenderTest {
 protected:
   void SetUp() override {
     RenderTest::SetUp();
-    ClearData();
-    show->settings.gridLines = 0;
-    show->settings.tickLength = 0;
+    ClearDataAndGrid();
   }
   void RenderAlpha(double frame = 0) {
     show->RenderTime(frame, &fill, 32);
