@@ -173,8 +173,7 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, float fra
   stream->time_base = AVRational{1, static_cast<int>(rate)};
   stream->avg_frame_rate = AVRational{static_cast<int>(rate), 100};
   // The field information and the pixel shape go into the sample description.
-  if (picture.fields != FieldOrder::kProgressive)
-    stream->codecpar->field_order = FieldOrderForMov(picture.fields);
+  stream->codecpar->field_order = FieldOrderForMov(picture.fields);
   if (picture.aspectX > 0 && picture.aspectY > 0) {
     AVRational pixel{1, 1};
     av_reduce(&pixel.num, &pixel.den, static_cast<int64_t>(picture.aspectX) * image.Height(),
