@@ -177,17 +177,6 @@ bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int la
   return true;
 }
 
-// The first existing picture of a sequence of count pictures, or "".
-std::string ExistingPicture(const std::string& path, long count) {
-  for (long i = 0; i < count; ++i) {
-    const std::string name = SequencePictureName(path, i);
-    struct stat existing {};
-    if (lstat(name.c_str(), &existing) == 0)
-      return name;
-  }
-  return {};
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat existing {};
   return stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
@@ -305,7 +294,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (sequence && !force) {
     const long count = MovieFrameCount(job.start, job.end, job.hold, job.reverse);
     for (const std::string* path : {&job.path, &job.keyPath}) {
-      const std::string found = path->empty() ? std::string() : ExistingPicture(*path, count);
+      const std::string found = path->empty() ? std::string() : FirstExistingPicture(*path, count);
       if (!found.empty())
         return InputError(err, found, "already exists (use --force to replace the sequence's pictures)");
     }

@@ -187,10 +187,12 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
 
   progress.Begin(result.frameCount);
   JobPassSteps steps(show, image, writing, progress, options, options.keyPath.empty() ? nullptr : &key);
+  progress.PassStarting(options.start, options.end);
   MoviePassResult pass = RunMoviePass(options.start, options.end, options.hold, steps);
   long written = pass.framesWritten;
   result.cancelled = pass.cancelled;
   if (!pass.failed && options.reverse && progress.RunReversedPass(pass.cancelled)) {
+    progress.PassStarting(options.end, options.start);
     MoviePassResult back = RunMoviePass(options.end, options.start, options.hold, steps);
     written += back.framesWritten;
     pass.lastFrame = back.lastFrame;

@@ -50,6 +50,8 @@ public:
   virtual ~CMovieProgress() = default;
   // Once, before the first frame: the frames the movie will hold without cancelling.
   virtual void Begin(long /*total*/) {}
+  // A pass from frame from towards frame to begins.
+  virtual void PassStarting(int /*from*/, int /*to*/) {}
   // A pass's frame loop is about to render frame (the program moves its frame display there).
   virtual void FrameStarting(int /*frame*/) {}
   // fraction 0..1 of the frame loop (inHold false) or of the current hold (inHold true).

@@ -2,6 +2,8 @@
 
 #include "../CrossPlatform/FileSpec.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,16 @@ std::string SequencePictureName(const std::string& path, long index) {
     return path.substr(0, at) + Digits(index, digits) + path.substr(at + 4);
   const size_t dot = path.find_last_of('.');
   return path.substr(0, dot) + "_" + Digits(index, 5) + path.substr(dot);
+}
+
+std::string FirstExistingPicture(const std::string& path, long count) {
+  for (long i = 0; i < count; ++i) {
+    const std::string name = SequencePictureName(path, i);
+    struct stat existing {};
+    if (lstat(name.c_str(), &existing) == 0)
+      return name;
+  }
+  return {};
 }
 
 MovieFault CPictureSequence::Open(const char* path, const CDib& image) {

@@ -17,6 +17,10 @@ bool IsPictureSequencePath(const char* path);
 // it: clip.png gives clip_00000.png, clip_00001.png, ... Any other "%" is taken as it stands.
 std::string SequencePictureName(const std::string& path, long index);
 
+// The name of the first of the sequence's count pictures that exists already, or "" when none
+// does: what a front end asks about before it replaces pictures.
+std::string FirstExistingPicture(const std::string& path, long count);
+
 class CPictureSequence {
 public:
   MovieFault Open(const char* path, const CDib& image);

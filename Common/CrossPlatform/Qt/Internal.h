@@ -117,6 +117,9 @@ void QueueInputEvent(PlatformWindow* window, uint32_t message, uint32_t wParam, 
 // Drops the queued events of a window that is being destroyed.
 void ClearEventsOf(PlatformWindow* window);
 void ClearDispatchList();
+// Presses and releases each character of text on the widget with the window's keyboard focus
+// (its focused edit field, or else its client area).
+void DeliverTyping(PlatformWindow* window, const QByteArray& text);
 // Key translation: the virtual-key code of a toolkit key (0 when it has none), and the WM_CHAR
 // code the key makes (-1 for none).
 uint32_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);

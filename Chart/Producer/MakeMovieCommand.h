@@ -1,0 +1,34 @@
+// The main window's "Make Movie File" command: the options form, the file, the compression
+// settings, then the movie job with the progress box on the scene view and Esc to stop.
+#pragma once
+
+#include "../Doc/MakeMovie.h"
+
+// The "Make Movie Options" form: nine items, each value at most 63 characters.
+constexpr int kMovieFormItems = 9;
+using MovieFormValues = char[kMovieFormItems][64];
+extern const char kMovieFormLabels[kMovieFormItems][64];
+
+// The form's values from the settings (the end always from the frame of the last keyframe).
+void ReadMovieForm(MovieFormValues& values, int lastKeyFrame);
+// The movie the form asks for. Width and height above 4096 are used as 4096 and below 1 as 0;
+// the frame rate is held to 0..60; start and end to the timeline and the hold to 0 or more.
+// The three timecode texts are rewritten in their normal form from the frames used; the
+// other texts stay as typed.
+void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, MovieOptions& options);
+// Stores the eight option texts the form keeps.
+void StoreMovieForm(const MovieFormValues& values);
+
+// The filter and default extension of the save dialog for the stored MovieType.
+const char* MovieFileFilter(int movieType);
+const char* MovieFileExtension(int movieType);
+// The MovieType a chosen path stores: 2 DPS, else 1 QuickTime, else 3 VideoToaster, else 4 a
+// picture sequence, else 0 AVI.
+int MovieTypeForPath(const char* path);
+// The fields of the movie for the form's "Render Fields?" text: none when it is empty, else the
+// lower field first for 480 or 486 lines and the upper one otherwise, swapped by flop ("Flop
+// Field Order").
+FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop);
+
+// The whole command. 1 when a movie was written (also one stopped with Esc), 0 otherwise.
+int MakeMovie();
