@@ -113,6 +113,14 @@ void DisplayAspectFor(float aspectRatio, int& x, int& y) {
   }
 }
 
+std::string KeyMoviePath(const std::string& fillPath) {
+  const size_t slash = fillPath.find_last_of('/');
+  const size_t dot = fillPath.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return fillPath + "_key";
+  return fillPath.substr(0, dot) + "_key" + fillPath.substr(dot);
+}
+
 std::string MovieOptionsProblem(const MovieOptions& options) {
   const MovieKind kind = MovieKindForPath(options.path.c_str());
   const bool alpha = options.alpha || !options.keyPath.empty();

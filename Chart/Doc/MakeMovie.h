@@ -39,6 +39,10 @@ struct MovieOptions {
 // for 0.5625, else that ratio in ten-thousandths.
 void DisplayAspectFor(float aspectRatio, int& x, int& y);
 
+// Where the key movie of a fill goes: "_key" before the name's ending (clip.mov gives
+// clip_key.mov, clip_%04d.png gives clip_%04d_key.png).
+std::string KeyMoviePath(const std::string& fillPath);
+
 // Why options cannot make a movie before anything is rendered: alpha or a key asked of a file
 // or compressor that cannot carry it, a key of another kind than the fill. "" when they can.
 std::string MovieOptionsProblem(const MovieOptions& options);

@@ -263,12 +263,22 @@ int MakeMovie() {
     return 0;
   WritePrefInt("MovieType", MovieTypeForPath(chosen.name));
   options.path = chosen.name;
-  // The save dialog asked about the name itself; a sequence's pictures are asked about once.
-  if (kind == kMovieSequence) {
-    const long count = MovieFrameCount(options.start, options.end, options.hold, options.reverse);
-    if (!FirstExistingPicture(options.path, count).empty() &&
-        !AskYesNo(("Replace the existing pictures " + SequencePictureName(options.path, 0) + " and on?").c_str(),
-                  "Make Movie File"))
+  options.alpha = options.compressor.alpha;
+  if (options.compressor.keyMovie)
+    options.keyPath = KeyMoviePath(options.path);
+  // The save dialog asked about the name itself; a sequence's pictures and a key movie beside
+  // the fill are asked about once.
+  const long count = MovieFrameCount(options.start, options.end, options.hold, options.reverse);
+  const auto exists = [&](const std::string& path) {
+    return kind == kMovieSequence ? !FirstExistingPicture(path, count).empty() : MovieFileExists(path.c_str());
+  };
+  const bool replacing = (kind == kMovieSequence && exists(options.path)) ||
+                         (!options.keyPath.empty() && exists(options.keyPath));
+  if (replacing) {
+    const std::string what = kind == kMovieSequence ? "the existing pictures " + SequencePictureName(options.path, 0)
+                                                       + " and on"
+                                                     : options.keyPath;
+    if (!AskYesNo(("Replace " + what + "?").c_str(), "Make Movie File"))
       return 0;
   }
 

@@ -60,9 +60,14 @@ bool MovieCarriesAlpha(MovieKind kind, const char* codecCode) {
 
 bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor) {
   compressor = MovieCompressor{};
+  const bool alphaKept = ReadPrefInt("MovieAlpha", 0) != 0;
+  const bool keyKept = ReadPrefInt("MovieKey", 0) != 0;
   const CodecEntry* table = CodecTableFor(kind);
-  if (!table)
+  if (!table) {
+    compressor.alpha = alphaKept && MovieCarriesAlpha(kind, "");
+    compressor.keyMovie = compressor.alpha && keyKept;
     return true;
+  }
   char stored[5] = {};
   ReadCodecType(stored);
   const char* wanted = stored[0] || kind != kMovieQuickTime ? stored : kQuickTimeDefaultCodec;
@@ -83,6 +88,7 @@ bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieC
       offers[count].name = entry->name;
       offers[count].keyFrames = !entry->intraOnly;
       offers[count].available = CodecAvailable(*entry);
+      offers[count].alpha = CodecCarriesAlpha(*entry);
       ++count;
     }
     if (entry == preselected)
@@ -90,6 +96,8 @@ bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieC
   }
   choice.quality = quality;
   choice.keyFrameInterval = gKeyFrames.For(kind);
+  choice.alpha = alphaKept;
+  choice.keyMovie = keyKept;
   if (!CompressionSettingsDialog(window, offers, count, choice))
     return false;
 
@@ -100,7 +108,11 @@ bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieC
     gKeyFrames.For(kind) = choice.keyFrameInterval;
     compressor.keyFrameInterval = choice.keyFrameInterval;
   }
+  compressor.alpha = choice.alpha;
+  compressor.keyMovie = choice.keyMovie;
   WritePrefString("CodecType", compressor.code);
+  WritePrefInt("MovieAlpha", choice.alpha ? 1 : 0);
+  WritePrefInt("MovieKey", choice.keyMovie ? 1 : 0);
   return true;
 }
 

@@ -31,6 +31,8 @@ struct MovieCompressor {
   char code[5] = {};        // four characters in reading order; "" the container's default
   int quality = -1;         // 0 to 100; below 0 the movie's quality
   int keyFrameInterval = 0; // frames between key frames, for compressors with key frames; 0 their default
+  bool alpha = false;       // "Millions of Colors+": frames with alpha (the compressor keeps it)
+  bool keyMovie = false;    // a key movie beside the fill
 };
 
 // The compressor table of the kind of file (AVI or QuickTime), null for the others.
@@ -41,7 +43,10 @@ const CodecEntry* CodecTableFor(MovieKind kind);
 // with key frames, the interval the last movie of the run used. On OK fills compressor, stores
 // its code in CodecType (the four characters in reading order: for AVI the code's lowest byte
 // first, for QuickTime its most significant byte first) and returns true; false on cancel with
-// nothing stored. Other kinds of file take no compressor: true at once with compressor cleared.
+// nothing stored. The colours ("Millions of Colors" or "Millions of Colors+" with alpha) and the
+// key movie choice are kept in MovieAlpha and MovieKey. Other kinds of file take no compressor:
+// true at once with compressor cleared but for those two choices as last kept (a picture
+// sequence keeps alpha).
 bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor);
 // True when the kind of file can hold the alpha of 32-bit frames with the compressor code (four
 // characters, "" for the kind's default); DPS and VideoToaster never can.

@@ -57,3 +57,8 @@ void RemovePartialMovie(const char* path) {
   if (path && lstat(path, &info) == 0 && S_ISREG(info.st_mode))
     std::remove(path);
 }
+
+bool MovieFileExists(const char* path) {
+  struct stat info {};
+  return path && lstat(path, &info) == 0;
+}

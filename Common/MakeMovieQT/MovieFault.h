@@ -33,3 +33,6 @@ MovieFault WriteFaultFor(int error);
 // Removes the half-made movie a failed open leaves, when path is a regular file (never a device
 // such as /dev/null that the user chose to write to).
 void RemovePartialMovie(const char* path);
+
+// True when something of that name exists (a file the movie would replace).
+bool MovieFileExists(const char* path);

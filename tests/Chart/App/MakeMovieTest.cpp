@@ -278,3 +278,29 @@ TEST_F(MakeMovieTest, APictureSequenceIsTheFifthKindAndAsksOnceBeforeReplacing) 
   EXPECT_TRUE(FileExists(Path("frame_00003.png")));
   EXPECT_EQ(ReadFile(Path("frame_00000.png")), before);
 }
+
+TEST_F(MakeMovieTest, MillionsOfColorsPlusMakesAFillAndItsKey) {
+  // The colours and the key movie are remembered choices of the compression settings.
+  StoreOption("MovieFields", "");
+  WritePrefInt("MovieAlpha", 1);
+  WritePrefInt("MovieKey", 1);
+  const std::string fill = Path("fill.mov");
+  MakeMovieFile(fill, "Animation");
+  ASSERT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(StreamEntry(fill, "pix_fmt"), "argb");
+  const std::string key = Path("fill_key.mov");
+  ASSERT_TRUE(FileExists(key));
+  const std::string alpha = DecodeAlpha(fill);
+  ASSERT_EQ(alpha.size(), 6u * 64 * 48);
+  EXPECT_TRUE(DecodeGrey(key) == alpha);
+  EXPECT_EQ(Setting("MovieAlpha"), "1");
+
+  // A compressor that drops alpha makes an ordinary movie and keeps that choice.
+  const std::string plain = Path("plain.avi");
+  MakeMovieFile(plain, "Motion JPEG");
+  ASSERT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(StreamEntry(plain, "pix_fmt").find('a'), std::string::npos) << StreamEntry(plain, "pix_fmt");
+  EXPECT_FALSE(FileExists(Path("plain_key.avi")));
+  EXPECT_EQ(Setting("MovieAlpha"), "0");
+  EXPECT_EQ(Setting("MovieKey"), "0");
+}
