@@ -107,7 +107,10 @@ bool EncodePng(const CDib& image, std::vector<uint8_t>& out, std::string& error)
   const int colourType = image.BitsPerPixel() == 32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, colourType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 6);
+  // Charts are flat colour: the Sub filter and a fast deflate keep files small at a fraction of
+  // the default effort, so a picture sequence keeps pace with a movie.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   png_set_bgr(png);
   png_write_image(png, rows.data());

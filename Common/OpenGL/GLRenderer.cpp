@@ -315,11 +315,8 @@ void CGLRenderer::Accumulate(int step, int passCount) {
           a[i] = static_cast<uint8_t>(
               static_cast<int>(static_cast<float>(rgba[i]) * k + (first ? 0.0f : static_cast<float>(a[i]))));
       }
-      if (sumAlpha) {
-        uint16_t* sum = alphaSum_.data() + static_cast<size_t>(row) * w;
-        for (int x = 0; x < w; ++x)
-          sum[x] = static_cast<uint16_t>((first ? 0 : sum[x]) + rgba[4 * x + 3]);
-      }
+      if (sumAlpha)
+        AddAlphaSums(alphaSum_.data() + static_cast<size_t>(row) * w, rgba, w, first);
     });
     break;
   }
@@ -363,45 +360,34 @@ void CGLRenderer::ReadFrame(CDib& image, int bitsPerPixel) {
     ReadViewport(image);
 }
 
-namespace {
-
-// Colour drawn over transparent black is premultiplied by its coverage; editors and keyers take
-// it straight.
-inline uint8_t Straight(uint8_t colour, unsigned alpha) {
-  if (alpha == 0)
-    return 0;
-  const unsigned value = (colour * 255u + alpha / 2) / alpha;
-  return static_cast<uint8_t>(value > 255 ? 255 : value);
-}
-
-} // namespace
-
 void CGLRenderer::ReadViewportWithAlpha(CDib& image) {
+  // Colour drawn over transparent black is premultiplied by its coverage; editors and keyers
+  // take it straight.
   const int w = viewWidth_;
   const int h = viewHeight_;
-  auto convert = [&](int row, const uint8_t* rgba, const uint16_t* alphaSum, unsigned passes) {
-    uint8_t* out = image.Row(row);
-    for (int x = 0; x < w; ++x) {
-      const unsigned a = alphaSum ? (alphaSum[x] + passes / 2) / passes : rgba[4 * x + 3];
-      out[4 * x] = Straight(rgba[4 * x + 2], a);
-      out[4 * x + 1] = Straight(rgba[4 * x + 1], a);
-      out[4 * x + 2] = Straight(rgba[4 * x], a);
-      out[4 * x + 3] = static_cast<uint8_t>(a);
+  const bool fromSum = averageShown_ && accumulationWidth_ == w && accumulationHeight_ == h;
+  if (fromSum && passShareCount_ > 1 && alphaSum_.size() == static_cast<size_t>(w) * h) {
+    // The rounded average of every alpha sum the passes can give, looked up rather than divided.
+    const unsigned passes = static_cast<unsigned>(passShareCount_);
+    std::vector<uint8_t> average(255 * passes + 1);
+    for (unsigned sum = 0; sum < average.size(); ++sum)
+      average[sum] = static_cast<uint8_t>((sum + passes / 2) / passes);
+    std::vector<uint8_t> alpha(static_cast<size_t>(w));
+    for (int row = 0; row < h; ++row) {
+      const uint16_t* sums = alphaSum_.data() + static_cast<size_t>(row) * w;
+      for (int x = 0; x < w; ++x)
+        alpha[x] = average[sums[x]];
+      StraightFromPremultiplied(image.Row(row), accumulation_.data() + static_cast<size_t>(row) * w * 4, alpha.data(),
+                                w);
     }
-  };
-  if (averageShown_ && accumulationWidth_ == w && accumulationHeight_ == h && passShareCount_ > 1 &&
-      alphaSum_.size() == static_cast<size_t>(w) * h) {
-    for (int row = 0; row < h; ++row)
-      convert(row, accumulation_.data() + static_cast<size_t>(row) * w * 4,
-              alphaSum_.data() + static_cast<size_t>(row) * w, static_cast<unsigned>(passShareCount_));
     return;
   }
-  if (averageShown_ && accumulationWidth_ == w && accumulationHeight_ == h) {
+  if (fromSum) {
     for (int row = 0; row < h; ++row)
-      convert(row, accumulation_.data() + static_cast<size_t>(row) * w * 4, nullptr, 1);
+      StraightFromPremultiplied(image.Row(row), accumulation_.data() + static_cast<size_t>(row) * w * 4, nullptr, w);
     return;
   }
-  ReadViewportRows([&](int row, const uint8_t* rgba) { convert(row, rgba, nullptr, 1); });
+  ReadViewportRows([&](int row, const uint8_t* rgba) { StraightFromPremultiplied(image.Row(row), rgba, nullptr, w); });
 }
 
 uint8_t* CGLRenderer::BeginOffscreen(int width, int height, int bitsPerPixel, CDib& image) {

@@ -9,3 +9,46 @@ void AddPassShares(uint8_t* __restrict sum, const uint8_t* __restrict pass, int 
       sum[i] = static_cast<uint8_t>(sum[i] + ((static_cast<uint32_t>(static_cast<uint16_t>(pass[i])) * m) >> 16));
   }
 }
+
+void AddAlphaSums(uint16_t* __restrict sum, const uint8_t* __restrict rgba, int pixels, bool first) {
+  if (first) {
+    for (int x = 0; x < pixels; ++x)
+      sum[x] = rgba[4 * x + 3];
+  } else {
+    for (int x = 0; x < pixels; ++x)
+      sum[x] = static_cast<uint16_t>(sum[x] + rgba[4 * x + 3]);
+  }
+}
+
+namespace {
+
+inline uint8_t Straight(uint8_t colour, unsigned alpha) {
+  const unsigned value = (colour * 255u + alpha / 2) / alpha;
+  return static_cast<uint8_t>(value > 255 ? 255 : value);
+}
+
+} // namespace
+
+void StraightFromPremultiplied(uint8_t* __restrict out, const uint8_t* __restrict rgba,
+                               const uint8_t* __restrict alpha, int pixels) {
+  for (int x = 0; x < pixels; ++x) {
+    const unsigned a = alpha ? alpha[x] : rgba[4 * x + 3];
+    const uint8_t* in = rgba + 4 * x;
+    uint8_t* to = out + 4 * x;
+    // Most of a frame is empty or fully covered: only the partly covered pixels divide.
+    if (a == 255) {
+      to[0] = in[2];
+      to[1] = in[1];
+      to[2] = in[0];
+    } else if (a == 0) {
+      to[0] = 0;
+      to[1] = 0;
+      to[2] = 0;
+    } else {
+      to[0] = Straight(in[2], a);
+      to[1] = Straight(in[1], a);
+      to[2] = Straight(in[0], a);
+    }
+    to[3] = static_cast<uint8_t>(a);
+  }
+}
