@@ -310,7 +310,7 @@ TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
 TEST_F(Render, CodecsListsEveryContainersCompressors) {
   const Result r = Run({"codecs"});
   ASSERT_EQ(r.status, 0);
-  for (const char* code : {"'MJPG'", "'FFV1'", "'H264'", "'rle '", "'png '", "'jpeg'", "'apcn'", "'avc1'",
+  for (const char* code : {"'MJPG'", "'FFV1'", "'H264'", "'rle '", "'png '", "'jpeg'", "'apcn'", "'ap4h'", "'avc1'",
                            "MsMjpgEnc.so", "KelvoRTV.so"})
     EXPECT_NE(r.out.find(code), std::string::npos) << code;
   EXPECT_EQ(Run({"codecs", "extra"}).status, 1);
