@@ -270,9 +270,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return InputError(err, job.keyPath, "already exists (use --force to replace it)");
 
   BatchShow show;
-  if (rate)
-    gFrameRate = *rate;
-  show->maxFrame = MaxFrameForRate(gFrameRate);
+  show.UseFrameRate(rate);
   if (!show.Load(showPath, err, status))
     return status;
   if (!ReadAspect(parsed, *show, err, status))

@@ -5,7 +5,7 @@
 
 #include "../CDib/CDib.h"
 #include "../CrossPlatform/FileSpec.h"
-#include "../MakeMovieQT/MovieFault.h"
+#include "../MovieCore/MovieFault.h"
 #include "../MakeMovieQT/QuickTimeWriter.h"
 #include "AviWriter.h"
 #include "PictureSequence.h"

@@ -5,7 +5,7 @@
 
 #include "../CDib/CDib.h"
 #include "../CDib/ImageWrite.h"
-#include "../MakeMovieQT/MovieFault.h"
+#include "../MovieCore/MovieFault.h"
 
 #include <condition_variable>
 #include <deque>

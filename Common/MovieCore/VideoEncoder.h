@@ -3,6 +3,7 @@
 
 #include "../CDib/CDib.h"
 #include "../CDib/FrameOps.h"
+#include "CodecTable.h"
 #include "MovieFault.h"
 
 #include <cstdint>
@@ -12,21 +13,6 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
-
-// One compressor a container offers, chosen by the four characters CodecType holds.
-struct CodecEntry {
-  const char* code = nullptr;        // exactly four characters in reading order, e.g. "MJPG", "rle "
-  const char* name = nullptr;        // what plotvane-cli codecs shows
-  const char* encoder = nullptr;     // libavcodec encoder name; null: uncompressed rows, no encoder
-  const char* pixelFormat = nullptr; // the pixel layout the encoder is fed
-  bool lossless = false;             // decodes back to the very pixels given
-  bool intraOnly = true;             // every sample is a key frame
-  int profile = -1;                  // libavcodec profile, -1 for the encoder's own
-  const char* alphaPixelFormat = nullptr; // the layout for 32-bit frames with alpha; null: no alpha
-};
-
-// True when the compressor keeps the alpha of 32-bit frames (uncompressed rows always do).
-bool CodecCarriesAlpha(const CodecEntry& codec);
 
 // How a movie's frames are to be shown, written into the file's headers.
 struct MoviePicture {
@@ -38,12 +24,6 @@ struct MoviePicture {
 
 // Frames between key frames when the user chose no interval.
 constexpr int kDefaultKeyFrameInterval = 250;
-
-// The entry whose code is exactly code (case matters, "" matches an entry with code ""), or null.
-// The table ends with an entry whose code is null.
-const CodecEntry* FindCodec(const CodecEntry* table, const char* code);
-// True when this system's libavcodec has the entry's encoder (always for uncompressed rows).
-bool CodecAvailable(const CodecEntry& codec);
 
 // Takes each finished packet; returning false stops the encoding with a write fault.
 using PacketSink = std::function<bool(const AVPacket& packet)>;
