@@ -31,24 +31,27 @@ inline uint8_t Straight(uint8_t colour, unsigned alpha) {
 
 void StraightFromPremultiplied(uint8_t* __restrict out, const uint8_t* __restrict rgba,
                                const uint8_t* __restrict alpha, int pixels) {
+  // First every pixel as if fully covered (a loop the compiler vectorises), then the few partly
+  // covered or empty ones put right.
   for (int x = 0; x < pixels; ++x) {
-    const unsigned a = alpha ? alpha[x] : rgba[4 * x + 3];
-    const uint8_t* in = rgba + 4 * x;
+    out[4 * x] = rgba[4 * x + 2];
+    out[4 * x + 1] = rgba[4 * x + 1];
+    out[4 * x + 2] = rgba[4 * x];
+    out[4 * x + 3] = alpha ? alpha[x] : rgba[4 * x + 3];
+  }
+  for (int x = 0; x < pixels; ++x) {
+    const unsigned a = out[4 * x + 3];
+    if (a == 255)
+      continue;
     uint8_t* to = out + 4 * x;
-    // Most of a frame is empty or fully covered: only the partly covered pixels divide.
-    if (a == 255) {
-      to[0] = in[2];
-      to[1] = in[1];
-      to[2] = in[0];
-    } else if (a == 0) {
+    if (a == 0) {
       to[0] = 0;
       to[1] = 0;
       to[2] = 0;
     } else {
-      to[0] = Straight(in[2], a);
-      to[1] = Straight(in[1], a);
-      to[2] = Straight(in[0], a);
+      to[0] = Straight(to[0], a);
+      to[1] = Straight(to[1], a);
+      to[2] = Straight(to[2], a);
     }
-    to[3] = static_cast<uint8_t>(a);
   }
 }
