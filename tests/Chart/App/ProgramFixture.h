@@ -33,6 +33,8 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   std::deque<std::string> compressors;
   std::vector<std::string> offered;
   std::string preselected;
+  std::vector<std::string> filters; // the descriptions of the last open dialog's filter
+  bool browser = true;              // whether OpenDocument finds a viewer
   void Show(const char* text) override { shown.emplace_back(text); }
   int AskYesNoCancel(const char*, const char* title) override { return Next(title); }
   bool AskYesNo(const char*, const char* title) override { return Next(title) == 1; }
@@ -51,7 +53,12 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
     std::snprintf(path, 256, "%s", f.c_str());
     return !f.empty();
   }
-  bool OpenFile(char* path, const char* const*, int, const char*) override { return Choose(path, "open"); }
+  bool OpenFile(char* path, const char* const* pairs, int count, const char*) override {
+    filters.clear();
+    for (int k = 0; k < count; ++k)
+      filters.emplace_back(pairs[2 * k]);
+    return Choose(path, "open");
+  }
   bool SaveFile(char* path, const char* const* pairs, int count, const char* extension, const char*) override {
     saveExtension = extension ? extension : "";
     saveFirstFilter = count > 0 ? pairs[0] : "";
@@ -76,7 +83,7 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   }
   bool OpenDocument(const char* path) override {
     dialogs.push_back(std::string("help:") + path);
-    return true;
+    return browser;
   }
 };
 
