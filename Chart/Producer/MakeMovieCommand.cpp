@@ -7,6 +7,7 @@
 #include "../../Common/MakeMovieAVI/MoviePass.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/ItemDialog.h"
 #include "../../Common/Utilities/Timecode.h"
 #include "../Main/ControlStrip.h"
 #include "../Main/MainWindow.h"
@@ -14,7 +15,6 @@
 #include "../Main/Progress.h"
 #include "../Scene/SceneView.h"
 #include "../Time/Timeline.h"
-#include "MovieOptionsForm.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +22,7 @@
 #include <cstring>
 #include <string>
 
-const char kMovieFormLabels[kMovieFormItems][64] = {
+const ItemText kMovieFormLabels[kMovieFormItems] = {
     "Width", "Height", "Start Timecode", "End Timecode", "Head/Tail Holds", "FrameRate", "@SQuality",
     "@CRender Fields?", "@CReverse too?"};
 
@@ -49,41 +49,9 @@ int Side(const char* text) {
   return value < 1 ? 0 : std::min(value, kMaxMovieSide);
 }
 
-// The progress box on the scene view and Esc from the event queue. Other events that arrive
-// while the movie is made are taken and dropped, one a frame, so no other window acts.
-class ProgramMovieProgress : public CMovieProgress {
-public:
-  explicit ProgramMovieProgress(const Rect& box) : box_(box) {}
+} // namespace
 
-  void PassStarting(int, int) override { startTick_ = TickCount(); }
-  void FrameStarting(int frame) override {
-    gCurrentFrame = frame;
-    DrawFrameDisplay(frame);
-    if (gTimeline)
-      gTimeline->ScrollToCurrent();
-  }
-  void Show(float fraction, bool inHold) override {
-    if (gSceneView)
-      DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? 0 : startTick_);
-  }
-  bool CancelRequested(bool inHold) override {
-    Event event;
-    if (!PollEvent(event) || event.message != WM_KEYDOWN)
-      return false;
-    return inHold || event.wParam == VK_ESCAPE;
-  }
-  // Esc ends only the frame loop it was pressed in: the reversed pass still runs.
-  bool RunReversedPass(bool) override { return true; }
-
-private:
-  Rect box_;
-  uint32_t startTick_ = 0;
-};
-
-// The tab panel's client rectangle, its top moved to 70 pixels above its bottom and shrunk by 6
-// on every side: where the progress box goes on the scene view. Without a tab panel, the space
-// left of the scene view stands in for it.
-Rect ProgressBox() {
+Rect MovieProgressRect() {
   Rect panel;
   CWindow* tabs = gPaneHooks ? gPaneHooks->TabPanelWindow() : nullptr;
   if (tabs) {
@@ -98,6 +66,8 @@ Rect ProgressBox() {
   panel.top = panel.bottom - 70;
   return Rect{panel.left + 6, panel.top + 6, panel.right - 6, panel.bottom - 6};
 }
+
+namespace {
 
 void RedisplayCurrentFrame() {
   if (gShow)
@@ -138,6 +108,27 @@ void TellFailure(const MovieResult& made, const std::string& path) {
 }
 
 } // namespace
+
+void CMovieProgressBox::PassStarting(int, int) { startTick_ = TickCount(); }
+
+void CMovieProgressBox::FrameStarting(int frame) {
+  gCurrentFrame = frame;
+  DrawFrameDisplay(frame);
+  if (gTimeline)
+    gTimeline->FollowCurrentFrame();
+}
+
+void CMovieProgressBox::Show(float fraction, bool inHold) {
+  if (gSceneView)
+    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? 0 : startTick_);
+}
+
+bool CMovieProgressBox::CancelRequested(bool inHold) {
+  Event event;
+  if (!PollEvent(event) || event.message != WM_KEYDOWN)
+    return false;
+  return inHold || event.wParam == VK_ESCAPE;
+}
 
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
   const bool pal = gFrameRate == 2500;
@@ -240,9 +231,9 @@ int MakeMovie() {
   const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
   MovieFormValues values = {};
   ReadMovieForm(values, lastKeyFrame);
-  const int answer = RunMovieOptionsForm(gSceneView, values);
+  const int answer = RunItemDialog(gSceneView, 50, 50, kMovieFormItems, kMovieFormLabels, values, "Make Movie Options");
   RedisplayCurrentFrame();
-  if (answer != 1)
+  if (answer != kItemOK)
     return 0;
   MovieOptions options;
   ParseMovieForm(values, lastKeyFrame, show.maxFrame, options);
@@ -282,7 +273,7 @@ int MakeMovie() {
       return 0;
   }
 
-  ProgramMovieProgress progress(ProgressBox());
+  CMovieProgressBox progress(MovieProgressRect());
   const MovieResult made = MakeMovieFile(show, options, progress);
   SetCursorKind(1);
   if (show.renderer) {

@@ -2,12 +2,16 @@
 // settings, then the movie job with the progress box on the scene view and Esc to stop.
 #pragma once
 
+#include "../../Common/CrossPlatform/Types.h"
+#include "../../Common/Utilities/ItemDialog.h"
 #include "../Doc/MakeMovie.h"
+
+#include <cstdint>
 
 // The "Make Movie Options" form: nine items, each value at most 63 characters.
 constexpr int kMovieFormItems = 9;
-using MovieFormValues = char[kMovieFormItems][64];
-extern const char kMovieFormLabels[kMovieFormItems][64];
+using MovieFormValues = ItemText[kMovieFormItems];
+extern const ItemText kMovieFormLabels[kMovieFormItems];
 
 // The form's values from the settings (the end always from the frame of the last keyframe).
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame);
@@ -29,6 +33,30 @@ int MovieTypeForPath(const char* path);
 // lower field first for 480 or 486 lines and the upper one otherwise, swapped by flop ("Flop
 // Field Order").
 FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop);
+
+// The progress box on the scene view and Esc from the event queue. Each frame takes one event
+// from the queue and drops it unless it is the cancel key, so no other window acts while the
+// movie is made. The frame display and the timeline follow the frame being rendered.
+class CMovieProgressBox : public CMovieProgress {
+public:
+  // box: in the scene view's client pixels.
+  explicit CMovieProgressBox(const Rect& box) : box_(box) {}
+  void PassStarting(int from, int to) override;
+  void FrameStarting(int frame) override;
+  void Show(float fraction, bool inHold) override;
+  // Esc in a frame loop, any key in a hold.
+  bool CancelRequested(bool inHold) override;
+  // Esc ends only the frame loop it was pressed in: the reversed pass still runs.
+  bool RunReversedPass(bool) override { return true; }
+
+private:
+  Rect box_;
+  uint32_t startTick_ = 0;
+};
+// Where the box goes: the tab panel's client rectangle with its top moved to 70 pixels above
+// its bottom, shrunk by 6 on every side. Without a tab panel the space left of the scene view
+// stands in for it.
+Rect MovieProgressRect();
 
 // The whole command. 1 when a movie was written (also one stopped with Esc), 0 otherwise.
 int MakeMovie();

@@ -5,6 +5,7 @@
 
 #include "../CDib/CDib.h"
 #include "../CrossPlatform/FileSpec.h"
+#include "../MovieCore/CodecTable.h"
 #include "../MovieCore/MovieFault.h"
 #include "../MakeMovieQT/QuickTimeWriter.h"
 #include "AviWriter.h"

@@ -105,7 +105,9 @@ bool RunCompressionDialog(const CompressorOffer* offers, int count, CompressionC
   quality->setValue(choice.quality);
   qualityRow->addWidget(slider, 1);
   qualityRow->addWidget(quality);
-  form->addRow(QStringLiteral("&Quality:"), qualityRow);
+  auto* qualityLabel = new QLabel(QStringLiteral("&Quality:"), &dialog);
+  qualityLabel->setBuddy(quality);
+  form->addRow(qualityLabel, qualityRow);
   auto* keyFrames = new QSpinBox(&dialog);
   keyFrames->setObjectName(QStringLiteral("keyFrames"));
   keyFrames->setRange(1, kMaxKeyFrameInterval);

@@ -3,6 +3,7 @@
 #include "ScenePaneFixture.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 using namespace movietest;
@@ -26,11 +27,16 @@ protected:
   static void StoreOption(const char* key, const char* value) { WritePrefString(key, value); }
   // File > Make Movie File, the options form accepted with Enter, the file named and the
   // compression settings answered with compressor ("" keeps the preselected one).
-  void MakeMovieFile(const std::string& path, const std::string& compressor = "") {
+  // before is what the user does once the form is gone, while the frames are made.
+  void MakeMovieFile(const std::string& path, const std::string& compressor = "",
+                     const std::function<void()>& before = {}) {
     script.files.push_back(path);
     if (!path.empty())
       script.compressors.push_back(compressor);
     script.shown.clear();
+    PostTyping(scene->Handle(), "\r");
+    if (before)
+      before();
     host->Command(kCmdMakeMovie);
   }
   std::string Shown() const { return script.shown.empty() ? "(nothing)" : script.shown.back(); }
@@ -81,8 +87,11 @@ TEST_F(MakeMovieTest, AQuickTimeMovieTakesTheCompressorPickedAndOffersItNextTime
   EXPECT_EQ(Probe(Path("again.mov"))["codec_name"], "png");
 }
 
-TEST_F(MakeMovieTest, CancellingTheFileOrTheCompressionWritesAndSaysNothing) {
+TEST_F(MakeMovieTest, CancellingTheFormTheFileOrTheCompressionWritesAndSaysNothing) {
   StoreOption("MovieWid", "80");
+  PostTyping(scene->Handle(), "\x1b");
+  host->Command(kCmdMakeMovie);
+  EXPECT_TRUE(script.dialogs.empty()) << "Esc on the form ends the command";
   MakeMovieFile("");
   EXPECT_EQ(Shown(), "(nothing)");
   MakeMovieFile(Path("cancelled.avi"), "cancel");
@@ -96,18 +105,17 @@ TEST_F(MakeMovieTest, EscEndsTheFramesAndKeepsAPlayableMovie) {
   StoreOption("MovieHold", "2");
   KeyAt(30);
   // The loop takes one event a frame: three pointer moves go by (one in the first frame, two
-  // in the head hold), a fourth in frame 1, and Esc ends the loop at frame 2. Its character
-  // is taken by the tail hold, which still writes its two copies.
-  for (int i = 0; i < 4; ++i)
-    Post(scene, WM_MOUSEMOVE, 10 + i, 10);
-  PostEvent(scene->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-  PostEvent(scene->Handle(), WM_CHAR, VK_ESCAPE, 0);
-  script.files.push_back(Path("stopped.avi"));
-  script.compressors.push_back("");
-  host->Command(kCmdMakeMovie);
-  EXPECT_EQ(Shown(), "Movie file made, stopped with Esc: it holds 6 of 34 frames");
-  EXPECT_EQ(Probe(Path("stopped.avi"))["nb_read_frames"], "6");
-  EXPECT_EQ(gCurrentFrame, 2) << "the frame where Esc was pressed is shown";
+  // in the head hold), a fourth in frame 1, the keystroke arrives in frame 2 and its Esc key
+  // ends the loop at frame 3. Its character is taken by the tail hold, which still writes its
+  // two copies: 2 + 3 + 2 frames.
+  MakeMovieFile(Path("stopped.avi"), "", [this] {
+    for (int i = 0; i < 4; ++i)
+      Post(scene, WM_MOUSEMOVE, 10 + i, 10);
+    PostTyping(scene->Handle(), "\x1b");
+  });
+  EXPECT_EQ(Shown(), "Movie file made, stopped with Esc: it holds 7 of 34 frames");
+  EXPECT_EQ(Probe(Path("stopped.avi"))["nb_read_frames"], "7");
+  EXPECT_EQ(gCurrentFrame, 3) << "the frame where Esc was pressed is shown";
   EXPECT_EQ(Setting("MovieHold"), "00:00:02");
 }
 
