@@ -41,6 +41,8 @@ private:
   void DrawLane(int height);
   void MoveGhostRing(int x);
   void LeftButtonUp(int x);
+  // On a marker: the keyframe options form for that keyframe, with an undo entry.
+  void RightButtonUp(int x, int y);
   bool ghostShown_ = false;
   int drawnCursor_ = -1; // ruler x of the frame line at the last draw; -1 before the first
   int drawnScroll_ = 0;

@@ -15,9 +15,6 @@ constexpr PackedColour kSliderMark = MakeColour(96, 96, 96);
 constexpr PackedColour kDisabledGrey = MakeColour(128, 128, 128);
 constexpr PackedColour kFolderFill = MakeColour(224, 224, 224);
 
-// A rectangle from its top left corner and size.
-constexpr Rect RectAt(int left, int top, int width, int height) { return Rect{left, top, left + width, top + height}; }
-
 // A form's body: r filled light grey with a 1-pixel raised bevel (white top and left, dark grey
 // right and bottom) on its outermost pixels.
 void DrawFormPanel(const Rect& r);

@@ -188,6 +188,7 @@ DrawSurface* CWindow::GetDC() {
   auto* s = new DrawSurface;
   s->image = &handle_->client->backing;
   s->window = handle_;
+  ++handle_->heldSurfaces;
   return s;
 }
 
@@ -204,11 +205,14 @@ void CWindow::ReleaseDC(DrawSurface* surface) {
   // The current surface would dangle; drawing after the release then does nothing.
   if (gSurface == surface)
     gSurface = nullptr;
-  if (surface->window && surface->window->client) {
-    if (surface->area.isNull())
-      surface->window->client->update();
-    else
-      surface->window->client->update(surface->area);
+  if (surface->window) {
+    --surface->window->heldSurfaces;
+    if (surface->window->client) {
+      if (surface->area.isNull())
+        surface->window->client->update();
+      else
+        surface->window->client->update(surface->area);
+    }
   }
   delete surface;
 }

@@ -59,8 +59,16 @@ bool Pop(Event& event) {
   return true;
 }
 
+// What is drawn on a surface that is still held (a modal form's) reaches the screen too.
+void ShowHeldSurfaces() {
+  for (WindowHandle window : gDispatchList)
+    if (window->heldSurfaces > 0 && window->client)
+      window->client->update();
+}
+
 // Lets the toolkit run until the queue holds an event.
 void WaitForQueue() {
+  ShowHeldSurfaces();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   ExpandTyping();
   while (gQueue.empty()) {
@@ -181,6 +189,7 @@ int RunEventLoop() {
 }
 
 bool PollEvent(Event& event) {
+  ShowHeldSurfaces();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   ExpandTyping();
   if (!gQueue.empty() && gQueue.front().message == WM_QUIT) {

@@ -32,6 +32,7 @@ struct PlatformWindow {
   QPointer<QLineEdit> edit;
   bool hBarShown = false;
   bool vBarShown = false;
+  int heldSurfaces = 0; // GetDC surfaces not yet released (a modal form keeps one while it runs)
   int hTrack = 0; // thumb position while dragged
   int vTrack = 0;
   bool TopLevel() const { return ownerHandle == nullptr; }

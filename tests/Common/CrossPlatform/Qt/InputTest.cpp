@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <vector>
 
@@ -200,4 +201,26 @@ TEST_F(LayerTest, DropQueuedKeysLeavesTheRest) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].message, WM_LBUTTONDOWN);
   EXPECT_EQ(events[1].message, WM_MOUSEMOVE);
+}
+
+TEST_F(LayerTest, DrawingOnAHeldSurfaceReachesTheScreen) {
+  CWindow w;
+  CEditField field;
+  ASSERT_TRUE(OpenWindowWithField(w, field));
+  field.Destroy();
+  Drain();
+  // A modal form keeps its surface while it waits for input: what it drew must show meanwhile.
+  DrawSurface* surface = w.GetDC();
+  ASSERT_NE(surface, nullptr);
+  SetDrawSurface(surface);
+  FillRect(MakeColour(255, 0, 0), Rect{0, 0, 50, 50});
+  Event e;
+  PollEvent(e);
+  QWidget* client = w.Handle()->client;
+  QWidget* top = client->window();
+  const QPoint at = client->mapTo(top, QPoint(10, 10));
+  const QImage shown = top->screen()->grabWindow(top->winId()).toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.pixelColor(at), QColor(255, 0, 0));
+  w.ReleaseDC(surface);
 }
