@@ -106,6 +106,11 @@ struct TextPixels {
   std::vector<PixelRun> runs;
 };
 
+// The runs of pixels that are not black on scratch, relative to (margin, margin).
+std::vector<PixelRun> RunsOf(const QImage& scratch, int margin);
+// Sets the pixels of runs placed with their (0, 0) at (left, top) of s to rgb, within the image.
+void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb);
+
 struct UiFont {
   QFont font;
   // Widths of texts measured in this font, in pixels: panes draw the same labels every frame,

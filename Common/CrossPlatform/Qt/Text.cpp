@@ -54,39 +54,10 @@ const TextPixels& PixelsOf(UiFont& font, const char* text, int width) {
     painter.setPen(Qt::white);
     painter.drawText(QPoint(margin, margin + metrics.ascent()), FromCp1252(text));
   }
-  TextPixels found;
-  for (int y = 0; y < scratch.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-    for (int x = 0; x < scratch.width();) {
-      if ((row[x] & 0xFFFFFF) == 0) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < scratch.width() && (row[x] & 0xFFFFFF) != 0)
-        ++x;
-      found.runs.push_back(PixelRun{start - margin, y - margin, x - start});
-    }
-  }
+  TextPixels found{RunsOf(scratch, margin)};
   return font.pixels.emplace(text, std::move(found)).first->second;
 }
 
-void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb) {
-  QImage& image = *s->image;
-  const int dx = left - s->origin.x();
-  const int dy = top - s->origin.y();
-  for (const PixelRun& run : runs) {
-    const int y = run.y + dy;
-    if (y < 0 || y >= image.height())
-      continue;
-    const int x0 = std::max(0, run.x + dx);
-    const int x1 = std::min(image.width(), run.x + dx + run.length);
-    if (x0 >= x1)
-      continue;
-    QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    std::fill(out + x0, out + x1, rgb);
-  }
-}
 } // namespace
 
 FontHandle CreateUiFont(const char* name, int height, int styleBits) {

@@ -368,3 +368,64 @@ TEST_F(DrawTest, TextsSetTheSamePixelsAsTheToolkitDrawsThem) {
   DeleteGraphicsObject(fonts[2]);
   DeleteGraphicsObject(fonts[3]);
 }
+
+// Curves too are set from the pixels found the first time each size and pen is drawn.
+TEST_F(DrawTest, CurvesSetTheSamePixelsAsTheToolkitDrawsThem) {
+  struct Shape {
+    const char* name;
+    void (*draw)(PackedColour colour, const Rect& rect);
+    void (*expect)(QPainter& painter, PackedColour colour, const QRect& r);
+  } shapes[] = {
+      {"FrameRoundRect", [](PackedColour c, const Rect& r) { FrameRoundRect(c, r, 10, 3, kPenSolid); },
+       [](QPainter& p, PackedColour c, const QRect& r) {
+         QPen pen(ToQColor(c), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+         p.setPen(pen);
+         p.drawRoundedRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), 5, 5);
+       }},
+      {"dashed FrameEllipse", [](PackedColour c, const Rect& r) { FrameEllipse(c, r, 1, kPenDash); },
+       [](QPainter& p, PackedColour c, const QRect& r) {
+         p.setPen(QPen(ToQColor(c), 1, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+       }},
+      {"FillRoundRect", [](PackedColour c, const Rect& r) { FillRoundRect(c, r, 7); },
+       [](QPainter& p, PackedColour c, const QRect& r) {
+         p.setPen(QPen(ToQColor(c)));
+         p.setBrush(ToQColor(c));
+         p.drawRoundedRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), 3.5, 3.5);
+       }},
+      {"FillEllipse", [](PackedColour c, const Rect& r) { FillEllipse(c, r); },
+       [](QPainter& p, PackedColour c, const QRect& r) {
+         p.setPen(QPen(ToQColor(c)));
+         p.setBrush(ToQColor(c));
+         p.drawEllipse(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
+       }},
+  };
+  struct Place {
+    Rect rect;
+    int originX, originY;
+  } places[] = {{{3, 4, 30, 21}, 0, 0}, {{51, 7, 78, 24}, 0, 0}, {{-9, -5, 18, 12}, 0, 0}, {{20, 10, 47, 27}, -15, 6},
+                {{100, 25, 130, 50}, 3, 2}};
+  const PackedColour colours[] = {kRed, 0x123456};
+  for (const Shape& shape : shapes)
+    for (int pass = 0; pass < 2; ++pass)
+      for (const Place& at : places) {
+        SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(at.rect.left) + "," + std::to_string(at.rect.top));
+        QImage expected(40, 40, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+          QPainter painter(&expected);
+          painter.translate(-at.originX, -at.originY);
+          shape.expect(painter, colours[pass], QRect(at.rect.left, at.rect.top, at.rect.Width(), at.rect.Height()));
+        }
+        SetDrawOrigin(0, 0);
+        FillRect(kWhite, Rect{0, 0, 40, 40});
+        SetDrawOrigin(at.originX, at.originY);
+        shape.draw(colours[pass], at.rect);
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 40; ++x)
+            differing += At(x, y) != FromQRgb(expected.pixel(x, y));
+        EXPECT_EQ(differing, 0);
+      }
+  SetDrawOrigin(0, 0);
+}
