@@ -39,6 +39,14 @@ protected:
       s += At(x, y) == kWhite ? '.' : '#';
     return s;
   }
+  // How many pixels of the surface differ from expected, which has the surface's size.
+  int Differing(const QImage& expected) {
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x)
+        differing += At(x, y) != FromQRgb(expected.pixel(x, y));
+    return differing;
+  }
   DrawSurface* surface = nullptr;
 };
 } // namespace
@@ -358,11 +366,7 @@ TEST_F(DrawTest, TextsSetTheSamePixelsAsTheToolkitDrawsThem) {
           SelectFont(font, -1, 1);
           DrawText(colour, text, at.x, at.y, at.alignment);
           SelectFont(nullptr);
-          int differing = 0;
-          for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 120; ++x)
-              differing += At(x, y) != FromQRgb(expected.pixel(x, y));
-          EXPECT_EQ(differing, 0);
+          EXPECT_EQ(Differing(expected), 0);
         }
   SetDrawOrigin(0, 0);
   DeleteGraphicsObject(fonts[2]);
@@ -421,11 +425,7 @@ TEST_F(DrawTest, CurvesSetTheSamePixelsAsTheToolkitDrawsThem) {
         FillRect(kWhite, Rect{0, 0, 40, 40});
         SetDrawOrigin(at.originX, at.originY);
         shape.draw(colours[pass], at.rect);
-        int differing = 0;
-        for (int y = 0; y < 40; ++y)
-          for (int x = 0; x < 40; ++x)
-            differing += At(x, y) != FromQRgb(expected.pixel(x, y));
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(Differing(expected), 0);
       }
   SetDrawOrigin(0, 0);
 }
