@@ -31,7 +31,9 @@ void CShow::GoToFrame(int frame, bool redraw) {
     frame = 0;
   if (frame >= maxFrame)
     frame = maxFrame;
-  gCurrentFrame = frame;
+  evaluatedFrame = frame;
+  if (!renderCopy_)
+    gCurrentFrame = frame;
 
   const int count = keyFrameCount < 1 ? 1 : (keyFrameCount > kMaxKeyFrames ? kMaxKeyFrames : keyFrameCount);
   currentState = KeyFrame{};
@@ -62,7 +64,7 @@ void CShow::GoToFrame(int frame, bool redraw) {
     }
   }
 
-  if (gShowPanes) {
+  if (gShowPanes && !renderCopy_) {
     if (KeyFrame* scene = gShowPanes->SceneState())
       *scene = currentState;
     if (redraw)

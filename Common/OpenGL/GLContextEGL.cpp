@@ -4,7 +4,10 @@
 //                         current on the calling thread, with no window surface: all drawing
 //                         goes into a framebuffer object the renderer makes;
 //   OpenGLContextMakeCurrent  make it current again (several may exist);
-//   OpenGLContextDestroy  release it (the thread is left with no current context).
+//   OpenGLContextDestroy  release it (the thread is left with no current context);
+//   OpenGLThreadEnd       forget what the window system keeps for a thread that is ending.
+// Every call may come from any thread; a context is current on one thread at a time, and movie
+// renderers each make and use theirs on a thread of their own.
 // Here that is EGL: the default display, else Mesa's surfaceless platform, so the program starts
 // with no display server and no GPU (Mesa's software rasteriser) and uses a GPU where EGL has one.
 #include "GLContext.h"
@@ -12,13 +15,16 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 // One display for the whole run, chosen by the first context made; it stays initialised until
-// the process ends.
-EGLDisplay gDisplay = EGL_NO_DISPLAY;
+// the process ends. Contexts are made one at a time, so only one thread ever chooses it.
+std::atomic<EGLDisplay> gDisplay{EGL_NO_DISPLAY};
+std::mutex gCreating;
 
 bool HasExtension(const char* list, const char* name) {
   if (!list)
@@ -89,8 +95,9 @@ EGLContext CreateOn(EGLDisplay display) {
 } // namespace
 
 void* OpenGLContextCreate() {
-  if (gDisplay != EGL_NO_DISPLAY) {
-    EGLContext context = CreateOn(gDisplay);
+  const std::lock_guard<std::mutex> lock(gCreating);
+  if (EGLDisplay display = gDisplay.load(); display != EGL_NO_DISPLAY) {
+    EGLContext context = CreateOn(display);
     return context == EGL_NO_CONTEXT ? nullptr : context;
   }
   // The first display that gives a desktop OpenGL context serves the rest of the run.
@@ -108,17 +115,24 @@ void* OpenGLContextCreate() {
 }
 
 bool OpenGLContextMakeCurrent(void* context) {
-  if (!context || gDisplay == EGL_NO_DISPLAY)
+  const EGLDisplay display = gDisplay.load();
+  if (!context || display == EGL_NO_DISPLAY)
     return false;
   if (eglGetCurrentContext() == static_cast<EGLContext>(context))
     return true;
-  return eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context)) == EGL_TRUE;
+  return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context)) == EGL_TRUE;
 }
 
 void OpenGLContextDestroy(void* context) {
-  if (!context || gDisplay == EGL_NO_DISPLAY)
+  const EGLDisplay display = gDisplay.load();
+  if (!context || display == EGL_NO_DISPLAY)
     return;
   if (eglGetCurrentContext() == static_cast<EGLContext>(context))
-    eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  eglDestroyContext(gDisplay, static_cast<EGLContext>(context));
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroyContext(display, static_cast<EGLContext>(context));
+}
+
+void OpenGLThreadEnd() {
+  if (gDisplay.load() != EGL_NO_DISPLAY)
+    eglReleaseThread();
 }

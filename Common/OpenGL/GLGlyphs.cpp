@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -27,6 +28,11 @@ constexpr double kFlatness = 1.0; // largest distance of a flattened curve from 
 constexpr int kMostCurveSteps = 64;
 constexpr size_t kFacesKept = 8;
 constexpr double kSlant = 0.2; // shear of an italic made from an upright face
+
+// fontconfig's default configuration is shared by the whole process: renderers on several
+// threads start it and match typefaces one at a time. Each renderer has a FreeType library of
+// its own, so loading outlines needs no lock.
+std::mutex gFontconfig;
 
 struct OutlinePoint {
   double x = 0, y = 0;
@@ -160,6 +166,7 @@ struct OutlineFaces::Impl {
   Impl() {
     if (FT_Init_FreeType(&library) != 0)
       library = nullptr;
+    const std::lock_guard<std::mutex> lock(gFontconfig);
     fontconfigReady = FcInit() == FcTrue;
   }
   ~Impl() {
@@ -172,6 +179,7 @@ struct OutlineFaces::Impl {
   bool Match(const std::string& name, int style, std::string& file, int& index, bool& slanted) {
     if (!fontconfigReady)
       return false;
+    const std::lock_guard<std::mutex> lock(gFontconfig);
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
       return false;

@@ -42,6 +42,8 @@ CGLRenderer::~CGLRenderer() {
   DropContext();
 }
 
+void CGLRenderer::ReleaseThread() { OpenGLThreadEnd(); }
+
 bool CGLRenderer::AttachWindow(GLPresentTarget* window) {
   if (!ready)
     return false;

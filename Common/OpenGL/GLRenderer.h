@@ -59,6 +59,9 @@ public:
   CGLRenderer& operator=(const CGLRenderer&) = delete;
 
   bool IsReady() const { return ready; }
+  // Several renderers may draw at once, each made, used and deleted on one thread of its own.
+  // A thread that made renderers calls this last, after deleting them.
+  static void ReleaseThread();
   // Where Present(true) hands frames from now on (null: nowhere), and back from off-screen
   // drawing to the window's viewport. The context, its textures and glyph sets are kept.
   bool AttachWindow(GLPresentTarget* window);
