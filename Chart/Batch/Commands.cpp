@@ -22,7 +22,7 @@ const BatchCommand kBatchCommands[] = {
      "render one frame as a movie frame and write it as a picture", RunFrame},
     {"render",
      "SHOW.pvn OUT.avi|.mov|.dps|.rtv [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] [--quality Q] "
-     "[--reverse] [--codec FOURCC] [--rate R] [--force]",
+     "[--reverse] [--codec FOURCC] [--rate R] [--jobs N] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender},
     {"codecs", "", "list the compressors each kind of movie file offers", RunCodecs},
     {nullptr, nullptr, nullptr, nullptr},

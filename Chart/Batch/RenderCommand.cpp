@@ -11,6 +11,7 @@
 #include "../../Common/MakeMovieQT/QuickTimeWriter.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/Timecode.h"
+#include "../Doc/MovieRenderers.h"
 
 #include <chrono>
 #include <csignal>
@@ -64,11 +65,11 @@ private:
 // One pass's frames off the show into the open movie, with the progress line on a terminal.
 class BatchPassSteps : public CMoviePassSteps {
 public:
-  BatchPassSteps(CShow& show, CDib& image, bool writing, long total, std::ostream& err, bool progress)
-    : show_(show), image_(image), writing_(writing), total_(total), err_(err), progress_(progress) {}
+  BatchPassSteps(CMovieFrames& frames, CDib& image, bool writing, long total, std::ostream& err, bool progress)
+    : frames_(frames), image_(image), writing_(writing), total_(total), err_(err), progress_(progress) {}
 
   bool RenderFrame(int frame) override {
-    if (!show_.RenderFrame(frame, &image_))
+    if (!frames_.Render(frame, image_))
       return false;
     // The read-back re-makes the image at the viewport's size; anything else is a lost frame.
     return image_.Pixels() && image_.Width() == width_ && image_.Height() == height_;
@@ -97,7 +98,7 @@ private:
     err_ << "\r" << FormatRenderProgress(written_, total_, elapsed) << "   " << std::flush;
   }
 
-  CShow& show_;
+  CMovieFrames& frames_;
   CDib& image_;
   bool writing_;
   long total_;
@@ -153,13 +154,21 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
       return InputError(err, subject, "cannot write: " + FaultText());
   }
 
-  BatchPassSteps steps(show, image, writing, count, err, job.progress);
+  CMovieFrames frames(show, job.jobs, job.width, job.height,
+                      [](CShow& copy, int frame, CDib& into, CDib&) { return copy.RenderFrame(frame, &into); });
+  BatchPassSteps steps(frames, image, writing, count, err, job.progress);
   steps.SetSize(job.width, job.height);
   const InterruptWatch interrupt;
-  MoviePassResult pass = RunMoviePass(job.start, job.end, job.hold, steps);
+  auto runPass = [&](int from, int to) {
+    frames.BeginPass(from, to, job.hold);
+    MoviePassResult result = RunMoviePass(from, to, job.hold, steps);
+    frames.EndPass();
+    return result;
+  };
+  MoviePassResult pass = runPass(job.start, job.end);
   long written = pass.framesWritten;
   if (!pass.failed && job.reverse && !InterruptWatch::Signal()) {
-    MoviePassResult back = RunMoviePass(job.end, job.start, job.hold, steps);
+    MoviePassResult back = runPass(job.end, job.start);
     written += back.framesWritten;
     pass.lastFrame = back.lastFrame;
     if (back.failed) {
@@ -251,7 +260,7 @@ const CodecEntry* CodecTableFor(MovieKind kind) {
 int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate"},
+  if (!ParseArgs(args, {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--jobs"},
                  {"--reverse", "--force"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
@@ -303,6 +312,13 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       return UsageError(err, "--codec", "'" + *codec + "' is not a compressor of this kind of file (see plotvane-cli codecs)");
     if (!CodecAvailable(*entry))
       return InputError(err, "--codec", "'" + *codec + "' needs " + entry->encoder + ", which this system's libavcodec lacks");
+  }
+  job.jobs = DefaultMovieJobs();
+  if (const auto jobs = parsed.Value("--jobs")) {
+    const auto value = ParseInteger(*jobs);
+    if (!value || *value < 1 || *value > kMostMovieJobs)
+      return UsageError(err, "--jobs", "'" + *jobs + "' is not a whole number from 1 to " + std::to_string(kMostMovieJobs));
+    job.jobs = *value;
   }
   job.reverse = parsed.Has("--reverse");
   struct stat existing {};

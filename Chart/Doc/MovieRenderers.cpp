@@ -1,6 +1,7 @@
 #include "MovieRenderers.h"
 
 #include "../../Common/OpenGL/GLRenderer.h"
+#include "../../Common/MakeMovieAVI/MoviePass.h"
 #include "Show.h"
 
 #include <algorithm>
@@ -56,6 +57,7 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
     copy->renderer = new CGLRenderer(nullptr, copy->aspectRatio);
     int w = 0;
     int h = 0;
+    copy->renderer->SetReadBackOnly(true);
     copy->renderer->SetViewAndProjection(width, height, 0, 0);
     copy->renderer->ViewportSize(w, h);
     if (!copy->renderer->IsReady() || w != width || h != height) {
@@ -72,4 +74,52 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
     return nullptr;
   }
   return pipeline;
+}
+
+CMovieFrames::CMovieFrames(CShow& show, int jobs, int width, int height, MovieFrameRender render)
+  : show_(show), render_(std::move(render)) {
+  // Movie frames are only read back, on the show's own renderer too while the movie is made.
+  if (show_.renderer)
+    show_.renderer->SetReadBackOnly(true);
+  renderers_ = StartMovieRenderers(show, jobs, width, height, render_, serialReason_);
+}
+
+CMovieFrames::~CMovieFrames() {
+  renderers_.reset();
+  if (show_.renderer)
+    show_.renderer->SetReadBackOnly(false);
+}
+
+int CMovieFrames::Renderers() const { return renderers_ ? renderers_->Workers() : 1; }
+
+void CMovieFrames::BeginPass(int from, int to, int hold) {
+  ahead_ = renderers_ != nullptr;
+  if (!ahead_)
+    return;
+  int first = 0;
+  int count = 0;
+  int step = 1;
+  MoviePassRenders(from, to, hold, first, count, step);
+  renderers_->Begin(first, count, step);
+}
+
+bool CMovieFrames::Render(int frame, CDib& image) {
+  if (ahead_) {
+    int made = -1;
+    const CFramePipeline::Take take = renderers_->Next(image, made);
+    if (made == frame) {
+      show_.GoToFrame(frame, false);
+      return take == CFramePipeline::Take::kFrame;
+    }
+    // Asked for a frame out of the pass's order: the rest of the pass is made here.
+    renderers_->Abandon();
+    ahead_ = false;
+  }
+  return render_(show_, frame, image, scratch_);
+}
+
+void CMovieFrames::EndPass() {
+  if (ahead_)
+    renderers_->Abandon();
+  ahead_ = false;
 }

@@ -303,7 +303,10 @@ void CGLRenderer::Accumulate(int step, int passCount) {
   }
   case kAccumulateFinish:
     if (sized) {
-      DrawRgbaOverViewport(accumulation_.data(), w, h);
+      // A frame that is only read back is read from the sum itself; drawing the average over
+      // the viewport is for frames that are shown or drawn on.
+      if (!readBackOnly_)
+        DrawRgbaOverViewport(accumulation_.data(), w, h);
       averageShown_ = true;
     }
     break;

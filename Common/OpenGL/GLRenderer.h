@@ -87,6 +87,9 @@ public:
   void Accumulate(int step, int passCount);
   // Reads the viewport into image (re-made at its size, 24 bits, bottom row first).
   void ReadFrame(CDib& image);
+  // While on, an anti-aliased frame is kept for ReadFrame and Present alone, not drawn back into
+  // the framebuffer; for a renderer whose frames are only read (movie frames). Off by default.
+  void SetReadBackOnly(bool on) { readBackOnly_ = on; }
   // Pixel memory of a 24-bit off-screen surface, or null.
   uint8_t* BeginOffscreen(int width, int height, int bitsPerPixel, CDib& image);
   void Present(bool swap);
@@ -173,7 +176,8 @@ private:
   std::vector<uint8_t> accumulation_;
   int accumulationWidth_ = 0;
   int accumulationHeight_ = 0;
-  bool averageShown_ = false;   // the framebuffer holds the sum as Accumulate's finish drew it
+  bool averageShown_ = false;   // the frame is the sum as Accumulate's finish left it
+  bool readBackOnly_ = false;   // Accumulate's finish leaves the sum undrawn
   int passShareCount_ = 0;      // the pass count passMultiplier_ was found for; 0 none
   uint32_t passMultiplier_ = 0; // (b * m) >> 16 is trunc(b / passes) and sums as the floats do; 0 none
   bool offscreen_ = false;      // Present copies the frame into offscreenImage_
