@@ -196,6 +196,9 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     {{"render", show, TempPath("a.mov"), "--codec", "MJPG"}, 1, "not a compressor of this kind"},
     {{"render", show, TempPath("a.dps"), "--codec", "MJPG"}, 1, "only AVI and QuickTime"},
     {{"render", show, TempPath("a.avi"), "--rate", "3000"}, 1, "--rate"},
+    {{"render", show, TempPath("a.avi"), "--jobs", "0"}, 1, "--jobs: '0' is not a whole number from 1 to 8"},
+    {{"render", show, TempPath("a.avi"), "--jobs", "9"}, 1, "--jobs"},
+    {{"render", show, TempPath("a.avi"), "--jobs", "two"}, 1, "--jobs"},
     {{"render", show, existing}, 2, "already exists"},
     {{"render", show, TempPath("no-folder/a.avi")}, 2, "cannot write: the file cannot be created"},
     {{"render", show, TempPath("a.avi"), "--size", "63x48", "--codec", "H264"}, 2, "cannot take this frame size"},
@@ -214,23 +217,49 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
 }
 
 TEST_F(Render, AFrameThatCannotBeWrittenFailsTheRenderAndNamesTheFrame) {
-  // A file size limit makes the disk refuse the movie part-way, as a full disk would.
+  // A file size limit makes the disk refuse the movie part-way, as a full disk would. With
+  // several renderers the frames rendered ahead of the failed one are thrown away.
   const std::string show = MakeShow(20);
-  const std::string movie = TempPath("full.avi");
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = saved;
-  limit.rlim_cur = 60000; // room for the header and a few 9,216-byte frames
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const Result r = Run({"render", show, movie, "--size", "64x48"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("could not be written: writing the file failed"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("frame 6 (00:00:00:06, movie frame 6)"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "") << "no success line";
-  EXPECT_FALSE(FileExists(movie)) << "the broken movie is removed";
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const std::string movie = TempPath("full.avi");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 60000; // room for the header and a few 9,216-byte frames
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const Result r = Run({"render", show, movie, "--size", "64x48", "--jobs", jobs});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("could not be written: writing the file failed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("frame 6 (00:00:00:06, movie frame 6)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << "no success line";
+    EXPECT_FALSE(FileExists(movie)) << "the broken movie is removed";
+  }
+}
+
+TEST_F(Render, SeveralRenderersMakeTheMovieOneRendererMakes) {
+  // Lossless frames, holds and the reversed pass: the decoded movies are the same bytes.
+  const std::string show = MakeShow(9);
+  std::string one;
+  for (const char* jobs : {"1", "3", "8"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const std::string movie = TempPath(std::string("jobs-") + jobs + ".avi");
+    const Result r = Run({"render", show, movie, "--size", "96x72", "--hold", "2", "--reverse", "--codec", "FFV1",
+                          "--jobs", jobs});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, movie + ": 26 frames of 96x72\n");
+    const std::string frames = DecodeBgr(movie);
+    ASSERT_EQ(frames.size(), 26u * 96 * 72 * 3);
+    if (one.empty())
+      one = frames;
+    else
+      EXPECT_TRUE(frames == one) << "the frames differ from those of one renderer";
+  }
+  const std::vector<int> order = Order({{0, 0}, {0, 0}, {0, 8}, {8, 8}, {8, 8}, {9, 9}, {9, 9}, {9, 1}, {1, 1}, {1, 1}});
+  EXPECT_TRUE(one == RenderedFrames(show, order, 96, 72));
 }
 
 TEST_F(Render, ABackgroundMovieShowsBehindTheChart) {
@@ -288,9 +317,14 @@ TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
   const std::string tool = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
   ASSERT_TRUE(FileExists(tool));
   const std::string show = MakeShow(4);
-  for (const char* name : {"stopped.avi", "stopped.mov"}) {
-    SCOPED_TRACE(name);
+  const struct {
+    const char* name;
+    const char* jobs;
+  } cases[] = {{"stopped.avi", "1"}, {"stopped.mov", "1"}, {"stopped.avi", "4"}, {"stopped.mov", "4"}};
+  for (const auto& [name, jobs] : cases) {
+    SCOPED_TRACE(std::string(name) + " --jobs " + jobs);
     const std::string movie = TempPath(name);
+    fs::remove(movie);
     const std::string errPath = TempPath("stopped-err.txt");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -299,7 +333,7 @@ TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
       if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
         _exit(99);
       execl(tool.c_str(), tool.c_str(), "render", show.c_str(), movie.c_str(), "--size", "64x48", "--end",
-            "09:00:00", static_cast<char*>(nullptr));
+            "09:00:00", "--jobs", jobs, static_cast<char*>(nullptr));
       _exit(98);
     }
     // Once a few frames are on disk the user presses Ctrl+C (the deadline only keeps a broken
