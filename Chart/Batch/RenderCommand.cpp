@@ -13,6 +13,7 @@
 #include "../../Common/Utilities/Timecode.h"
 #include "../Doc/MovieRenderers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -154,7 +155,9 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
       return InputError(err, subject, "cannot write: " + FaultText());
   }
 
-  CMovieFrames frames(show, job.jobs, job.width, job.height,
+  // A renderer more than the frames of a pass would only be started and stopped.
+  const int jobs = static_cast<int>(std::min<long>(job.jobs, std::max(1, std::abs(job.end - job.start))));
+  CMovieFrames frames(show, jobs, job.width, job.height,
                       [](CShow& copy, int frame, CDib& into, CDib&) { return copy.RenderFrame(frame, &into); });
   BatchPassSteps steps(frames, image, writing, count, err, job.progress);
   steps.SetSize(job.width, job.height);
