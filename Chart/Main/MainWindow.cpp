@@ -19,8 +19,6 @@
 CMainWindow* gMainWindow = nullptr;
 
 namespace {
-constexpr int kBackgroundTile = 113;
-constexpr int kTileStep = 128;
 constexpr long kClipboardBuffer = 32768;
 constexpr long kClipboardMaximum = 32700;
 
@@ -194,13 +192,13 @@ void CMainWindow::Draw() {
     return;
   Rect client;
   GetClientRect(client);
-  int tileWidth = kTileStep;
-  int tileHeight = kTileStep;
-  if (!ResourceBitmapSize(kBackgroundTile, tileWidth, tileHeight))
+  int tileWidth = kBackgroundTileSize;
+  int tileHeight = kBackgroundTileSize;
+  if (!ResourceBitmapSize(kBitmapBackgroundTile, tileWidth, tileHeight))
     FillRect(0xC8D0D4, client);
-  for (int y = 0; y < client.bottom; y += kTileStep)
-    for (int x = 0; x < client.right; x += kTileStep)
-      DrawResourceBitmap(Rect{x, y, x + kTileStep, y + kTileStep}, kBackgroundTile, kSrcCopy);
+  for (int y = 0; y < client.bottom; y += kBackgroundTileSize)
+    for (int x = 0; x < client.right; x += kBackgroundTileSize)
+      DrawResourceBitmap(Rect{x, y, x + kBackgroundTileSize, y + kBackgroundTileSize}, kBitmapBackgroundTile, kSrcCopy);
   if (gPaneHooks) {
     KeyFrame none;
     const KeyFrame* state = gPaneHooks->SceneState();
@@ -500,6 +498,10 @@ void CMainWindow::LoadShow() {
     switch (gShow->LoadShow(chosen, true)) {
     case CShow::LoadResult::kLoaded:
       SetShowTitle(&gShow->showFile);
+      // The load drew the frame before it opened the show's background; draw it again so
+      // the preview shows the picture the show holds.
+      if (CWindow* scene = gPaneHooks ? gPaneHooks->SceneWindow() : nullptr)
+        scene->Draw();
       break;
     case CShow::LoadResult::kNotAShow:
       // Nothing was read: the open show, its file and its title stay as they were.

@@ -88,21 +88,12 @@ void CTimeline::ScrollToCurrent() {
 long CTimeline::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
   const int x = LowSigned(lParam);
   const int y = HighSigned(lParam);
+  if (HandlePaneEvent(*this, message, wParam, lParam))
+    return 1;
   switch (message) {
-  case WM_CLOSE:
-    PostQuitEvent(0);
-    break;
-  case WM_PAINT:
-    Draw();
-    break;
   case WM_MOVE:
   case WM_SIZE:
     Place();
-    break;
-  case WM_KEYDOWN:
-  case WM_CHAR:
-    if (wParam != VK_SHIFT && owner)
-      owner->HandleEvent(message, wParam, lParam);
     break;
   case WM_HSCROLL:
     HandleScroll(message, wParam, 60);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -104,16 +105,26 @@ public:
     return ToPath(dialog.selectedFiles().first(), path);
   }
   bool ChooseFont(char* face, int& height, bool& bold, bool& italic, bool& underline) override {
-    QFont initial(FromCp1252(face));
-    initial.setPixelSize(height > 0 ? height : 16);
+    // The toolkit's own dialog lists the families fontconfig knows, the same matching the 3D
+    // text loads its outlines through; only scalable ones, since the text needs outlines.
+    // A face fontconfig knows by another name (Arial, matched by its metric twin) opens on the
+    // family it resolves to, and stays as it was named when the user keeps that family.
+    const QString named = FromCp1252(face);
+    const QString resolved = QFontInfo(QFont(named)).family();
+    QFont initial(resolved);
+    // A cell height in pixels shows as points at 96 dots an inch.
+    initial.setPointSizeF(height > 0 ? height * 0.75 : 12);
     initial.setBold(bold);
     initial.setItalic(italic);
     initial.setUnderline(underline);
-    bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, initial);
-    if (!ok)
+    QFontDialog dialog(initial);
+    dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    if (dialog.exec() != QDialog::Accepted)
       return false;
-    QByteArray family = ToCp1252(chosen.family()).left(31);
+    const QFont chosen = dialog.selectedFont();
+    const QString kept = chosen.family() == resolved ? named : chosen.family();
+    QByteArray family = ToCp1252(kept).left(31);
     std::memcpy(face, family.constData(), family.size() + 1);
     int pixels = chosen.pixelSize();
     if (pixels <= 0)
