@@ -159,6 +159,8 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
   const int jobs = static_cast<int>(std::min<long>(job.jobs, std::max(1, std::abs(job.end - job.start))));
   CMovieFrames frames(show, jobs, job.width, job.height,
                       [](CShow& copy, int frame, CDib& into, CDib&) { return copy.RenderFrame(frame, &into); });
+  if (job.sayWhySerial && !frames.SerialReason().empty())
+    err << "plotvane-cli: " << subject << ": " << frames.SerialReason() << "\n";
   BatchPassSteps steps(frames, image, writing, count, err, job.progress);
   steps.SetSize(job.width, job.height);
   const InterruptWatch interrupt;
@@ -322,6 +324,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     if (!value || *value < 1 || *value > kMostMovieJobs)
       return UsageError(err, "--jobs", "'" + *jobs + "' is not a whole number from 1 to " + std::to_string(kMostMovieJobs));
     job.jobs = *value;
+    job.sayWhySerial = true;
   }
   job.reverse = parsed.Has("--reverse");
   struct stat existing {};

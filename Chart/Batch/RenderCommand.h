@@ -19,6 +19,7 @@ struct RenderJob {
   std::string codec; // four characters for CodecType; "" the container's default
   bool progress = false; // draw the progress line on stderr
   int jobs = 1;          // renderers making frames at once; 1 is one frame after the other
+  bool sayWhySerial = false; // a line on err when several renderers were asked for and cannot apply
 };
 
 // Renders the job's passes off show (which needs its renderer) into the movie. 0 on success;

@@ -279,8 +279,12 @@ TEST_F(Render, ABackgroundMovieShowsBehindTheChart) {
 
   const std::string show = MakeShow(3, background);
   const std::string movie = TempPath("over.avi");
-  const Result r = Run({"render", show, movie, "--size", "64x48"});
+  // The background movie is read in frame order: one renderer makes the frames, and asked for
+  // several the tool says so.
+  const Result r = Run({"render", show, movie, "--size", "64x48", "--jobs", "4"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(movie + ": the background movie is read frame by frame in order"), std::string::npos)
+      << r.err;
   const std::string frames = DecodeBgr(movie);
   const size_t frameBytes = 64 * 48 * 3;
   ASSERT_EQ(frames.size(), 3 * frameBytes);
