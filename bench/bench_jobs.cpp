@@ -84,9 +84,9 @@ double MakeMovie(const MovieKindCase& c, bool toFile, int jobs) {
   job.height = c.height;
   job.end = c.frames;
   job.jobs = jobs;
-  job.codec = c.codec;
+  std::snprintf(job.compressor.code, sizeof job.compressor.code, "%s", c.codec);
   if (toFile)
-    job.outPath = kFolder + "/" + c.file;
+    job.path = kFolder + "/" + c.file;
   std::ostringstream err;
   const auto started = std::chrono::steady_clock::now();
   const int status = RenderMovieFile(show, job, err);
@@ -96,7 +96,7 @@ double MakeMovie(const MovieKindCase& c, bool toFile, int jobs) {
     std::exit(1);
   }
   if (toFile)
-    std::remove(job.outPath.c_str());
+    std::remove(job.path.c_str());
   return seconds;
 }
 
@@ -113,10 +113,10 @@ double WriteOnly(const MovieKindCase& c) {
   const std::string path = kFolder + "/" + c.file;
   FileSpec spec;
   spec.SetPath(path.c_str());
-  WritePrefString("CodecType", c.codec);
-  const bool quickTime = MovieKindForPath(spec.name) == kMovieQuickTime;
+  MovieCompressor compressor;
+  std::snprintf(compressor.code, sizeof compressor.code, "%s", c.codec);
   const auto started = std::chrono::steady_clock::now();
-  bool ok = ChooseCompression(nullptr, 29.97f, 100, quickTime) && OpenMovie(spec, *frames[0], 29.97f, 100, c.frames);
+  bool ok = OpenMovie(spec, *frames[0], 29.97f, 100, c.frames, compressor);
   for (int i = 0; i < c.frames && ok; ++i)
     ok = AddFrame(*frames[static_cast<size_t>(i * 10 / c.frames)]);
   ok = CloseMovie() && ok;

@@ -7,6 +7,7 @@
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
+#include "../Producer/MakeMovieCommand.h"
 #include "Panes.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
@@ -292,7 +293,7 @@ void CMainWindow::Command(uint32_t id) {
   case kCmdLoadBackground: LoadBackground(); break;
   case kCmdLoadData: LoadDataFile(); break;
   case kCmdClipboardData: ClipboardData(); break;
-  case kCmdMakeMovie: break; // comes with its options form
+  case kCmdMakeMovie: MakeMovie(); break;
   case kCmdNTSC:
   case kCmdPAL:
   case kCmdFilm: {

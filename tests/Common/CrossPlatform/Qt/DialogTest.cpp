@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QFontDialog>
 #include <QListView>
 #include <QTimer>
@@ -57,6 +58,60 @@ TEST_F(ToolkitDialogTest, APathTooLongToKeepIsRefusedWithAMessageNotTakenAsCance
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_NE(messages.shown[0].find("too long"), std::string::npos) << messages.shown[0];
   SetMessageHandler(previous);
+}
+
+namespace {
+
+// Once the compression dialog is up, presses the keys on the widget that has the focus, as the
+// user would.
+void PressInCompressionDialog(std::vector<int> keys) {
+  QTimer::singleShot(0, [keys] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(widget);
+          dialog && dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Compression Settings")) {
+        for (int key : keys) {
+          QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+          QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+          QApplication::sendEvent(target, &press);
+          QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+          QApplication::sendEvent(target, &release);
+        }
+        return;
+      }
+    ADD_FAILURE() << "no Compression Settings dialog";
+  });
+}
+
+} // namespace
+
+TEST_F(ToolkitDialogTest, CompressionSettingsAreChosenWithTheKeyboard) {
+  const CompressorOffer offers[] = {
+      {"Full Frames (Uncompressed)", false, true}, {"Gone", false, false}, {"Motion JPEG", false, true},
+      {"H.264", true, true}};
+  const struct {
+    const char* what;
+    std::vector<int> keys;
+    bool accepted;
+    int selected;
+    int keyFrameInterval;
+  } cases[] = {
+      {"Enter takes the preselected one", {Qt::Key_Return}, true, 2, 30},
+      {"Down skips what the system lacks", {Qt::Key_Up, Qt::Key_Return}, true, 0, 30},
+      {"Tab reaches the key-frame interval", {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Up,
+                                              Qt::Key_Return}, true, 3, 31},
+      {"Esc cancels", {Qt::Key_Down, Qt::Key_Escape}, false, 2, 30},
+  };
+  for (const auto& c : cases) {
+    CompressionChoice choice;
+    choice.selected = 2;
+    choice.quality = 75;
+    choice.keyFrameInterval = 30;
+    PressInCompressionDialog(c.keys);
+    EXPECT_EQ(CompressionSettingsDialog(nullptr, offers, 4, choice), c.accepted) << c.what;
+    EXPECT_EQ(choice.selected, c.selected) << c.what;
+    EXPECT_EQ(choice.quality, 75) << c.what;
+    EXPECT_EQ(choice.keyFrameInterval, c.keyFrameInterval) << c.what;
+  }
 }
 
 TEST_F(ToolkitDialogTest, FontChooserListsFontconfigFamiliesAndRewritesTheSpec) {
