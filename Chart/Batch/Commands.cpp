@@ -18,11 +18,12 @@ const BatchCommand kBatchCommands[] = {
      RunImport},
     {"apply", "SHOW.pvn CHANGES.json|- [-o OUT.pvn]",
      "set the settings, keyframes and data given as JSON (the keys info prints) and save", RunApply},
-    {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] -o OUT.png|.bmp|.tga",
+    {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] [--alpha] [--aspect 4:3|16:9] -o OUT.png|.bmp|.tga",
      "render one frame as a movie frame and write it as a picture", RunFrame},
     {"render",
-     "SHOW.pvn OUT.avi|.mov|.dps|.rtv [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] [--quality Q] "
-     "[--reverse] [--codec FOURCC] [--rate R] [--jobs N] [--force]",
+     "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
+     "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields] "
+     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender},
     {"codecs", "", "list the compressors each kind of movie file offers", RunCodecs},
     {nullptr, nullptr, nullptr, nullptr},

@@ -34,7 +34,21 @@ void CShow::GoToFrame(int frame, bool redraw) {
   evaluatedFrame = frame;
   if (!renderCopy_)
     gCurrentFrame = frame;
+  Evaluate(frame, redraw);
+}
 
+void CShow::GoToTime(double frame, bool redraw) {
+  if (!(frame > 0))
+    frame = 0;
+  if (frame >= maxFrame)
+    frame = maxFrame;
+  evaluatedFrame = static_cast<int>(frame);
+  if (!renderCopy_)
+    gCurrentFrame = evaluatedFrame;
+  Evaluate(frame, redraw);
+}
+
+void CShow::Evaluate(double frame, bool redraw) {
   const int count = keyFrameCount < 1 ? 1 : (keyFrameCount > kMaxKeyFrames ? kMaxKeyFrames : keyFrameCount);
   currentState = KeyFrame{};
   for (int field : kSmoothFields)
