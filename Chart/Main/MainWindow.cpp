@@ -8,6 +8,7 @@
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
 #include "Panes.h"
+#include "Version.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <cstdio>
@@ -301,7 +302,7 @@ void CMainWindow::Command(uint32_t id) {
     break;
   }
   case kCmdHelp: ShowHelp(this, "Chart.hlp"); break;
-  case kCmdAbout: ShowMessage("Kelvoworks Plotvane, version 1.4a"); break;
+  case kCmdAbout: ShowMessage("Kelvoworks Plotvane, version " PV_VERSION); break;
   case kCmdFieldOrder:
     if (gShow) {
       gShow->fieldSwap = !gShow->fieldSwap;
@@ -483,27 +484,32 @@ void CMainWindow::LoadShow() {
   FileSpec chosen;
   FileSpec folder;
   InitialFolder(folder);
-  if (OpenFileDialog(this, chosen, kShowFilter, ".pvn", &folder)) {
-    RememberFolder(chosen);
-    switch (gShow->LoadShow(chosen, true)) {
-    case CShow::LoadResult::kLoaded:
-      SetShowTitle(&gShow->showFile);
-      break;
-    case CShow::LoadResult::kNotAShow:
-      // The show was reset but stays untitled, so a later save asks for a name instead of
-      // writing a show over the chosen file.
-      ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
-      gShow->showFile = FileSpec{};
-      SetShowTitle(nullptr);
-      gShow->GoToFrame(0, true);
-      break;
-    case CShow::LoadResult::kCannotOpen:
-      // Nothing was read: the show, its file and its title stay as they were.
-      ShowMessage((std::string(chosen.name) + " could not be opened.").c_str());
-      break;
-    }
-  }
+  if (OpenFileDialog(this, chosen, kShowFilter, ".pvn", &folder))
+    OpenShow(chosen);
   Draw();
+}
+
+void CMainWindow::OpenShow(const FileSpec& chosen) {
+  if (!gShow)
+    return;
+  RememberFolder(chosen);
+  switch (gShow->LoadShow(chosen, true)) {
+  case CShow::LoadResult::kLoaded:
+    SetShowTitle(&gShow->showFile);
+    break;
+  case CShow::LoadResult::kNotAShow:
+    // The show was reset but stays untitled, so a later save asks for a name instead of
+    // writing a show over the chosen file.
+    ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
+    gShow->showFile = FileSpec{};
+    SetShowTitle(nullptr);
+    gShow->GoToFrame(0, true);
+    break;
+  case CShow::LoadResult::kCannotOpen:
+    // Nothing was read: the show, its file and its title stay as they were.
+    ShowMessage((std::string(chosen.name) + " could not be opened.").c_str());
+    break;
+  }
 }
 
 void CMainWindow::LoadBackground() {
