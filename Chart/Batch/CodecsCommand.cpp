@@ -38,6 +38,9 @@ int RunCodecs(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       << "); 720x486, or 720x576 at 25 fps\n";
   out << "VideoToaster files (.rtv): through " << kVideoToasterLibrary << " (" << Presence(kVideoToasterLibrary)
       << ")\n";
-  out << "Companion libraries are looked for in " << CompanionFolder() << ", then on the system's library path.\n";
+  out << "Companion libraries are looked for in";
+  for (const std::string& folder : CompanionFolders())
+    out << " " << folder << ",";
+  out << " then on the system's library path.\n";
   return kExitOk;
 }

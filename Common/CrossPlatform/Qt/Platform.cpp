@@ -88,8 +88,12 @@ bool FindResource(const char* relativePath, char* out, int capacity) {
     QString exe = QCoreApplication::applicationDirPath();
     roots << exe + QStringLiteral("/../share/plotvane/resources") << exe + QStringLiteral("/resources");
   }
-#ifdef PV_RESOURCE_DIR
-  roots << QStringLiteral(PV_RESOURCE_DIR);
+#if defined(PV_RESOURCE_DIR) && defined(PV_BUILD_DIR)
+  // Only a program still in its build tree falls back to the source tree: an installed one
+  // uses its own copy or nothing.
+  if (QCoreApplication::instance() &&
+      QDir::cleanPath(QCoreApplication::applicationDirPath()).startsWith(QStringLiteral(PV_BUILD_DIR "/")))
+    roots << QStringLiteral(PV_RESOURCE_DIR);
 #endif
   for (const QString& root : roots) {
     QFileInfo info(root + QLatin1Char('/') + QString::fromUtf8(relativePath));
