@@ -47,8 +47,7 @@ set(CPACK_PACKAGE_VERSION ${PV_VERSION})
 set(CPACK_PACKAGE_VENDOR Kelvoworks)
 set(CPACK_PACKAGE_CONTACT "Plotvane maintainers <maintainers@plotvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "animated 3D charts rendered to movie files, for video producers")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Plotvane turns a small table of numbers into an animated 3D chart (bars, areas, lines,
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Plotvane turns a small table of numbers into an animated 3D chart (bars, areas, lines,
 markers or a pie, with 3D text), placed with keyframes on a timeline, played live and
 rendered frame by frame into AVI or QuickTime movies.
 .
