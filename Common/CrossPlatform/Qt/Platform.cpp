@@ -43,6 +43,8 @@ void EnsureApplication() {
     // Lives for the rest of the process: tests start and end the layer many times.
     new QApplication(gArgc, gArgv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Desktops find the program's icon and name through its desktop entry, plotvane.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("plotvane"));
     // The toolkit has set the C library to the user's locale; numbers in labels, settings and
     // files are written and read with a decimal point whatever that locale is.
     std::setlocale(LC_NUMERIC, "C");
