@@ -3,6 +3,7 @@
 // Input: one byte for the start column (plus 128 to go through a file), one for the start row,
 // then the text.
 #include "FuzzInput.h"
+#include "GridChecks.h"
 
 #include "Chart/Doc/Show.h"
 
@@ -40,12 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CShow show;
   show.Reset();
   show.ImportText(text.data(), static_cast<long>(read.size()), col, row);
-  // Every name keeps its terminator in the last byte of its field.
-  for (const auto& name : show.settings.setNames)
-    if (name[kTextSize - 1] != 0)
-      std::abort();
-  for (const auto& label : show.settings.labels)
-    if (label[kTextSize - 1] != 0)
-      std::abort();
+  AbortUnlessNamesEnd(show);
   return 0;
 }

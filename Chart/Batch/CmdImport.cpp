@@ -1,4 +1,5 @@
 #include "BatchSupport.h"
+#include "ImportFormat.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +7,7 @@
 int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"--at", "-o"}, {}, parsed, err, status))
+  if (!ParseArgs(args, {"--at", "-o", "--csv-separator"}, {"--csv"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
     return UsageError(err, "import", "needs a show and a data file: plotvane-cli import SHOW.pvn DATA.txt");
@@ -24,6 +25,9 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   const std::string& showPath = parsed.positional[0];
   const std::string& dataPath = parsed.positional[1];
   const std::string outPath = parsed.Value("-o").value_or(showPath);
+  DataFormat format;
+  if (!ChooseDataFormat(parsed, dataPath, format, err, status))
+    return status;
 
   BatchShow show;
   if (!show.Load(showPath, err, status))
@@ -35,9 +39,8 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   errno = 0;
   if (!CShow::ReadDataFile(dataSpec, text))
     return InputError(err, dataPath, std::string("cannot read: ") + (errno ? std::strerror(errno) : "read failed"));
-  if (text.find_first_of("\r\n") == std::string::npos)
-    return InputError(err, dataPath, "no line end, so there are no rows to import");
-  show->ImportText(text.c_str(), static_cast<long>(text.size()), col, row);
+  if (!ImportData(*show, text, format, col, row, dataPath, err, status))
+    return status;
   // Saved as the program saves: evaluated at frame 0.
   show->GoToFrame(0, false);
   if (!show.Save(outPath, err, status))

@@ -28,15 +28,33 @@ const BatchCommand kBatchCommands[] = {
      "currentValues (32 values).\n\n"
      "The timeline is ten minutes long at the frame rate: --rate (hundredths of a frame a second), "
      "else FrameRate from the settings file, else 2997 (29.97 frames a second)."},
-    {"import", "SHOW.pvn DATA.txt [--at COL,ROW] [-o OUT.pvn]", "lay tab-delimited data over the data grid and save",
-     RunImport,
+    {"import", "SHOW.pvn DATA.txt|DATA.csv [--at COL,ROW] [--csv] [--csv-separator C] [-o OUT.pvn]",
+     "lay tab-delimited or CSV data over the data grid and save", RunImport,
      "Reads the text as Load Data from File does: the first line names the data sets, the first column "
      "names the labels, the other cells are the values (read like C's atof: 12.5 is 12.5, 1,5 is 1). "
      "--at COL,ROW puts the text's first cell on that cell of the grid (columns 0 to 4, rows 0 to 32; "
      "row 0 holds the set names, column 0 the labels). The show is saved in place, or to -o OUT.pvn.\n\n"
      "Files saved by spreadsheets as UTF-8 or as Unicode text (UTF-16) are converted to the "
      "Windows-1252 text a show stores (characters it lacks become ?). At most 32767 bytes, 33 rows "
-     "and 5 columns are taken."},
+     "and 5 columns are taken.\n\n"
+     "A data file whose name ends in .csv (in any case), or any file with --csv, is read as CSV: fields "
+     "separated by commas, or by the character --csv-separator gives (which implies --csv); a field in "
+     "double quotes may hold separators, line ends and doubled quotes; lines end in CR LF, LF or CR. "
+     "The cells land on the grid as the same cells of a tab-delimited file would; an empty field clears "
+     "its cell. A quote left open, or text after a closing quote, is refused with its line number, and "
+     "nothing is written."},
+    {"apply", "SHOW.pvn CHANGES.json|- [-o OUT.pvn]",
+     "set the settings, keyframes and data given as JSON (the keys info prints) and save", RunApply,
+     "Reads a JSON object from the file, or from standard input for -, and sets the keys it gives, in "
+     "the names and forms info prints; keys not given keep their values. keyFrames replaces the whole "
+     "list (1 to 64 keyframes, the first at frame 0, frames in order and within the timeline); what a "
+     "keyframe leaves out takes the value of a new show's first keyframe. A font may give only some of "
+     "size, style, face and colour. setNames, labels, setColour, setTexture and values are whole "
+     "arrays. Texts are UTF-8 and must fit the show's Windows-1252 code page and 63 bytes.\n\n"
+     "The show is saved in place or to -o OUT.pvn, evaluated at frame 0 as import saves it. An unknown "
+     "key, a value of the wrong type or one outside what the show can hold is refused with one line "
+     "naming it, and nothing is written. So info of one show piped into apply on a new show gives the "
+     "same show file, apart from the show id."},
     {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] -o OUT.png|.bmp|.tga",
      "render one frame as a movie frame and write it as a picture", RunFrame,
      "Renders the frame with the show's anti-aliasing and its background picture when See Video? is "

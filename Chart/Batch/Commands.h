@@ -31,6 +31,7 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
 int RunNew(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunInfo(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunEval(const BatchArgs& args, std::ostream& out, std::ostream& err);
+int RunApply(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunImport(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunFrame(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err);

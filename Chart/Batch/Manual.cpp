@@ -32,9 +32,13 @@ const ManualSection kBatchSections[] = {
      "  plotvane-cli import sales.pvn numbers.txt\n"
      "  plotvane-cli frame sales.pvn --frame 0 -o first.png\n"
      "  plotvane-cli render sales.pvn sales.mov --codec avc1\n\n"
-     "A weekly refresh of a show made in the program:\n\n"
-     "  plotvane-cli import weekly.pvn numbers.txt -o weekly-new.pvn\n"
-     "  plotvane-cli eval weekly-new.pvn --frame 0"},
+     "A weekly refresh of a show made in the program, with the numbers from a database as CSV and the "
+     "week in the title:\n\n"
+     "  plotvane-cli import weekly.pvn numbers.csv -o weekly-new.pvn\n"
+     "  echo '{\"title\": \"Sales, week 12\"}' | plotvane-cli apply weekly-new.pvn -\n"
+     "  plotvane-cli render weekly-new.pvn weekly.mov\n\n"
+     "One show's look on another, keeping the other's data:\n\n"
+     "  plotvane-cli info styled.pvn | jq 'del(.setNames, .labels, .values)' | plotvane-cli apply weekly-new.pvn -"},
     {"SEE ALSO", "plotvane(1), the desktop program; its manual opens from Help > Contents."},
     {nullptr, nullptr},
 };

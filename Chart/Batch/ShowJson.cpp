@@ -1,5 +1,7 @@
 #include "ShowJson.h"
 
+#include "ShowKeys.h"
+
 #include "../../Common/Utilities/Codepage.h"
 
 #include <charconv>
@@ -29,91 +31,10 @@ json JsonPath(const FileSpec& spec) {
   return Windows1252ToUtf8(spec.name, length);
 }
 
-namespace {
-
-json FontJson(const FontSpec& font) {
-  return json{{"size", JsonNumber(font.size)},
-              {"style", font.style},
-              {"face", JsonText(font.face)},
-              {"colour", font.colour}};
-}
-
-json KeyJson(const KeyFrame& key) {
-  return json{{"frame", key.frame},
-              {"x", JsonNumber(key.x)},
-              {"y", JsonNumber(key.y)},
-              {"widthScale", JsonNumber(key.widthScale)},
-              {"heightScale", JsonNumber(key.heightScale)},
-              {"spin", JsonNumber(key.spin)},
-              {"tilt", JsonNumber(key.tilt)},
-              {"ease", JsonNumber(key.ease)},
-              {"dataSet", JsonNumber(key.dataSet)}};
-}
-
-} // namespace
-
 json ShowToJson(const CShow& show) {
-  const ChartSettings& s = show.settings;
-  json keys = json::array();
-  for (int i = 0; i < show.keyFrameCount && i < kMaxKeyFrames; ++i)
-    keys.push_back(KeyJson(show.keyFrames[i]));
-  json colours = json::array();
-  json textures = json::array();
-  json names = json::array();
-  json values = json::array();
-  for (int set = 0; set < kMaxSets; ++set) {
-    colours.push_back(s.setColour[set]);
-    textures.push_back(JsonPath(s.setTexture[set]));
-    names.push_back(JsonText(s.setNames[set]));
-    json row = json::array();
-    for (int label = 0; label < kMaxLabels; ++label)
-      row.push_back(JsonNumber(show.values[set][label]));
-    values.push_back(row);
-  }
-  json labels = json::array();
-  for (int label = 0; label < kMaxLabels; ++label)
-    labels.push_back(JsonText(s.labels[label]));
-
   json out = json::object();
-  out["showId"] = show.showId;
-  out["keyFrames"] = keys;
-  out["style"] = s.style;
-  out["visibility"] = s.visibility;
-  out["lighting"] = s.lighting;
-  out["titleFont"] = FontJson(s.titleFont);
-  out["seeVideo"] = s.seeVideo != 0;
-  out["chartWidth"] = s.chartWidth;
-  out["chartHeight"] = s.chartHeight;
-  out["gridLines"] = s.gridLines;
-  out["gridColour"] = s.gridColour;
-  out["tickLength"] = s.tickLength;
-  out["tickLines"] = s.tickLines;
-  out["tickColour"] = s.tickColour;
-  out["wallColour"] = s.wallColour;
-  out["wallTexture"] = JsonPath(s.wallTexture);
-  out["seeBack"] = s.seeBack != 0;
-  out["seeLeft"] = s.seeLeft != 0;
-  out["seeBottom"] = s.seeBottom != 0;
-  out["dataMin"] = JsonNumber(s.dataMin);
-  out["dataMax"] = JsonNumber(s.dataMax);
-  out["antiAliasing"] = s.antiAliasing;
-  out["placement"] = s.placement;
-  out["seriesWidth"] = s.seriesWidth;
-  out["seriesDepth"] = s.seriesDepth;
-  out["animateData"] = s.animateData != 0;
-  out["showSet"] = s.showSet;
-  out["setColour"] = colours;
-  out["setTexture"] = textures;
-  out["valuesFont"] = FontJson(s.valuesFont);
-  out["prefix"] = JsonText(s.prefix);
-  out["suffix"] = JsonText(s.suffix);
-  out["decimalPlaces"] = s.decimalPlaces;
-  out["background"] = JsonPath(s.background);
-  out["title"] = JsonText(s.title);
-  out["spacing"] = s.spacing;
-  out["setNames"] = names;
-  out["labels"] = labels;
-  out["values"] = values;
+  for (const ShowKey& key : ShowKeys())
+    out[key.name] = ShowKeyToJson(show, key);
   return out;
 }
 
@@ -121,14 +42,13 @@ json EvaluatedToJson(const CShow& show, int frame) {
   const KeyFrame& state = show.currentState;
   json out = json::object();
   out["frame"] = frame;
-  out["x"] = JsonNumber(state.x);
-  out["y"] = JsonNumber(state.y);
-  out["widthScale"] = JsonNumber(state.widthScale);
-  out["heightScale"] = JsonNumber(state.heightScale);
-  out["spin"] = JsonNumber(state.spin);
-  out["tilt"] = JsonNumber(state.tilt);
-  out["ease"] = JsonNumber(state.ease);
-  out["dataSet"] = JsonNumber(state.dataSet);
+  for (const KeyFrameField& field : KeyFrameFields()) {
+    if (field.offset == offsetof(KeyFrame, frame))
+      continue; // the frame asked for, above
+    float value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&state) + field.offset, sizeof(value));
+    out[field.name] = JsonNumber(value);
+  }
   out["chartWidth"] = show.settings.chartWidth;
   out["chartHeight"] = show.settings.chartHeight;
   out["showSet"] = show.settings.showSet;

@@ -30,26 +30,31 @@ void CopyText(char* field, const char* text) {
 void CShow::ImportText(const char* text, long length, int col, int row) {
   if (!text || length <= 0)
     return;
-  if (col < 0)
-    col = 0;
-  if (row < 0)
-    row = 0;
   std::string buffer(text, strnlen(text, static_cast<size_t>(length)));
   const char* separator = LineSeparator(buffer);
   if (!separator)
     return;
   char* lines[kMaxPieces];
   const int lineCount = SplitText(buffer.data(), lines, separator);
-  const int rowsLeft = kTableLabels - row;
-  const int rowsUsed = rowsLeft < lineCount ? rowsLeft : lineCount;
-  for (int index = 0; index < rowsUsed; ++index) {
-    const int r = row + index;
+  DataCells cells;
+  // Lines past the grid's last row are dropped whatever the start row.
+  for (int index = 0; index < lineCount && index < kTableLabels; ++index) {
     char* fields[kMaxPieces];
     const int fieldCount = SplitText(lines[index], fields, "\t");
-    const int colsLeft = kTableSets - col;
-    const int colsUsed = colsLeft < fieldCount ? colsLeft : fieldCount;
-    for (int c = col; c < col + colsUsed; ++c) {
-      const char* field = fields[c - col];
+    cells.emplace_back(fields, fields + fieldCount);
+  }
+  ImportCells(cells, col, row);
+}
+
+void CShow::ImportCells(const DataCells& cells, int col, int row) {
+  if (col < 0)
+    col = 0;
+  if (row < 0)
+    row = 0;
+  for (int r = row; r < kTableLabels && static_cast<size_t>(r - row) < cells.size(); ++r) {
+    const std::vector<std::string>& fields = cells[static_cast<size_t>(r - row)];
+    for (int c = col; c < kTableSets && static_cast<size_t>(c - col) < fields.size(); ++c) {
+      const char* field = fields[static_cast<size_t>(c - col)].c_str();
       if (r == 0 && c == 0)
         continue;
       if (r == 0)

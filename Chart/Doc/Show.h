@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CGLRenderer;
 
@@ -94,6 +95,9 @@ constexpr int16_t kUndoAdded = 96;
 constexpr int16_t kUndoRemoved = 97;
 constexpr int kUndoSlots = 32;
 
+// The rows of a data file and the cells of each row, before they are laid over the grid.
+using DataCells = std::vector<std::vector<std::string>>;
+
 // What the document asks of the windows. The batch tool has none: gShowPanes stays null.
 class CShowPanes {
 public:
@@ -148,6 +152,9 @@ public:
   // Lays tab-delimited Windows-1252 text over the data grid, its first line on row and its
   // first field on column col; length bytes at most, up to the first NUL.
   void ImportText(const char* text, long length, int col, int row);
+  // Lays rows of Windows-1252 cells over the data grid the way ImportText lays its lines and
+  // fields, the first row on row and the first cell on column col.
+  void ImportCells(const DataCells& cells, int col, int row);
   // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 converted to
   // Windows-1252. False when it cannot be read.
   static bool ReadDataFile(const FileSpec& spec, std::string& text);

@@ -100,6 +100,24 @@ bool Utf8ToWindows1252(std::string& text) {
   return true;
 }
 
+bool Utf8ToWindows1252Exactly(const std::string& text, std::string& out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  out.clear();
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    uint32_t code;
+    const size_t n = DecodeUtf8(bytes, text.size(), i, code);
+    if (n == 0)
+      return false;
+    const char byte = ToWindows1252(code);
+    if (byte == '?' && code != '?')
+      return false;
+    out += byte;
+    i += n;
+  }
+  return true;
+}
+
 bool Utf16ToWindows1252(std::string& text) {
   if (text.size() < 2)
     return false;

@@ -11,6 +11,9 @@ bool IsValidUtf8(const char* text, size_t length);
 // When text is valid UTF-8 holding anything beyond ASCII, rewrites it as Windows-1252
 // (characters it lacks become "?") and returns true; any other text is left as it is.
 bool Utf8ToWindows1252(std::string& text);
+// UTF-8 text as Windows-1252 into out; false, with out unspecified, when text is not UTF-8 or
+// holds a character the code page lacks.
+bool Utf8ToWindows1252Exactly(const std::string& text, std::string& out);
 // When text starts with a UTF-16 byte-order mark (FF FE or FE FF, as spreadsheets save "Unicode
 // text"), rewrites the rest as Windows-1252 ("?" for what it lacks) and returns true; any other
 // text is left as it is.

@@ -33,6 +33,17 @@ inline BatchResult RunBatchCommand(std::vector<std::string> args) {
   return {status, out.str(), err.str()};
 }
 
+// Two show files' bytes alike apart from the show id (bytes 2 and 3), which every save draws
+// anew; else the first offset where they differ.
+inline ::testing::AssertionResult SameShowButId(const std::string& a, const std::string& b) {
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && i != 2 && i != 3)
+      return ::testing::AssertionFailure() << "they differ first at byte " << i;
+  return ::testing::AssertionSuccess();
+}
+
 // Each test gets test-tmp/<suite>.<test> under the build folder, emptied before and removed
 // after, with XDG_CONFIG_HOME pointing at its "config" folder and the NTSC rate.
 class BatchFolderTest : public ::testing::Test {

@@ -99,8 +99,16 @@ TEST(Codepage, Utf8AndWindows1252) {
     all += static_cast<char>(c);
   std::string round = Windows1252ToUtf8(all);
   EXPECT_TRUE(IsValidUtf8(round.data(), round.size()));
+  std::string exact;
+  EXPECT_TRUE(Utf8ToWindows1252Exactly(round, exact));
+  EXPECT_EQ(exact, all);
   EXPECT_TRUE(Utf8ToWindows1252(round));
   EXPECT_EQ(round, all);
+  // Exactly refuses what the lenient form turns into "?", and text that is not UTF-8.
+  EXPECT_TRUE(Utf8ToWindows1252Exactly("why?", exact));
+  EXPECT_EQ(exact, "why?");
+  EXPECT_FALSE(Utf8ToWindows1252Exactly("\xe6\x97\xa5", exact));
+  EXPECT_FALSE(Utf8ToWindows1252Exactly("Caf\xe9", exact));
 }
 
 TEST(RectHelpers, Geometry) {

@@ -1,0 +1,105 @@
+#include "BatchSupport.h"
+#include "ShowKeys.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The whole info of a show is about 10 KB; anything far beyond is no list of changes.
+constexpr size_t kMostChangeBytes = 1 << 20;
+
+// Reads the changes from path, or from standard input for "-"; false with the error printed.
+bool ReadChanges(const std::string& path, std::string& text, std::ostream& err, int& status) {
+  const std::string name = path == "-" ? "standard input" : path;
+  std::ifstream file;
+  if (path != "-") {
+    errno = 0;
+    file.open(path, std::ios::binary);
+    if (!file) {
+      status = InputError(err, name, std::string("cannot read: ") + (errno ? std::strerror(errno) : "open failed"));
+      return false;
+    }
+  }
+  std::istream& in = path == "-" ? std::cin : file;
+  text.clear();
+  char chunk[8192];
+  while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMostChangeBytes) {
+      status = InputError(err, name, "more than 1 MB of changes");
+      return false;
+    }
+  }
+  if (in.bad()) {
+    status = InputError(err, name, "cannot read: read failed");
+    return false;
+  }
+  return true;
+}
+
+// The three settings each evaluation rewrites from the keyframes.
+bool FollowsTheKeyFrames(const ShowKey& key) {
+  return std::strcmp(key.name, "chartWidth") == 0 || std::strcmp(key.name, "chartHeight") == 0 ||
+         std::strcmp(key.name, "showSet") == 0;
+}
+
+} // namespace
+
+int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
+  ParsedArgs parsed;
+  int status = kExitOk;
+  if (!ParseArgs(args, {"-o"}, {}, parsed, err, status))
+    return status;
+  if (parsed.positional.size() != 2)
+    return UsageError(err, "apply", "needs a show and a file of changes: plotvane-cli apply SHOW.pvn CHANGES.json");
+  const std::string& showPath = parsed.positional[0];
+  const std::string& changesPath = parsed.positional[1];
+  const std::string changesName = changesPath == "-" ? "standard input" : changesPath;
+  const std::string outPath = parsed.Value("-o").value_or(showPath);
+
+  std::string text;
+  if (!ReadChanges(changesPath, text, err, status))
+    return status;
+  json changes;
+  try {
+    changes = json::parse(text);
+  } catch (const json::parse_error& e) {
+    std::string what = e.what();
+    if (const size_t at = what.find("] "); at != std::string::npos)
+      what.erase(0, at + 2);
+    return InputError(err, changesName, "not JSON: " + what);
+  }
+  if (!changes.is_object())
+    return InputError(err, changesName, "must be a JSON object of settings, as plotvane-cli info prints");
+
+  BatchShow show;
+  if (!show.Load(showPath, err, status))
+    return status;
+  std::vector<std::pair<const ShowKey*, const json*>> derived;
+  for (const auto& [name, value] : changes.items()) {
+    const ShowKey* key = FindShowKey(name);
+    if (!key)
+      return InputError(err, changesName,
+                        name + ": no such key (the keys are those plotvane-cli info prints), nothing written");
+    std::string reason;
+    if (!ShowKeyFromJson(*show, *key, value, reason))
+      return InputError(err, changesName, reason + ", nothing written");
+    if (FollowsTheKeyFrames(*key))
+      derived.emplace_back(key, &value);
+  }
+  // Saved as the program saves, evaluated at frame 0; settings given outright stay as given.
+  show->GoToFrame(0, false);
+  for (const auto& [key, value] : derived) {
+    std::string reason;
+    ShowKeyFromJson(*show, *key, *value, reason);
+  }
+  if (!show.Save(outPath, err, status))
+    return status;
+  return kExitOk;
+}

@@ -1,0 +1,546 @@
+#include "ShowKeys.h"
+
+#include "ShowJson.h"
+
+#include "../../Common/Utilities/Codepage.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int32_t kIntLow = std::numeric_limits<int32_t>::min();
+constexpr int32_t kIntHigh = std::numeric_limits<int32_t>::max();
+constexpr PackedColour kMostColour = 0xffffff;
+constexpr int32_t kFontStyles = kFontBold | kFontItalic | kFontUnderline | kFontLit;
+
+// chartWidth, chartHeight and showSet follow the keyframes at every evaluation; a scale of 2.0
+// gives a width of 300, so they take any number.
+const ShowKey kKeys[] = {
+    {"showId", ShowKeyKind::kShowId},
+    {"keyFrames", ShowKeyKind::kKeyFrames},
+    {"style", ShowKeyKind::kInteger, offsetof(ChartSettings, style), 0, kStyleBar, kStylePie},
+    {"visibility", ShowKeyKind::kInteger, offsetof(ChartSettings, visibility), 0, 0, 100},
+    {"lighting", ShowKeyKind::kInteger, offsetof(ChartSettings, lighting), 0, 0, 100},
+    {"titleFont", ShowKeyKind::kFont, offsetof(ChartSettings, titleFont)},
+    {"seeVideo", ShowKeyKind::kFlag, offsetof(ChartSettings, seeVideo)},
+    {"chartWidth", ShowKeyKind::kInteger, offsetof(ChartSettings, chartWidth), 0, kIntLow, kIntHigh},
+    {"chartHeight", ShowKeyKind::kInteger, offsetof(ChartSettings, chartHeight), 0, kIntLow, kIntHigh},
+    {"gridLines", ShowKeyKind::kInteger, offsetof(ChartSettings, gridLines), 0, 0, 100},
+    {"gridColour", ShowKeyKind::kColour, offsetof(ChartSettings, gridColour)},
+    {"tickLength", ShowKeyKind::kInteger, offsetof(ChartSettings, tickLength), 0, 0, 100},
+    {"tickLines", ShowKeyKind::kInteger, offsetof(ChartSettings, tickLines), 0, 0, 100},
+    {"tickColour", ShowKeyKind::kColour, offsetof(ChartSettings, tickColour)},
+    {"wallColour", ShowKeyKind::kColour, offsetof(ChartSettings, wallColour)},
+    {"wallTexture", ShowKeyKind::kPath, offsetof(ChartSettings, wallTexture)},
+    {"seeBack", ShowKeyKind::kFlag, offsetof(ChartSettings, seeBack)},
+    {"seeLeft", ShowKeyKind::kFlag, offsetof(ChartSettings, seeLeft)},
+    {"seeBottom", ShowKeyKind::kFlag, offsetof(ChartSettings, seeBottom)},
+    {"dataMin", ShowKeyKind::kNumber, offsetof(ChartSettings, dataMin)},
+    {"dataMax", ShowKeyKind::kNumber, offsetof(ChartSettings, dataMax)},
+    {"antiAliasing", ShowKeyKind::kInteger, offsetof(ChartSettings, antiAliasing), 0, 0, 100},
+    {"placement", ShowKeyKind::kInteger, offsetof(ChartSettings, placement), 0, kPlaceAside, kPlaceStacked},
+    {"seriesWidth", ShowKeyKind::kInteger, offsetof(ChartSettings, seriesWidth), 0, 0, 100},
+    {"seriesDepth", ShowKeyKind::kInteger, offsetof(ChartSettings, seriesDepth), 0, 0, 100},
+    {"animateData", ShowKeyKind::kFlag, offsetof(ChartSettings, animateData)},
+    {"showSet", ShowKeyKind::kInteger, offsetof(ChartSettings, showSet), 0, 0, kMaxSets},
+    {"setColour", ShowKeyKind::kColour, offsetof(ChartSettings, setColour), kMaxSets},
+    {"setTexture", ShowKeyKind::kPath, offsetof(ChartSettings, setTexture), kMaxSets},
+    {"valuesFont", ShowKeyKind::kFont, offsetof(ChartSettings, valuesFont)},
+    {"prefix", ShowKeyKind::kText, offsetof(ChartSettings, prefix)},
+    {"suffix", ShowKeyKind::kText, offsetof(ChartSettings, suffix)},
+    // The tab panel takes any whole number here; the axes clamp it when they draw.
+    {"decimalPlaces", ShowKeyKind::kInteger, offsetof(ChartSettings, decimalPlaces), 0, kIntLow, kIntHigh},
+    {"background", ShowKeyKind::kPath, offsetof(ChartSettings, background)},
+    {"title", ShowKeyKind::kText, offsetof(ChartSettings, title)},
+    {"spacing", ShowKeyKind::kInteger, offsetof(ChartSettings, spacing), 0, 0, 100},
+    {"setNames", ShowKeyKind::kText, offsetof(ChartSettings, setNames), kMaxSets},
+    {"labels", ShowKeyKind::kText, offsetof(ChartSettings, labels), kMaxLabels},
+    {"values", ShowKeyKind::kValues},
+};
+
+const KeyFrameField kKeyFields[] = {
+    {"frame", offsetof(KeyFrame, frame)},
+    {"x", offsetof(KeyFrame, x)},
+    {"y", offsetof(KeyFrame, y)},
+    {"widthScale", offsetof(KeyFrame, widthScale)},
+    {"heightScale", offsetof(KeyFrame, heightScale)},
+    {"spin", offsetof(KeyFrame, spin)},
+    {"tilt", offsetof(KeyFrame, tilt)},
+    {"ease", offsetof(KeyFrame, ease)},
+    {"dataSet", offsetof(KeyFrame, dataSet)},
+};
+
+size_t ElementSize(ShowKeyKind kind) {
+  switch (kind) {
+  case ShowKeyKind::kInteger:
+  case ShowKeyKind::kColour:
+  case ShowKeyKind::kNumber:
+    return 4;
+  case ShowKeyKind::kFlag:
+    return 1;
+  case ShowKeyKind::kFont:
+    return sizeof(FontSpec);
+  case ShowKeyKind::kText:
+    return kTextSize;
+  case ShowKeyKind::kPath:
+    return sizeof(FileSpec);
+  default:
+    return 0;
+  }
+}
+
+// The settings block is packed, so its fields are copied in and out rather than pointed at.
+template <typename T> T Load(const void* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof(T));
+  return value;
+}
+
+template <typename T> void Store(void* bytes, const T& value) {
+  std::memcpy(bytes, &value, sizeof(T));
+}
+
+json ElementToJson(ShowKeyKind kind, const unsigned char* bytes) {
+  switch (kind) {
+  case ShowKeyKind::kInteger:
+    return Load<int32_t>(bytes);
+  case ShowKeyKind::kColour:
+    return Load<PackedColour>(bytes);
+  case ShowKeyKind::kNumber:
+    return JsonNumber(Load<float>(bytes));
+  case ShowKeyKind::kFlag:
+    return bytes[0] != 0;
+  case ShowKeyKind::kFont: {
+    const auto font = Load<FontSpec>(bytes);
+    return json{
+        {"size", JsonNumber(font.size)}, {"style", font.style}, {"face", JsonText(font.face)}, {"colour", font.colour}};
+  }
+  case ShowKeyKind::kText: {
+    char text[kTextSize + 1] = {};
+    std::memcpy(text, bytes, kTextSize);
+    return JsonText(text);
+  }
+  case ShowKeyKind::kPath:
+    return JsonPath(Load<FileSpec>(bytes));
+  default:
+    return nullptr;
+  }
+}
+
+json KeyFrameToJson(const KeyFrame& key) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
+  json out = json::object();
+  for (const KeyFrameField& field : kKeyFields) {
+    if (field.offset == offsetof(KeyFrame, frame))
+      out[field.name] = key.frame;
+    else
+      out[field.name] = JsonNumber(Load<float>(bytes + field.offset));
+  }
+  return out;
+}
+
+// What one JSON value of a key may be: each reader stores into out or says why it cannot.
+bool ReadInteger(const json& value, int64_t low, int64_t high, int64_t& out, std::string& reason) {
+  const std::string range = "must be from " + std::to_string(low) + " to " + std::to_string(high);
+  if (value.is_number_unsigned()) {
+    if (value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      reason = range;
+      return false;
+    }
+    out = static_cast<int64_t>(value.get<uint64_t>());
+  } else if (value.is_number_integer()) {
+    out = value.get<int64_t>();
+  } else if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (d != std::floor(d)) {
+      reason = "must be a whole number";
+      return false;
+    }
+    if (d < static_cast<double>(low) || d > static_cast<double>(high)) {
+      reason = range;
+      return false;
+    }
+    out = static_cast<int64_t>(d);
+  } else {
+    reason = "must be a whole number";
+    return false;
+  }
+  if (out < low || out > high) {
+    reason = range;
+    return false;
+  }
+  return true;
+}
+
+bool ReadFloat(const json& value, float& out, std::string& reason) {
+  if (!value.is_number()) {
+    reason = "must be a number";
+    return false;
+  }
+  const double d = value.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+    reason = "is too large for a 32-bit float";
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
+// A JSON text as the show's Windows-1252, at most limit bytes.
+bool ReadText(const json& value, size_t limit, std::string& out, std::string& reason) {
+  if (!value.is_string()) {
+    reason = "must be a string";
+    return false;
+  }
+  if (!Utf8ToWindows1252Exactly(value.get_ref<const std::string&>(), out)) {
+    reason = "holds a character that Windows-1252, the show's code page, lacks";
+    return false;
+  }
+  if (out.find('\0') != std::string::npos) {
+    reason = "must not hold NUL";
+    return false;
+  }
+  if (out.size() > limit) {
+    reason = "is " + std::to_string(out.size()) + " bytes long, the show holds at most " + std::to_string(limit);
+    return false;
+  }
+  return true;
+}
+
+// A path as given, made absolute as the show stores them; empty for no file.
+bool ReadPath(const json& value, FileSpec& spec, std::string& reason) {
+  if (!value.is_string()) {
+    reason = "must be a string (a path, or \"\" for no file)";
+    return false;
+  }
+  std::string path = value.get<std::string>();
+  spec = FileSpec{};
+  if (path.empty())
+    return true;
+  if (path.find('\0') != std::string::npos) {
+    reason = "must not hold NUL";
+    return false;
+  }
+  // A relative path means one from where the script runs; a Windows path ("C:\\...") from a
+  // show made there stays as it is.
+  const bool relative = path[0] != '/' && path[0] != '\\' && !(path.size() > 1 && path[1] == ':');
+  if (relative) {
+    std::error_code ignored;
+    const auto absolute = std::filesystem::absolute(path, ignored);
+    if (!absolute.empty())
+      path = absolute.lexically_normal().string();
+  }
+  if (!spec.SetPath(path.c_str())) {
+    reason = "'" + path + "' is longer than 255 bytes";
+    return false;
+  }
+  return true;
+}
+
+bool ReadFont(const json& value, FontSpec& font, std::string& reason) {
+  if (!value.is_object()) {
+    reason = "must be an object {size, style, face, colour}";
+    return false;
+  }
+  for (const auto& [member, v] : value.items()) {
+    std::string why;
+    bool ok = true;
+    int64_t n = 0;
+    if (member == "size") {
+      ok = ReadFloat(v, font.size, why);
+      if (ok && !(font.size > 0)) {
+        why = "must be above 0";
+        ok = false;
+      }
+    } else if (member == "style") {
+      ok = ReadInteger(v, 0, kFontStyles, n, why);
+      if (ok && (n & ~static_cast<int64_t>(kFontStyles))) {
+        why = "holds bits other than 1 bold, 2 italic, 4 underline and 4096 lit";
+        ok = false;
+      }
+      font.style = static_cast<int32_t>(n);
+    } else if (member == "face") {
+      std::string face;
+      ok = ReadText(v, sizeof(font.face) - 1, face, why);
+      if (ok) {
+        std::memset(font.face, 0, sizeof(font.face));
+        std::memcpy(font.face, face.data(), face.size());
+      }
+    } else if (member == "colour") {
+      ok = ReadInteger(v, 0, kMostColour, n, why);
+      font.colour = static_cast<PackedColour>(n);
+    } else {
+      why = "is not a member of a font (size, style, face, colour)";
+      ok = false;
+    }
+    if (!ok) {
+      reason = "." + member + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadElement(ShowKeyKind kind, int32_t low, int32_t high, const json& value, unsigned char* bytes,
+                 std::string& reason) {
+  int64_t n = 0;
+  switch (kind) {
+  case ShowKeyKind::kInteger:
+    if (!ReadInteger(value, low, high, n, reason))
+      return false;
+    Store(bytes, static_cast<int32_t>(n));
+    return true;
+  case ShowKeyKind::kColour:
+    if (!ReadInteger(value, 0, kMostColour, n, reason)) {
+      reason += " (a packed colour: red + 256 * green + 65536 * blue)";
+      return false;
+    }
+    Store(bytes, static_cast<PackedColour>(n));
+    return true;
+  case ShowKeyKind::kNumber: {
+    float f = 0;
+    if (!ReadFloat(value, f, reason))
+      return false;
+    Store(bytes, f);
+    return true;
+  }
+  case ShowKeyKind::kFlag:
+    if (!value.is_boolean()) {
+      reason = "must be true or false";
+      return false;
+    }
+    bytes[0] = value.get<bool>() ? 1 : 0;
+    return true;
+  case ShowKeyKind::kFont: {
+    auto font = Load<FontSpec>(bytes);
+    if (!ReadFont(value, font, reason))
+      return false;
+    Store(bytes, font);
+    return true;
+  }
+  case ShowKeyKind::kText: {
+    std::string text;
+    if (!ReadText(value, kTextSize - 1, text, reason))
+      return false;
+    std::memset(bytes, 0, kTextSize);
+    std::memcpy(bytes, text.data(), text.size());
+    return true;
+  }
+  case ShowKeyKind::kPath: {
+    FileSpec spec;
+    if (!ReadPath(value, spec, reason))
+      return false;
+    Store(bytes, spec);
+    return true;
+  }
+  default:
+    reason = "cannot be set";
+    return false;
+  }
+}
+
+// An array of exactly count values, each read by element (which gets its index).
+template <typename Element>
+bool ReadArray(const json& value, size_t count, const char* what, Element element, std::string& reason) {
+  if (!value.is_array() || value.size() != count) {
+    reason = std::string("must be an array of ") + std::to_string(count) + " " + what;
+    if (value.is_array())
+      reason += ", not " + std::to_string(value.size());
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    std::string why;
+    if (!element(value[i], i, why)) {
+      reason = "[" + std::to_string(i) + "]" + (why.size() && why[0] == '[' ? "" : ": ") + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadKeyFrames(const CShow& show, const json& value, KeyFrame* keys, int& count, std::string& reason) {
+  if (!value.is_array() || value.empty() || value.size() > static_cast<size_t>(kMaxKeyFrames)) {
+    reason = "must be an array of 1 to " + std::to_string(kMaxKeyFrames) + " keyframes";
+    return false;
+  }
+  // What a keyframe leaves out is what a new show's first keyframe holds.
+  KeyFrame start;
+  start.widthScale = 1.0f;
+  start.heightScale = 1.0f;
+  start.ease = kEaseInOut;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const json& object = value[i];
+    const std::string at = "[" + std::to_string(i) + "]";
+    if (!object.is_object()) {
+      reason = at + ": must be an object {frame, x, y, widthScale, heightScale, spin, tilt, ease, dataSet}";
+      return false;
+    }
+    KeyFrame key = start;
+    auto* bytes = reinterpret_cast<unsigned char*>(&key);
+    bool framed = false;
+    for (const auto& [member, v] : object.items()) {
+      const KeyFrameField* field = nullptr;
+      for (const KeyFrameField& f : kKeyFields)
+        if (member == f.name)
+          field = &f;
+      std::string why;
+      if (!field) {
+        reason = at + "." + member + ": is not a member of a keyframe";
+        return false;
+      }
+      bool ok = true;
+      if (field->offset == offsetof(KeyFrame, frame)) {
+        int64_t frame = 0;
+        const int64_t earliest = i == 0 ? 0 : keys[i - 1].frame;
+        const int64_t latest = i == 0 ? 0 : show.maxFrame;
+        ok = ReadInteger(v, earliest, latest, frame, why);
+        if (!ok && i == 0)
+          why = "the first keyframe stays at frame 0";
+        else if (!ok)
+          why +=
+              " (keyframes go in frame order, on a timeline that ends at frame " + std::to_string(show.maxFrame) + ")";
+        key.frame = static_cast<int32_t>(frame);
+        framed = true;
+      } else {
+        float f = 0;
+        ok = ReadFloat(v, f, why);
+        if (ok && field->offset == offsetof(KeyFrame, dataSet) && (f != std::floor(f) || f < 0 || f > kMaxSets)) {
+          why = "must be 0 (all sets) or a set from 1 to 4";
+          ok = false;
+        }
+        Store(bytes + field->offset, f);
+      }
+      if (!ok) {
+        reason = at + "." + member + ": " + why;
+        return false;
+      }
+    }
+    if (!framed) {
+      reason = at + ": needs its frame";
+      return false;
+    }
+    keys[i] = key;
+  }
+  count = static_cast<int>(value.size());
+  return true;
+}
+
+} // namespace
+
+std::span<const ShowKey> ShowKeys() {
+  return kKeys;
+}
+
+std::span<const KeyFrameField> KeyFrameFields() {
+  return kKeyFields;
+}
+
+const ShowKey* FindShowKey(std::string_view name) {
+  for (const ShowKey& key : kKeys)
+    if (name == key.name)
+      return &key;
+  return nullptr;
+}
+
+json ShowKeyToJson(const CShow& show, const ShowKey& key) {
+  switch (key.kind) {
+  case ShowKeyKind::kShowId:
+    return show.showId;
+  case ShowKeyKind::kKeyFrames: {
+    json keys = json::array();
+    for (int i = 0; i < show.keyFrameCount && i < kMaxKeyFrames; ++i)
+      keys.push_back(KeyFrameToJson(show.keyFrames[i]));
+    return keys;
+  }
+  case ShowKeyKind::kValues: {
+    json sets = json::array();
+    for (int set = 0; set < kMaxSets; ++set) {
+      json row = json::array();
+      for (int label = 0; label < kMaxLabels; ++label)
+        row.push_back(JsonNumber(show.values[set][label]));
+      sets.push_back(row);
+    }
+    return sets;
+  }
+  default:
+    break;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&show.settings) + key.offset;
+  if (key.count == 0)
+    return ElementToJson(key.kind, bytes);
+  json out = json::array();
+  for (int i = 0; i < key.count; ++i)
+    out.push_back(ElementToJson(key.kind, bytes + i * ElementSize(key.kind)));
+  return out;
+}
+
+bool ShowKeyFromJson(CShow& show, const ShowKey& key, const json& value, std::string& reason) {
+  std::string why;
+  bool ok = false;
+  switch (key.kind) {
+  case ShowKeyKind::kShowId: {
+    int64_t ignored = 0;
+    ok = ReadInteger(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max(), ignored, why);
+    break;
+  }
+  case ShowKeyKind::kKeyFrames: {
+    KeyFrame keys[kMaxKeyFrames];
+    int count = 0;
+    ok = ReadKeyFrames(show, value, keys, count, why);
+    if (ok) {
+      for (int i = 0; i < kMaxKeyFrames; ++i)
+        show.keyFrames[i] = i < count ? keys[i] : KeyFrame{};
+      show.keyFrameCount = count;
+    }
+    break;
+  }
+  case ShowKeyKind::kValues: {
+    float values[kMaxSets][kMaxLabels] = {};
+    ok = ReadArray(
+        value, kMaxSets, "sets",
+        [&](const json& set, size_t s, std::string& r) {
+          return ReadArray(
+              set, kMaxLabels, "values",
+              [&](const json& v, size_t l, std::string& r2) { return ReadFloat(v, values[s][l], r2); }, r);
+        },
+        why);
+    if (ok)
+      for (int s = 0; s < kMaxSets; ++s)
+        for (int l = 0; l < kMaxLabels; ++l)
+          show.values[s][l] = values[s][l];
+    break;
+  }
+  default: {
+    auto* field = reinterpret_cast<unsigned char*>(&show.settings) + key.offset;
+    const size_t size = ElementSize(key.kind);
+    const size_t count = key.count == 0 ? 1 : static_cast<size_t>(key.count);
+    // Read into a copy, so that a fault in the last element leaves the first ones as they were.
+    std::string staged(reinterpret_cast<const char*>(field), size * count);
+    auto* bytes = reinterpret_cast<unsigned char*>(staged.data());
+    if (key.count == 0) {
+      ok = ReadElement(key.kind, key.low, key.high, value, bytes, why);
+    } else {
+      const char* what = key.kind == ShowKeyKind::kColour ? "colours"
+                         : key.kind == ShowKeyKind::kPath ? "paths"
+                                                          : "texts";
+      ok = ReadArray(
+          value, count, what,
+          [&](const json& v, size_t i, std::string& r) {
+            return ReadElement(key.kind, key.low, key.high, v, bytes + i * size, r);
+          },
+          why);
+    }
+    if (ok)
+      std::memcpy(field, bytes, staged.size());
+    break;
+  }
+  }
+  if (!ok)
+    reason = std::string(key.name) + (why.size() && (why[0] == '[' || why[0] == '.') ? "" : ": ") + why;
+  return ok;
+}
