@@ -27,11 +27,12 @@ const ManualSection kBatchSections[] = {
      "settings of the Plotvane program. plotvane-cli reads FrameRate from it (2997 NTSC, 2500 PAL, 2397 "
      "Film), which sets the length of the timeline and the default movie size and speed."},
     {"EXAMPLES",
-     "A show from a spreadsheet's numbers, one frame of it as a picture and the movie:\n\n"
+     "A show from a spreadsheet's numbers, one frame of it as a picture and ten seconds of movie (a "
+     "new show has one keyframe, so the movie ends 10 seconds past it):\n\n"
      "  plotvane-cli new sales.pvn\n"
      "  plotvane-cli import sales.pvn numbers.txt\n"
      "  plotvane-cli frame sales.pvn --frame 0 -o first.png\n"
-     "  plotvane-cli render sales.pvn sales.mov --codec avc1\n\n"
+     "  plotvane-cli render sales.pvn sales.mov --end +10:00 --codec avc1\n\n"
      "A weekly refresh of a show made in the program, with the numbers from a database as CSV and the "
      "week in the title:\n\n"
      "  plotvane-cli import weekly.pvn numbers.csv -o weekly-new.pvn\n"
