@@ -3,40 +3,17 @@
 // (1) or off (0), and the show's anti-aliasing level that Draw Chart Fast off pays for. With it on
 // a step should take under 16 ms.
 #include "Chart/Doc/Show.h"
-#include "Chart/Main/MainWindow.h"
-#include "Chart/Producer/Startup.h"
-#include "Chart/Scene/SceneView.h"
-#include "Common/CrossPlatform/Events.h"
 #include "Common/Utilities/Globals.h"
+#include "ProgramAt1080.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
-
 namespace {
-void Pump() {
-  Event event;
-  while (PollEvent(event))
-    DispatchEvent(event);
-}
-
 void DragStep(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string dir = std::string(PV_SOURCE_DIR) + "/build/bench-config";
-  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  // The program as start-up makes it, its main window sized as a maximised 1920 by 1080 one.
-  if (!StartProgram() || !gSceneView) {
+  if (!StartProgramAt1080()) {
     state.SkipWithError("start-up failed");
     return;
   }
-  gMainWindow->Show(kShowNormal);
-  Pump();
-  gMainWindow->MoveTo(0, 0, 1920, 1080, true);
-  Pump();
-  gMainWindow->HandleEvent(WM_MOVE, 0, 0);
-  gMainWindow->HandleEvent(WM_SIZE, 0, 0);
-  Pump();
   CSceneView* scene = gSceneView;
   scene->SetMode(kModeSpin);
   scene->drawFast = state.range(0) != 0;
@@ -52,8 +29,7 @@ void DragStep(benchmark::State& state) {
   }
   state.counters["width"] = client.Width();
   state.counters["height"] = client.Height();
-  ClearEventQueue();
-  EndProgram();
+  EndProgramAt1080();
 }
 } // namespace
 

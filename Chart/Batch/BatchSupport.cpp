@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 int Error(std::ostream& err, const std::string& subject, const std::string& reason, int status) {
@@ -99,9 +100,23 @@ bool MakeSpec(const std::string& path, FileSpec& spec, std::ostream& err, int& s
   return true;
 }
 
+std::string CannotRead(const std::string& path) {
+  const int error = errno;
+  // The readers refuse anything but regular files before opening them, so errno may say nothing.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    return S_ISDIR(info.st_mode) ? "cannot read: Is a directory" : "cannot read: not a regular file";
+  return std::string("cannot read: ") + (error ? std::strerror(error) : "read failed");
+}
+
 BatchShow::BatchShow() : previous_(gShow) { gShow = &show_; }
 
 BatchShow::~BatchShow() { gShow = previous_; }
+
+void BatchShow::UseFrameRate(std::optional<int> rate) {
+  gFrameRate = rate ? *rate : ReadFrameRateSetting();
+  show_.maxFrame = MaxFrameForRate(gFrameRate);
+}
 
 bool BatchShow::Load(const std::string& path, std::ostream& err, int& status) {
   FileSpec spec;
@@ -112,7 +127,7 @@ bool BatchShow::Load(const std::string& path, std::ostream& err, int& status) {
   case CShow::LoadResult::kLoaded:
     return true;
   case CShow::LoadResult::kCannotOpen:
-    status = InputError(err, path, std::string("cannot read: ") + (errno ? std::strerror(errno) : "read failed"));
+    status = InputError(err, path, CannotRead(path));
     return false;
   case CShow::LoadResult::kNotAShow:
     break;

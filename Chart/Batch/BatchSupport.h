@@ -33,6 +33,9 @@ bool ParseArgs(const BatchArgs& args, const std::vector<std::string>& valued, co
 // A whole decimal number of 32 bits, or nothing.
 std::optional<int> ParseInteger(const std::string& text);
 
+// "cannot read: <why>" for a path a reader refused, with errno as the failed open left it.
+std::string CannotRead(const std::string& path);
+
 // A path as a file reference; false (error printed, status set) when it does not fit.
 bool MakeSpec(const std::string& path, FileSpec& spec, std::ostream& err, int& status);
 
@@ -45,6 +48,9 @@ public:
   BatchShow(const BatchShow&) = delete;
   BatchShow& operator=(const BatchShow&) = delete;
   CShow& operator*() { return show_; }
+  // The command's frame rate: rate (from --rate) or else the stored setting, read once as
+  // start-up reads it, into gFrameRate; the show's timeline follows it as at start-up.
+  void UseFrameRate(std::optional<int> rate);
   CShow* operator->() { return &show_; }
   // Loads path; false with one error line (and status 2) when it cannot be read or is no show.
   bool Load(const std::string& path, std::ostream& err, int& status);

@@ -19,10 +19,12 @@ bool ReadChanges(const std::string& path, std::string& text, std::ostream& err, 
   const std::string name = path == "-" ? "standard input" : path;
   std::ifstream file;
   if (path != "-") {
+    // As every reader: a FIFO or device is refused unopened; "-" reads a pipe on purpose.
     errno = 0;
-    file.open(path, std::ios::binary);
-    if (!file) {
-      status = InputError(err, name, std::string("cannot read: ") + (errno ? std::strerror(errno) : "open failed"));
+    if (IsRegularFile(path.c_str()))
+      file.open(path, std::ios::binary);
+    if (!file.is_open()) {
+      status = InputError(err, name, CannotRead(path));
       return false;
     }
   }

@@ -45,10 +45,7 @@ int RunEval(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   }
 
   BatchShow show;
-  if (rate)
-    gFrameRate = *rate;
-  // The timeline length follows the rate as it does at start-up.
-  show->maxFrame = MaxFrameForRate(gFrameRate);
+  show.UseFrameRate(rate);
   if (!show.Load(parsed.positional[0], err, status))
     return status;
 

@@ -54,11 +54,9 @@ int RunFrame(const BatchArgs& args, std::ostream&, std::ostream& err) {
   }
 
   BatchShow show;
-  if (rate)
-    gFrameRate = *rate;
+  show.UseFrameRate(rate);
   if (width == 0)
     DefaultFrameSize(gFrameRate, width, height);
-  show->maxFrame = MaxFrameForRate(gFrameRate);
   if (!show.Load(parsed.positional[0], err, status))
     return status;
   std::string error;

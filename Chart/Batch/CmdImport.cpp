@@ -38,7 +38,7 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   std::string text;
   errno = 0;
   if (!CShow::ReadDataFile(dataSpec, text))
-    return InputError(err, dataPath, std::string("cannot read: ") + (errno ? std::strerror(errno) : "read failed"));
+    return InputError(err, dataPath, CannotRead(dataPath));
   if (!ImportData(*show, text, format, col, row, dataPath, err, status))
     return status;
   // Saved as the program saves: evaluated at frame 0.

@@ -310,9 +310,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return InputError(err, job.outPath, "already exists (use --force to replace it)");
 
   BatchShow show;
-  if (rate)
-    gFrameRate = *rate;
-  show->maxFrame = MaxFrameForRate(gFrameRate);
+  show.UseFrameRate(rate);
   if (!show.Load(showPath, err, status))
     return status;
   if (!parsed.Has("--size") && gFrameRate == 2500)

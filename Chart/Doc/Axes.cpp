@@ -16,7 +16,7 @@ float BarLabelX(int k, int n, int seriesWidth) {
   return -0.75f + gl + bl / 2 + k * (gl + bl);
 }
 
-void DrawPieLabels(CShow& show, CGLRenderer& gl, float tickLength) {
+void DrawPieLabels(const CShow& show, CGLRenderer& gl, float tickLength) {
   const ChartSettings& cs = show.settings;
   const int n = CategoryCount(show);
   const float* row = PieRow(show);
@@ -49,7 +49,7 @@ void DrawChartText(CGLRenderer& gl, const char* text, const FontSpec& font, floa
   gl.DrawText3D(text, anchor, font, alignment, tilt);
 }
 
-void DrawValueAxis(CShow& show) {
+void DrawValueAxis(const CShow& show) {
   const ChartSettings& cs = show.settings;
   if (!show.renderer || cs.style == kStylePie || cs.tickLength == 0)
     return;
@@ -95,7 +95,7 @@ void DrawValueAxis(CShow& show) {
   gl.BindTexture(nullptr);
 }
 
-void DrawCategoryAxis(CShow& show) {
+void DrawCategoryAxis(const CShow& show) {
   const ChartSettings& cs = show.settings;
   if (!show.renderer || cs.tickLength == 0)
     return;

@@ -10,12 +10,12 @@
 
 class CGLRenderer;
 
-void DrawWalls(CShow& show);
-void DrawGrid(CShow& show);
-void DrawSeries(CShow& show);
-void DrawValueAxis(CShow& show);
-void DrawCategoryAxis(CShow& show);
-void DrawTitle(CShow& show);
+void DrawWalls(const CShow& show);
+void DrawGrid(const CShow& show);
+void DrawSeries(const CShow& show);
+void DrawValueAxis(const CShow& show);
+void DrawCategoryAxis(const CShow& show);
+void DrawTitle(const CShow& show);
 
 // Passes of the anti-aliasing level 0..100 (1 to 4) and the pixel jitter of pass i.
 int PassCount(int level);

@@ -18,7 +18,7 @@ void CShow::DrawFrame(int level, bool noBackground, bool swap) {
   gl.BindTexture(nullptr);
   gl.SetLighting(settings.lighting);
   gl.SetChartTransform(currentState);
-  gl.Accumulate(0, passes);
+  gl.Accumulate(kAccumulatePrepare, passes);
   const bool backgroundReady = FetchBackgroundFrame(gCurrentFrame);
   const bool withBackground = settings.seeVideo && !noBackground && backgroundReady;
 
@@ -37,9 +37,9 @@ void CShow::DrawFrame(int level, bool noBackground, bool swap) {
     DrawValueAxis(*this);
     DrawCategoryAxis(*this);
     DrawTitle(*this);
-    gl.Accumulate(pass == 0 ? 1 : 2, passes);
+    gl.Accumulate(pass == 0 ? kAccumulateFirstPass : kAccumulateFurtherPass, passes);
   }
-  gl.Accumulate(3, passes);
+  gl.Accumulate(kAccumulateFinish, passes);
   gl.Present(swap);
 }
 

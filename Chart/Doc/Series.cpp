@@ -8,7 +8,7 @@ namespace {
 
 // What one call works from: which sets are drawn and the shared measures.
 struct SeriesFrame {
-  CShow& show;
+  const CShow& show;
   CGLRenderer& gl;
   const ChartSettings& cs;
   bool present[kMaxSets] = {};
@@ -20,7 +20,7 @@ struct SeriesFrame {
   float range = 0;
   float depth = 0; // Ds
 
-  SeriesFrame(CShow& s, CGLRenderer& r) : show(s), gl(r), cs(s.settings) {}
+  SeriesFrame(const CShow& s, CGLRenderer& r) : show(s), gl(r), cs(s.settings) {}
 
   bool Aside() const { return cs.placement != kPlaceStacked; }
   bool AllSets() const { return cs.showSet == 0; }
@@ -202,7 +202,7 @@ void DrawPie(SeriesFrame& f) {
 
 } // namespace
 
-void DrawSeries(CShow& show) {
+void DrawSeries(const CShow& show) {
   if (!show.renderer)
     return;
   SeriesFrame f(show, *show.renderer);

@@ -34,19 +34,22 @@ void MakeBlank(CDib& image) {
 
 int32_t MaxFrameForRate(int rate) { return static_cast<int32_t>(static_cast<int64_t>(rate) * 60 / 100 * 10); }
 
-CShow::CShow() {
+int ReadFrameRateSetting() {
+  // A hand-edited settings file may hold anything: a rate below one frame a second divides by
+  // zero in every timecode and timeline step, while one past 120 frames a second gives a
+  // timeline no one can scroll.
+  const int32_t rate = ReadPrefInt("FrameRate", 2997);
+  return rate >= 100 && rate <= 12000 ? rate : 2997;
+}
+
+CShow::CShow(int frameRate) {
   clipKeyFrame.frame = kNoClip;
   Reset();
-  // A hand-edited settings file may hold anything: a ratio of 0 would make the projection
-  // infinite, and a rate below one frame a second divides by zero in every timecode and timeline
-  // step, while one past 120 frames a second gives a timeline no one can scroll.
+  // A ratio of 0 in a hand-edited settings file would make the projection infinite.
   const int32_t aspect = ReadPrefInt("AspectMode", 7500);
   aspectRatio = static_cast<float>((aspect >= 1000 && aspect <= 20000 ? aspect : 7500) * 0.0001);
   fieldSwap = ReadPrefInt("FieldSwap", 0) != 0;
-  const int32_t rate = ReadPrefInt("FrameRate", 2997);
-  gFrameRate = rate >= 100 && rate <= 12000 ? rate : 2997;
-  // Start-up sets this again; a show made elsewhere (tests, the batch tool) gets it too.
-  maxFrame = MaxFrameForRate(gFrameRate);
+  maxFrame = MaxFrameForRate(frameRate);
   renderer = nullptr;
 }
 

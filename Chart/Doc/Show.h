@@ -5,6 +5,7 @@
 #include "../../Common/CrossPlatform/FileSpec.h"
 #include "../../Common/CrossPlatform/Types.h"
 #include "../../Common/Utilities/ChartRecords.h"
+#include "../../Common/Utilities/Globals.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -112,7 +113,9 @@ extern CShowPanes* gShowPanes;
 
 class CShow {
 public:
-  CShow();
+  // The show with its defaults and the stored aspect ratio and field order; its timeline is ten
+  // minutes at frameRate (hundredths of a frame per second). Changes no process-wide value.
+  explicit CShow(int frameRate = gFrameRate);
   ~CShow();
   CShow(const CShow&) = delete;
   CShow& operator=(const CShow&) = delete;
@@ -221,5 +224,8 @@ constexpr long kMaxDataFileBytes = 32767;  // the most a data file import takes
 // The timeline length fixed at start-up: ten minutes of video at rate (hundredths of a frame per
 // second), e.g. 17980 frames at 2997.
 int32_t MaxFrameForRate(int rate);
+// The stored "FrameRate" setting in hundredths of a frame per second; 2997 when it is absent or
+// absurd. Start-up and each batch command read it once and set gFrameRate from it.
+int ReadFrameRateSetting();
 
 extern CShow* gShow;

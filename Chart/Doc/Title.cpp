@@ -3,7 +3,7 @@
 
 #include "../../Common/OpenGL/GLRenderer.h"
 
-void DrawTitle(CShow& show) {
+void DrawTitle(const CShow& show) {
   const ChartSettings& cs = show.settings;
   if (!show.renderer || cs.title[0] == 0)
     return;

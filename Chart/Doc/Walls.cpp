@@ -18,7 +18,7 @@ void Panel(CGLRenderer& gl, PackedColour colour, const float corners[4][3], int 
 }
 } // namespace
 
-void DrawWalls(CShow& show) {
+void DrawWalls(const CShow& show) {
   const ChartSettings& cs = show.settings;
   if (!show.renderer || cs.style == kStylePie)
     return;
@@ -50,7 +50,7 @@ void DrawChartLine(CGLRenderer& gl, PackedColour colour, float x0, float y0, flo
   gl.DrawLine(a, b, 2, &normal);
 }
 
-void DrawGrid(CShow& show) {
+void DrawGrid(const CShow& show) {
   const ChartSettings& cs = show.settings;
   if (!show.renderer || cs.style == kStylePie)
     return;

@@ -51,11 +51,11 @@ bool CImageButton::HitButton(int x, int y, int state) {
 
 void CControlStrip::Attach(CWindow* host) {
   host_ = host;
-  closeButton.Init(host, 122, 121, 0, 0);
-  playBackward.Init(host, 105, 106, 0, 107);
-  stop.Init(host, 102, 109, 0, 102);
-  playForward.Init(host, 108, 103, 0, 104);
-  keyFrame.Init(host, 111, 112, 0, 0);
+  closeButton.Init(host, kBitmapCloseUp, kBitmapClosePressed, 0, 0);
+  playBackward.Init(host, kBitmapBackwardUp, kBitmapBackwardPressed, 0, kBitmapBackwardLatched);
+  stop.Init(host, kBitmapStopUp, kBitmapStopPressed, 0, kBitmapStopUp);
+  playForward.Init(host, kBitmapForwardUp, kBitmapForwardPressed, 0, kBitmapForwardLatched);
+  keyFrame.Init(host, kBitmapKeyFrameUp, kBitmapKeyFramePressed, 0, 0);
   direction_ = 0;
   int64_t ticks = PerfFrequency() * 100 / (gFrameRate > 0 ? gFrameRate : 2997);
   ticksPerFrame_ = ticks > 0 ? ticks : 1;

@@ -15,6 +15,20 @@ constexpr int kButtonPressed = 1;
 constexpr int kButtonLatched = 2;
 constexpr int kButtonDisabled = 3;
 
+// Bitmap resources of the transport box's buttons.
+constexpr int kBitmapStopUp = 102;
+constexpr int kBitmapForwardPressed = 103;
+constexpr int kBitmapForwardLatched = 104;
+constexpr int kBitmapBackwardUp = 105;
+constexpr int kBitmapBackwardPressed = 106;
+constexpr int kBitmapBackwardLatched = 107;
+constexpr int kBitmapForwardUp = 108;
+constexpr int kBitmapStopPressed = 109;
+constexpr int kBitmapKeyFrameUp = 111;
+constexpr int kBitmapKeyFramePressed = 112;
+constexpr int kBitmapCloseUp = 122;
+constexpr int kBitmapClosePressed = 121;
+
 // A button drawn from bitmap resources (0 means none) on its host window.
 class CImageButton {
 public:

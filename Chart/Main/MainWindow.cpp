@@ -108,7 +108,7 @@ CMainWindow::CMainWindow() {
   SetShowTitle(nullptr);
 
   gMenuBar.Attach(*this);
-  // The rate in use: a stored FrameRate the show refused as absurd has fallen back to 2997.
+  // The rate in use: a stored FrameRate start-up refused as absurd has fallen back to 2997.
   const int rate = gFrameRate;
   gMenuBar.AddMenu("File");
   gMenuBar.AddMenuItem(kCmdNewShow, "New Show", 0);
@@ -120,34 +120,35 @@ CMainWindow::CMainWindow() {
   gMenuBar.AddMenuItem(kCmdClipboardData, "Get Data from Clipboard", 0);
   gMenuBar.AddMenuItem(kCmdLoadBackground, "Load Background", 0);
   gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? 1 : 0);
-  gMenuBar.AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? 1 : 0);
-  gMenuBar.AddMenuItem(kCmdFilm, "Film", rate == 2397 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? kMenuChecked : kMenuPlain);
+  gMenuBar.AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? kMenuChecked : kMenuPlain);
+  gMenuBar.AddMenuItem(kCmdFilm, "Film", rate == 2397 ? kMenuChecked : kMenuPlain);
   gMenuBar.AddMenuItem(-1, "", 0);
   gMenuBar.AddMenuItem(kCmdExit, "Exit", 0);
 
   gMenuBar.AddMenu("Edit");
-  gMenuBar.AddMenuItem(kCmdUndo, "Undo/Z", 2);
-  gMenuBar.AddMenuItem(kCmdRedo, "Redo/Y", 2);
+  gMenuBar.AddMenuItem(kCmdUndo, "Undo/Z", kMenuGrayed);
+  gMenuBar.AddMenuItem(kCmdRedo, "Redo/Y", kMenuGrayed);
   gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdCut, "Cut/X", 2);
-  gMenuBar.AddMenuItem(kCmdCopy, "Copy/C", 2);
-  gMenuBar.AddMenuItem(kCmdPaste, "Paste/V", 2);
-  gMenuBar.AddMenuItem(kCmdDelete, "Delete", 2);
+  gMenuBar.AddMenuItem(kCmdCut, "Cut/X", kMenuGrayed);
+  gMenuBar.AddMenuItem(kCmdCopy, "Copy/C", kMenuGrayed);
+  gMenuBar.AddMenuItem(kCmdPaste, "Paste/V", kMenuGrayed);
+  gMenuBar.AddMenuItem(kCmdDelete, "Delete", kMenuGrayed);
 
   // The marks show the switches as the program uses them: any stored value other than 0 is on
   // (a hand-edited 2 or -5 would otherwise gray the item, leaving a switch no one can turn off),
   // and an absurd aspect mode has fallen back to 4:3.
   gMenuBar.AddMenu("Options");
-  gMenuBar.AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area", ReadPrefInt("ShowTVSafe", 0) != 0 ? 1 : 0);
-  gMenuBar.AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area",
+                       ReadPrefInt("ShowTVSafe", 0) != 0 ? kMenuChecked : kMenuPlain);
+  gMenuBar.AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? kMenuChecked : kMenuPlain);
 
   const long aspect = gShow ? std::lround(gShow->aspectRatio * 10000.0) : 7500;
   gMenuBar.AddMenu("Render");
-  gMenuBar.AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? kMenuChecked : kMenuPlain);
   gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? 1 : 0);
-  gMenuBar.AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? 1 : 0);
+  gMenuBar.AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain);
+  gMenuBar.AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain);
   gMenuBar.AddMenuItem(-1, "", 0);
 
   gMenuBar.AddMenu("Help");
@@ -205,20 +206,20 @@ void CMainWindow::Draw() {
 
 void CMainWindow::UpdateEditMenu() {
   for (uint32_t id : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete})
-    gMenuBar.SetMenuItemState(static_cast<int>(id), 2);
+    gMenuBar.SetMenuItemState(static_cast<int>(id), kMenuGrayed);
   if (!gShow)
     return;
   if (gShow->selectedKeyFrame >= 1) {
-    gMenuBar.SetMenuItemState(kCmdDelete, 0);
-    gMenuBar.SetMenuItemState(kCmdCut, 0);
-    gMenuBar.SetMenuItemState(kCmdCopy, 0);
+    gMenuBar.SetMenuItemState(kCmdDelete, kMenuPlain);
+    gMenuBar.SetMenuItemState(kCmdCut, kMenuPlain);
+    gMenuBar.SetMenuItemState(kCmdCopy, kMenuPlain);
   } else if (gShow->selectedKeyFrame == 0) {
-    gMenuBar.SetMenuItemState(kCmdCopy, 0);
+    gMenuBar.SetMenuItemState(kCmdCopy, kMenuPlain);
   }
   if (gShow->clipKeyFrame.frame != kNoClip)
-    gMenuBar.SetMenuItemState(kCmdPaste, 0);
-  gMenuBar.SetMenuItemState(kCmdUndo, gShow->CanUndo() ? 0 : 2);
-  gMenuBar.SetMenuItemState(kCmdRedo, gShow->CanRedo() ? 0 : 2);
+    gMenuBar.SetMenuItemState(kCmdPaste, kMenuPlain);
+  gMenuBar.SetMenuItemState(kCmdUndo, gShow->CanUndo() ? kMenuPlain : kMenuGrayed);
+  gMenuBar.SetMenuItemState(kCmdRedo, gShow->CanRedo() ? kMenuPlain : kMenuGrayed);
 }
 
 long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -259,7 +260,7 @@ long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam)
     KeyCode(message, wParam);
     break;
   case WM_MOUSEMOVE:
-    SetCursorKind(1);
+    SetCursorKind(kCursorArrow);
     if (gPaneHooks)
       gPaneHooks->StripMouse(message, wParam, lParam);
     break;

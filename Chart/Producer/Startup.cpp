@@ -60,9 +60,9 @@ ProgramArgs ParseProgramArgs(int argc, const char* const* argv, std::ostream& ou
 bool StartProgram(CPaneHooks* panes) {
   PlatformInit("Plotvane", 101);
   gPaneHooks = panes ? panes : &gProgramPanes;
-  gShow = new (std::nothrow) CShow;
-  if (gShow)
-    gShow->maxFrame = MaxFrameForRate(gFrameRate); // ten minutes at the start-up rate, fixed for the run
+  // The rate is read once; the timeline is ten minutes at it, fixed for the run.
+  gFrameRate = ReadFrameRateSetting();
+  gShow = new (std::nothrow) CShow(gFrameRate);
   gMainWindow = gShow ? new (std::nothrow) CMainWindow : nullptr;
   if (!gMainWindow || !gMainWindow->Handle()) {
     ShowMessage("Plotvane could not open its main window.");

@@ -108,19 +108,19 @@ long CSceneView::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) 
     Rect client;
     GetClientRect(client);
     if (mode == kModeMove) {
-      SetCursorKind(13);
+      SetCursorKind(kCursorOpenHand);
       if (anchor.Active()) {
         ContinueMoveDrag(sceneState, anchor, x, y, client.Width(), client.Height());
         Draw();
       }
     } else if (mode == kModeSpin) {
-      SetCursorKind(12);
+      SetCursorKind(kCursorSpin);
       if (anchor.Active()) {
         ContinueSpinDrag(sceneState, anchor, x, y, gShow ? gShow->settings.style : kStyleBar);
         Draw();
       }
     } else {
-      SetCursorKind(1);
+      SetCursorKind(kCursorArrow);
     }
     break;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../Common/CrossPlatform/Window.h"
+#include "../../Common/OpenGL/GLRenderer.h"
 #include "../Doc/Show.h"
 #include "DataGrid.h"
 #include "SceneDrag.h"
@@ -11,7 +12,8 @@
 
 constexpr int kGridEditId = 123456;
 
-class CSceneView : public CWindow {
+// The renderer presents its frames to the scene view, which copies them into its backing image.
+class CSceneView : public CWindow, public GLPresentTarget {
 public:
   // owner is the main window (null places the pane at 0, 0, 640, 480). Sets gSceneView once
   // the window exists; ends the program with a message when OpenGL cannot be used.
@@ -20,6 +22,9 @@ public:
 
   long HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) override;
   void Draw() override;
+  void PresentFrame(const uint8_t* pixels, int width, int height, int rowBytes) override {
+    CWindow::PresentFrame(pixels, width, height, rowBytes);
+  }
 
   // Leaving the data editor stores the grid into the show; entering it fills the grid.
   void SetMode(int newMode);

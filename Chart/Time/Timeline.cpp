@@ -132,9 +132,9 @@ long CTimeline::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
     } else {
       int hit = HitTest(gShow->keyFrames, gShow->keyFrameCount, x, y, GetHScrollPos(), scale);
       if (hit == -1)
-        SetCursorKind(1);
+        SetCursorKind(kCursorArrow);
       else if (hit > 0)
-        SetCursorKind(9);
+        SetCursorKind(kCursorSizeWE);
     }
     break;
   }

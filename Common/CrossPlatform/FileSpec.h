@@ -37,6 +37,8 @@ public:
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
 
+  // Reading takes regular files only (symbolic links to them included): a FIFO, device,
+  // directory or socket is refused without being opened.
   bool Open(const FileSpec& spec, int mode);
   bool Seek(long offset, int origin);
   // Transfer up to count bytes; the number transferred, or -1 when the stream is closed.
@@ -54,9 +56,15 @@ public:
   std::FILE* Handle() { return file_; }
 
 private:
+  bool OpenRegularForReading(const char* path);
+
   std::FILE* file_ = nullptr;
   FileSpec spec_;
 };
+
+// True when path names a regular file, or a symbolic link to one. Readers that open paths by
+// other means (the background movie reader) refuse anything else with it, as FileStream does.
+bool IsRegularFile(const char* path);
 
 // Combines count bytes (1 to 4) into a signed 32-bit integer; big-endian puts the first byte on top.
 int32_t BytesToInt(const unsigned char* bytes, int count, bool bigEndian);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +35,35 @@ bool FileStream::Open(const FileSpec& spec, int mode) {
   }
   if (spec.IsEmpty())
     return false;
+  if (mode == kFileRead)
+    return OpenRegularForReading(spec.name);
   file_ = std::fopen(spec.name, how);
   return file_ != nullptr;
+}
+
+bool FileStream::OpenRegularForReading(const char* path) {
+  // Refused before anything is opened: opening a FIFO waits for a writer forever, /dev/zero never
+  // ends and a device may act on being opened. The descriptor is opened without waiting and
+  // checked again, in case the path was replaced in between.
+  if (!IsRegularFile(path))
+    return false;
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
+  file_ = fdopen(fd, "rb");
+  if (!file_)
+    ::close(fd);
+  return file_ != nullptr;
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat info {};
+  return path && path[0] && stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FileStream::Seek(long offset, int origin) {

@@ -4,7 +4,6 @@
 // toolkit run (every PollEvent and WaitEvent, and the event loop).
 #pragma once
 
-#include "../OpenGL/GLRenderer.h"
 #include "Events.h"
 #include "Platform.h"
 #include "Types.h"
@@ -22,6 +21,12 @@ constexpr int kStyleSystemMenu = 0x10;
 constexpr int kStyleHScroll = 0x20;
 constexpr int kStyleVScroll = 0x40;
 
+// Menu item flags of CMenuBar::AddMenuItem and SetMenuItemState.
+constexpr int kMenuPlain = 0;
+constexpr int kMenuChecked = 1;
+constexpr int kMenuGrayed = 2;
+constexpr int kMenuDisabled = 4;
+
 // Show modes.
 constexpr int kShowHide = 0;
 constexpr int kShowNormal = 1;
@@ -29,11 +34,10 @@ constexpr int kShowMaximized = 2;
 
 // The base of every program window. A window made with an owner is placed inside the owner's
 // client area (a pane); one made without is a top-level window.
-// As a GLPresentTarget it takes the renderer's finished frames into its backing image.
-class CWindow : public GLPresentTarget {
+class CWindow {
 public:
   CWindow();
-  ~CWindow() override;
+  virtual ~CWindow();
   CWindow(const CWindow&) = delete;
   CWindow& operator=(const CWindow&) = delete;
 
@@ -81,9 +85,10 @@ public:
   // Reads one pixel of the backing image (client coordinates); false outside or without a window.
   bool ReadPixel(int x, int y, PackedColour& colour) const;
 
-  // The renderer's frame: 24-bit blue, green, red rows, bottom row first, copied into the
-  // backing image at the top left (stretched to the client size when the sizes differ).
-  void PresentFrame(const uint8_t* pixels, int width, int height, int rowBytes) override;
+  // A finished frame: 24-bit blue, green, red rows, bottom row first, each rowBytes long, copied
+  // into the backing image at the top left (stretched to the client size when the sizes differ).
+  // The window that shows the renderer's frames hands them on through it.
+  void PresentFrame(const uint8_t* pixels, int width, int height, int rowBytes);
 
   CWindow* owner = nullptr; // the derived constructors set it to the main window
 
@@ -167,8 +172,22 @@ private:
   int controlId_ = 0;
 };
 
-// 1 arrow, 2 cross hair, 3 text beam, 4 no entry, 5 move, 6 NE-SW, 7 N-S, 8 NW-SE, 9 W-E,
-// 10 up arrow, 11 busy, 12 curved double arrow (spin), 13 open hand (move); other kinds hide it.
+// Cursor kinds of SetCursorKind; other kinds hide the cursor.
+enum CursorKind : int {
+  kCursorArrow = 1,
+  kCursorCrossHair = 2,
+  kCursorTextBeam = 3,
+  kCursorNoEntry = 4,
+  kCursorMove = 5,
+  kCursorSizeNESW = 6,
+  kCursorSizeNS = 7,
+  kCursorSizeNWSE = 8,
+  kCursorSizeWE = 9,
+  kCursorUpArrow = 10,
+  kCursorBusy = 11,
+  kCursorSpin = 12,     // curved double arrow
+  kCursorOpenHand = 13, // the scene view's move mode
+};
 void SetCursorKind(int kind);
 int CurrentCursorKind();
 void Beep(int kind);

@@ -6,8 +6,8 @@
 
 #include "../CDib/CDib.h"
 #include "../CrossPlatform/FileSpec.h"
-#include "../MakeMovieQT/MovieFault.h"
-#include "../MakeMovieQT/VideoEncoder.h"
+#include "../MovieCore/MovieFault.h"
+#include "../MovieCore/VideoEncoder.h"
 #include "AviFormat.h"
 #include "MovieFile.h"
 

@@ -106,7 +106,8 @@ bool CloseDps() {
 bool OpenRtv(const char* path, const CDib& image) {
   gRtv.library.Release();
   if (!gRtv.library.Load(kVideoToasterLibrary)) {
-    ShowMessage("KelvoRTV.dll is not installed!");
+    const std::string text = std::string(kVideoToasterLibrary) + " is not installed!";
+    ShowMessage(text.c_str());
     return false;
   }
   gRtv.path = path ? path : "";

@@ -35,7 +35,7 @@ int AddDpsFrame(const CDib& image);
 bool CloseDps();
 
 // False when the library or its entry is missing or VTOpen refuses; a missing library also shows
-// "KelvoRTV.dll is not installed!". Nothing stays loaded after a failure.
+// "KelvoRTV.so is not installed!". Nothing stays loaded after a failure.
 bool OpenRtv(const char* path, const CDib& image);
 bool AddRtvFrame(int frame, const CDib& image);
 bool CloseRtv();

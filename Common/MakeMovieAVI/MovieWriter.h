@@ -4,7 +4,7 @@
 
 #include "../CDib/CDib.h"
 #include "../CrossPlatform/FileSpec.h"
-#include "../MakeMovieQT/MovieFault.h"
+#include "../MovieCore/MovieFault.h"
 
 class CWindow;
 

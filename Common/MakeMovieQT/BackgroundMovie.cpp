@@ -166,7 +166,7 @@ bool CloseBackgroundMovie() {
 
 long OpenBackgroundMovie(const FileSpec& spec, CDib& image) {
   CloseBackgroundMovie();
-  if (spec.IsEmpty())
+  if (spec.IsEmpty() || !IsRegularFile(spec.name))
     return 0;
   gReader.kind = std::strstr(spec.name, ".mov") ? kKindQuickTime : kKindAvi;
   if (avformat_open_input(&gReader.format, spec.name, nullptr, nullptr) < 0 ||

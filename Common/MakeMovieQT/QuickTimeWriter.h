@@ -3,8 +3,8 @@
 #pragma once
 
 #include "../CDib/CDib.h"
-#include "MovieFault.h"
-#include "VideoEncoder.h"
+#include "../MovieCore/MovieFault.h"
+#include "../MovieCore/VideoEncoder.h"
 
 class CWindow;
 

@@ -24,8 +24,12 @@ struct CGLRenderer::Context {
 };
 
 CGLRenderer::CGLRenderer(GLPresentTarget* window, float ratio) : faces_(std::make_unique<OutlineFaces>()) {
-  if (!Attach(window))
+  // The context has no window surface, so it is made once and lives as long as the renderer:
+  // attaching only says where frames are presented, and textures and glyph lists stay.
+  if (!MakeContext())
     return;
+  SetFixedState();
+  window_ = window;
   ready = true;
   aspectRatio = ratio;
 }
@@ -41,21 +45,16 @@ CGLRenderer::~CGLRenderer() {
 bool CGLRenderer::AttachWindow(GLPresentTarget* window) {
   if (!ready)
     return false;
-  return Attach(window);
-}
-
-bool CGLRenderer::Attach(GLPresentTarget* window) {
   window_ = window;
   if (offscreen_) {
+    // Back from the test rendering: draw at the window's viewport again.
+    offscreen_ = false;
     viewWidth_ = windowViewWidth_;
     viewHeight_ = windowViewHeight_;
-    offscreen_ = false;
+    if (!Live() || !EnsureFramebuffer(viewWidth_, viewHeight_))
+      return false;
+    glViewport(0, 0, viewWidth_, viewHeight_);
   }
-  // Textures and glyph lists die with the old context, so every attachment starts afresh.
-  DropContext();
-  if (!MakeContext())
-    return false;
-  SetFixedState();
   return true;
 }
 
@@ -272,19 +271,19 @@ void CGLRenderer::Accumulate(int step, int passCount) {
   const int h = viewHeight_;
   const bool sized = accumulationWidth_ == w && accumulationHeight_ == h;
   switch (step) {
-  case 0:
+  case kAccumulatePrepare:
     accumulation_.assign(static_cast<size_t>(w) * h * 4, 0);
     accumulationWidth_ = w;
     accumulationHeight_ = h;
     break;
-  case 1:
-  case 2: {
+  case kAccumulateFirstPass:
+  case kAccumulateFurtherPass: {
     if (!sized)
       return;
     FindPassShare(passCount);
     const float k = 1.0f / static_cast<float>(passCount);
     const uint32_t m = passMultiplier_;
-    const bool first = step == 1;
+    const bool first = step == kAccumulateFirstPass;
     // Every byte b of a pass adds trunc(b / passes), truncated after every addition: white over
     // four passes ends at 252. The multiplier form is the same arithmetic where it was found to be.
     ReadViewportRows([&](int row, const uint8_t* rgba) {
@@ -300,7 +299,7 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     });
     break;
   }
-  case 3:
+  case kAccumulateFinish:
     if (sized) {
       DrawRgbaOverViewport(accumulation_.data(), w, h);
       averageShown_ = true;

@@ -33,6 +33,14 @@ public:
   virtual void PresentFrame(const uint8_t* pixels, int width, int height, int rowBytes) = 0;
 };
 
+// The steps of CGLRenderer::Accumulate.
+enum AccumulateStep : int {
+  kAccumulatePrepare = 0,
+  kAccumulateFirstPass = 1,
+  kAccumulateFurtherPass = 2,
+  kAccumulateFinish = 3,
+};
+
 // Text alignment of DrawText3D.
 enum TextAlign : int { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
 
@@ -51,6 +59,8 @@ public:
   CGLRenderer& operator=(const CGLRenderer&) = delete;
 
   bool IsReady() const { return ready; }
+  // Where Present(true) hands frames from now on (null: nowhere), and back from off-screen
+  // drawing to the window's viewport. The context, its textures and glyph sets are kept.
   bool AttachWindow(GLPresentTarget* window);
   GLPresentTarget* AttachedWindow() const { return window_; }
 
@@ -69,7 +79,8 @@ public:
                             long keyColour);
   void DrawBackgroundImage(const CDib& image);
 
-  // Anti-aliasing: step 0 prepare, 1 first pass, 2 further pass, 3 finish.
+  // Anti-aliasing, step by step (AccumulateStep): prepare, after the first pass, after each
+  // further pass, finish.
   void Accumulate(int step, int passCount);
   // Reads the viewport into image (re-made at its size, 24 bits, bottom row first).
   void ReadFrame(CDib& image);
@@ -114,7 +125,6 @@ private:
     int style = 0;
   };
 
-  bool Attach(GLPresentTarget* window);
   // True when the renderer can draw; makes its context current (another renderer may have
   // been drawing on this thread).
   bool Live();

@@ -1,3 +1,4 @@
+#include "../../Common/CrossPlatform/SpecialFiles.h"
 #include "BatchFixture.h"
 #include "Chart/Batch/ShowKeys.h"
 #include "Chart/Doc/Show.h"
@@ -226,6 +227,7 @@ TEST_F(Apply, RefusesChangesItCannotStoreNamingTheKey) {
   EXPECT_EQ(ReadBytes("s.pvn"), before);
   EXPECT_FALSE(fs::exists(File("out.pvn")));
 
+  specialfiles::WatchedFifo fifo(File("changes.json"));
   const struct {
     std::vector<std::string> args;
     int status;
@@ -234,8 +236,11 @@ TEST_F(Apply, RefusesChangesItCannotStoreNamingTheKey) {
       {{"apply", File("s.pvn"), File("c.json"), "--force"}, 1},
       {{"apply", File("s.pvn"), File("missing.json")}, 2},
       {{"apply", File("missing.pvn"), File("c.json")}, 2},
+      {{"apply", File("s.pvn"), fifo.Path()}, 2},
+      {{"apply", File("s.pvn"), "/dev/zero"}, 2},
   };
   Write("c.json", "{}");
   for (const auto& o : others)
     EXPECT_EQ(Run(o.args).status, o.status) << o.args.back();
+  EXPECT_FALSE(fifo.ReaderOpened());
 }

@@ -1,3 +1,4 @@
+#include "../../Common/CrossPlatform/SpecialFiles.h"
 #include "BatchFixture.h"
 #include "Chart/Doc/Show.h"
 
@@ -179,6 +180,7 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
   std::string shortShow = Read("good.pvn").substr(0, 5950);
   Write("short.pvn", shortShow);
   const std::string good = Read("good.pvn");
+  specialfiles::WatchedFifo fifo(File("pipe.pvn"));
   struct Case {
     std::vector<std::string> args;
     std::string named; // the file the error line must name
@@ -194,6 +196,10 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
       {{"import", File("missing.pvn"), File("d.txt"), "-o", File("new.pvn")}, "missing.pvn"},
       {{"import", File("good.pvn"), File("d.txt"), "-o", File("no/such/dir/x.pvn")}, "x.pvn"},
       {{"new", File("no/such/dir/x.pvn")}, "x.pvn"},
+      {{"info", fifo.Path()}, "pipe.pvn: cannot read: not a regular file"},
+      {{"eval", "/dev/zero", "--frame", "1"}, "/dev/zero: cannot read: not a regular file"},
+      {{"import", File("good.pvn"), fifo.Path()}, "pipe.pvn: cannot read: not a regular file"},
+      {{"import", File("good.pvn"), "/dev/zero"}, "/dev/zero: cannot read: not a regular file"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
@@ -204,6 +210,7 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
   }
   EXPECT_EQ(Read("good.pvn"), good);
   EXPECT_FALSE(fs::exists(File("new.pvn")));
+  EXPECT_FALSE(fifo.ReaderOpened());
 }
 
 TEST_F(Batch, AFileSizeLimitFailsTheSaveAndLeavesNoTemporary) {

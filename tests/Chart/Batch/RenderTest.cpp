@@ -1,3 +1,4 @@
+#include "../../Common/CrossPlatform/SpecialFiles.h"
 #include "../../Common/MakeMovieAVI/MovieProbe.h"
 #include "BatchFixture.h"
 #include "Chart/Batch/BatchRenderer.h"
@@ -200,7 +201,7 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     {{"render", show, TempPath("a.avi"), "--size", "63x48", "--codec", "H264"}, 2, "cannot take this frame size"},
     {{"render", show, TempPath("a.dps"), "--size", "640x480"}, 2, "DPS files take 720 x 576"},
     {{"render", show, TempPath("a.dps")}, 2, "(error 7)"},
-    {{"render", show, TempPath("a.rtv")}, 2, "KelvoRTV.dll is not installed!"},
+    {{"render", show, TempPath("a.rtv")}, 2, "KelvoRTV.so is not installed!"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.args);
@@ -264,6 +265,23 @@ TEST_F(Render, ABackgroundMovieShowsBehindTheChart) {
         EXPECT_LT(corner[k], 40) << "frame " << f << " byte " << k;
     }
   }
+}
+
+TEST_F(Render, ABackgroundThatIsNoRegularFileIsNeverOpenedAndLeavesTheFrameBlack) {
+  // A FIFO would hold the tool forever waiting for a writer; /dev/zero never ends.
+  const std::string plain = TempPath("plain.png");
+  ASSERT_EQ(Run({"frame", MakeShow(3), "--frame", "0", "--size", "64x48", "-o", plain}).status, 0);
+  specialfiles::WatchedFifo movieFifo(TempPath("pipe.avi"));
+  specialfiles::WatchedFifo pictureFifo(TempPath("pipe.bmp"));
+  for (const std::string& background : {movieFifo.Path(), pictureFifo.Path(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(background);
+    const std::string picture = TempPath("over.png");
+    const Result r = Run({"frame", MakeShow(3, background), "--frame", "0", "--size", "64x48", "-o", picture});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(picture), ReadFile(plain));
+  }
+  EXPECT_FALSE(movieFifo.ReaderOpened());
+  EXPECT_FALSE(pictureFifo.ReaderOpened());
 }
 
 TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {

@@ -74,11 +74,21 @@ TEST(ShowConstruction, AbsurdStoredRatesAndRatiosFallBackToTheDefaults) {
     SCOPED_TRACE(c.frameRate);
     WritePrefInt("FrameRate", c.frameRate);
     WritePrefInt("AspectMode", c.aspectMode);
+    EXPECT_EQ(ReadFrameRateSetting(), c.expectedRate);
     CShow show;
-    EXPECT_EQ(gFrameRate, c.expectedRate);
     EXPECT_FLOAT_EQ(show.aspectRatio, c.expectedRatio);
-    EXPECT_GT(show.maxFrame, 0);
   }
+  ClearPrefs();
+}
+
+TEST(ShowConstruction, LeavesTheProcessRateAloneAndTakesTheTimelineFromTheRateGiven) {
+  WritePrefInt("FrameRate", 2397);
+  gFrameRate = 2500;
+  CShow atProcessRate;
+  CShow film(2397);
+  EXPECT_EQ(gFrameRate, 2500);
+  EXPECT_EQ(atProcessRate.maxFrame, 15000);
+  EXPECT_EQ(film.maxFrame, 14380);
   ClearPrefs();
   gFrameRate = 2997;
 }

@@ -1,4 +1,5 @@
 #include "Common/CrossPlatform/FileSpec.h"
+#include "SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,45 @@ TEST(FileStream, ModesSeekAndClosedStreams) {
   EXPECT_STREQ(stream.Spec().name, spec.name);
   EXPECT_TRUE(stream.Close());
   EXPECT_FALSE(stream.Open(spec, 3)) << "unknown mode";
+}
+
+TEST(FileStream, ReadingRefusesWhatIsNoRegularFileWithoutOpeningIt) {
+  const fs::path dir = TestDir();
+  {
+    std::ofstream(dir / "plain.txt") << "text";
+  }
+  fs::create_symlink(dir / "plain.txt", dir / "link.txt");
+  fs::create_directories(dir / "folder");
+  specialfiles::WatchedFifo fifo((dir / "pipe.bmp").string());
+  specialfiles::BoundSocket socket;
+  const struct {
+    std::string path;
+    bool opens;
+  } cases[] = {
+      {(dir / "plain.txt").string(), true}, {(dir / "link.txt").string(), true},
+      {fifo.Path(), false},                 {"/dev/zero", false},
+      {(dir / "folder").string(), false},   {socket.Path(), false},
+      {(dir / "missing").string(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileSpec spec;
+    spec.SetPath(c.path.c_str());
+    EXPECT_EQ(IsRegularFile(c.path.c_str()), c.opens);
+    FileStream stream;
+    EXPECT_EQ(stream.Open(spec, kFileRead), c.opens);
+    EXPECT_EQ(stream.IsOpen(), c.opens);
+    if (c.opens) {
+      char text[8] = {};
+      EXPECT_EQ(stream.Read(text, 8), 4);
+    }
+  }
+  EXPECT_FALSE(fifo.ReaderOpened());
+  // Writing goes where the user points, a device included.
+  FileSpec null;
+  null.SetPath("/dev/null");
+  FileStream out;
+  EXPECT_TRUE(out.Open(null, kFileWrite));
 }
 
 TEST(ByteOrder, BytesToIntAndReverseBytes) {

@@ -1,5 +1,6 @@
 #include "Common/CrossPlatform/Messages.h"
 #include "Common/CrossPlatform/Prefs.h"
+#include "Common/MakeMovieAVI/CompanionAbi.h"
 #include "Common/MakeMovieAVI/CompanionLibrary.h"
 #include "Common/MakeMovieAVI/CompanionWriters.h"
 #include "Common/MakeMovieAVI/MovieWriter.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <vector>
 
 using namespace movietest;
 
@@ -187,9 +189,23 @@ TEST_F(CompanionWriters, WithoutKelvoRtvTheUserIsToldAndNothingOpens) {
   SetCompanionFolder(FolderWith("rtv-missing", {}));
   CDib image(720, 486, 24);
   EXPECT_FALSE(OpenMovie(SpecOf(TempPath("missing.rtv")), image, 29.97f, 50, 1));
-  EXPECT_EQ(messages_.shown, "KelvoRTV.dll is not installed!\n");
+  EXPECT_EQ(messages_.shown, "KelvoRTV.so is not installed!\n");
   EXPECT_FALSE(AddRtvFrame(0, image));
   EXPECT_FALSE(CloseRtv());
+}
+
+TEST(CompanionFaults, TextsNameTheLibrariesAsTheLoaderLooksThemUp) {
+  const struct {
+    MovieFault fault;
+    std::vector<const char*> libraries;
+  } cases[] = {
+      {MovieFault::DpsLibrary, {kMjpegEncoderLibrary, kDpsMakerLibrary}},
+      {MovieFault::DpsFrame, {kMjpegEncoderLibrary, kDpsMakerLibrary}},
+      {MovieFault::RtvLibrary, {kVideoToasterLibrary}},
+  };
+  for (const auto& c : cases)
+    for (const char* library : c.libraries)
+      EXPECT_NE(std::string(MovieFaultText(c.fault)).find(library), std::string::npos) << library;
 }
 
 TEST_F(CompanionWriters, ARefusedVideoToasterOpenUnloadsTheLibraryWithoutAMessage) {

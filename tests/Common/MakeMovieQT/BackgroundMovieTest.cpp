@@ -1,3 +1,4 @@
+#include "../CrossPlatform/SpecialFiles.h"
 #include "../MakeMovieAVI/MovieProbe.h"
 #include "Common/MakeMovieAVI/AviWriter.h"
 #include "Common/MakeMovieQT/BackgroundMovie.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -225,4 +227,17 @@ TEST_F(BackgroundMovie, OpeningAnotherMovieClosesTheFirst) {
   EXPECT_FALSE(ReadBackgroundFrame(10, image)) << "frame 10 was the first movie's";
   ASSERT_TRUE(ReadBackgroundFrame(4, image));
   EXPECT_TRUE(SameAsFrame(image, 4));
+}
+
+TEST_F(BackgroundMovie, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
+  specialfiles::WatchedFifo fifo(TempPath("pipe.avi"));
+  const std::string folder = TempPath("folder.mov");
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : {fifo.Path(), std::string("/dev/zero"), folder}) {
+    SCOPED_TRACE(path);
+    CDib image(4, 4, 24);
+    EXPECT_EQ(OpenBackgroundMovie(SpecOf(path), image), 0);
+    EXPECT_EQ(image.Width(), 4);
+  }
+  EXPECT_FALSE(fifo.ReaderOpened());
 }

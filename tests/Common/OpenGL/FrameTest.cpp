@@ -266,8 +266,7 @@ TEST_F(RenderTest, OffscreenMemoryHoldsTheFlushedFrame) {
   EXPECT_EQ(h, 400);
 }
 
-TEST(RendererLifetime, EveryAttachmentStartsAFreshContext) {
-  // Several renderers in turn, and re-attachment, each with a working context.
+TEST(RendererLifetime, SeveralRenderersInTurnEachDrawAfterReattaching) {
   for (int i = 0; i < 3; ++i) {
     CGLRenderer renderer(nullptr, 0.75f);
     ASSERT_TRUE(renderer.IsReady());

@@ -105,23 +105,29 @@ TEST_F(RenderTest, FontCacheSharesSetsAndTurnsOverOldestFirst) {
       {faces[3], {"DejaVu Sans", "Courier", "Liberation Serif", "Liberation Mono"}},
       {faces[4], {"DejaVu Sans", "Courier", "Times", "Liberation Mono"}},
   };
+  auto greenPixels = [&] {
+    renderer->ReadFrame(frame);
+    int covered = 0;
+    for (int y = 0; y < 486; ++y)
+      for (int x = 0; x < 720; ++x)
+        covered += PixelOf(frame, x, y).g > 128;
+    return covered;
+  };
   for (const Step& step : steps) {
     renderer->Clear(true);
     renderer->DrawText3D("W", White(-0.1f, 0), Font(step.face, 0, 100), kAlignLeft, 0);
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(renderer->FontSlotFace(i), step.slots[i]) << step.face << " slot " << i;
     // Each text is drawn with a working set of its own: a 0.5-unit "W" covers hundreds of pixels.
-    renderer->ReadFrame(frame);
-    int covered = 0;
-    for (int y = 0; y < 486; ++y)
-      for (int x = 0; x < 720; ++x)
-        covered += PixelOf(frame, x, y).g > 128;
-    EXPECT_GT(covered, 1000) << step.face;
+    EXPECT_GT(greenPixels(), 1000) << step.face;
   }
-  // A new context starts with empty slots.
+  // Attaching keeps the context: the sets stay, and a kept one still draws its glyphs.
   ASSERT_TRUE(renderer->AttachWindow(nullptr));
+  renderer->Clear(true);
+  renderer->DrawText3D("W", White(-0.1f, 0), Font(faces[4], 0, 100), kAlignLeft, 0);
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(renderer->FontSlotFace(i), "");
+    EXPECT_EQ(renderer->FontSlotFace(i), steps[5].slots[i]) << "slot " << i;
+  EXPECT_GT(greenPixels(), 1000);
 }
 
 TEST_F(RenderTest, UnlitTextKeepsItsColourUnderLighting) {

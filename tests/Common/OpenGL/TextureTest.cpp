@@ -88,9 +88,9 @@ TEST_F(RenderTest, UploadTakesSlotsInOrderAndStopsAtTheLimit) {
     ASSERT_EQ(renderer->UploadTexture(*image, false), slot);
   EXPECT_EQ(renderer->UploadTexture(*image, false), kNoTextureName);
   EXPECT_EQ(renderer->UploadTexture(*image, true), kBackgroundTextureName);
-  // A new context starts again at slot 0.
+  // Attaching keeps the context and so its textures: the slots stay taken.
   ASSERT_TRUE(renderer->AttachWindow(nullptr));
-  EXPECT_EQ(renderer->UploadTexture(*image, false), 0u);
+  EXPECT_EQ(renderer->UploadTexture(*image, false), kNoTextureName);
 }
 
 TEST_F(RenderTest, BackgroundFillsTheViewportAndNeverHidesLaterDrawing) {

@@ -35,11 +35,11 @@ const char* MovieFaultText(MovieFault fault) {
   case MovieFault::DpsSize:
     return "DPS files take 720 x 576 at 25 fps or 720 x 486 at other rates";
   case MovieFault::DpsLibrary:
-    return "the DPS libraries are missing or refused the movie";
+    return "the DPS libraries MsMjpgEnc.so and DPSMaker5.so are missing or refused the movie";
   case MovieFault::DpsFrame:
-    return "the DPS libraries refused a frame";
+    return "the DPS libraries MsMjpgEnc.so and DPSMaker5.so refused a frame";
   case MovieFault::RtvLibrary:
-    return "the VideoToaster library is missing or refused the movie";
+    return "the VideoToaster library KelvoRTV.so is missing or refused the movie";
   case MovieFault::QuickTime:
     return "libavformat could not write the QuickTime movie";
   }

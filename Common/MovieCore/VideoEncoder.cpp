@@ -11,20 +11,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstring>
-
-const CodecEntry* FindCodec(const CodecEntry* table, const char* code) {
-  if (!table || !code)
-    return nullptr;
-  for (const CodecEntry* entry = table; entry->code; ++entry)
-    if (std::strcmp(entry->code, code) == 0)
-      return entry;
-  return nullptr;
-}
-
-bool CodecAvailable(const CodecEntry& codec) {
-  return !codec.encoder || avcodec_find_encoder_by_name(codec.encoder) != nullptr;
-}
 
 int MjpegScaleFor(int quality) {
   const int q = std::clamp(quality, 0, 100);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../CDib/CDib.h"
+#include "CodecTable.h"
 #include "MovieFault.h"
 
 #include <cstdint>
@@ -11,23 +12,6 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
-
-// One compressor a container offers, chosen by the four characters CodecType holds.
-struct CodecEntry {
-  const char* code = nullptr;        // exactly four characters in reading order, e.g. "MJPG", "rle "
-  const char* name = nullptr;        // what plotvane-cli codecs shows
-  const char* encoder = nullptr;     // libavcodec encoder name; null: uncompressed rows, no encoder
-  const char* pixelFormat = nullptr; // the pixel layout the encoder is fed
-  bool lossless = false;             // decodes back to the very pixels given
-  bool intraOnly = true;             // every sample is a key frame
-  int profile = -1;                  // libavcodec profile, -1 for the encoder's own
-};
-
-// The entry whose code is exactly code (case matters, "" matches an entry with code ""), or null.
-// The table ends with an entry whose code is null.
-const CodecEntry* FindCodec(const CodecEntry* table, const char* code);
-// True when this system's libavcodec has the entry's encoder (always for uncompressed rows).
-bool CodecAvailable(const CodecEntry& codec);
 
 // Takes each finished packet; returning false stops the encoding with a write fault.
 using PacketSink = std::function<bool(const AVPacket& packet)>;
