@@ -75,6 +75,13 @@ BENCHMARK_CAPTURE(LoadPicture, PhotoshopRunLength, Picture{"photoshop-rle.psd", 
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, PhotoshopRaw, Picture{"photoshop-raw.psd", "-compress none"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadPicture, Targa24RunLength, Picture{"targa24-rle.tga", "-flip -compress RLE"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadPicture, Bmp8RunLength, Picture{"bmp8-rle.bmp", "-colors 256 -type Palette -compress RLE", "BMP3:"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, Jpeg, Picture{"picture.jpg", "-quality 90"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadPicture, Png, Picture{"picture.png", "", "PNG24:"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadPicture, PngInterlaced, Picture{"picture-interlaced.png", "-interlace PNG", "PNG24:"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -9,10 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kNames[] = {"input.bmp", "input.jpg", "input.JPG", "input.tga", "input.tif",
-                                       "input.psd"};
+                                       "input.psd", "input.png"};
   SilenceMessages();
   FuzzInput input(data, size);
-  const char* name = kNames[input.Choice(6)];
+  const char* name = kNames[input.Choice(7)];
   const std::string path = WriteScratchFile(input.Rest(), input.RestSize(), name);
 
   FileSpec spec;

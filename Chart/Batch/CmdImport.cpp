@@ -7,7 +7,7 @@
 int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"--at", "-o", "--csv-separator"}, {"--csv"}, parsed, err, status))
+  if (!ParseArgs(args, {"--at", "-o", "--csv-separator"}, {"--csv", "--replace"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
     return UsageError(err, "import", "needs a show and a data file: plotvane-cli import SHOW.pvn DATA.txt");
@@ -39,7 +39,7 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   errno = 0;
   if (!CShow::ReadDataFile(dataSpec, text))
     return InputError(err, dataPath, CannotRead(dataPath));
-  if (!ImportData(*show, text, format, col, row, dataPath, err, status))
+  if (!ImportData(*show, text, format, parsed.Has("--replace"), col, row, dataPath, err, status))
     return status;
   // Saved as the program saves: evaluated at frame 0.
   show->GoToFrame(0, false);

@@ -28,15 +28,17 @@ const BatchCommand kBatchCommands[] = {
      "currentValues (32 values).\n\n"
      "The timeline is ten minutes long at the frame rate: --rate (hundredths of a frame a second), "
      "else FrameRate from the settings file, else 2997 (29.97 frames a second)."},
-    {"import", "SHOW.pvn DATA.txt|DATA.csv [--at COL,ROW] [--csv] [--csv-separator C] [-o OUT.pvn]",
-     "lay tab-delimited or CSV data over the data grid and save", RunImport,
+    {"import", "SHOW.pvn DATA.txt|DATA.csv [--at COL,ROW] [--csv] [--csv-separator C] [--replace] [-o OUT.pvn]",
+     "lay tab-delimited or CSV data over the data grid (--replace: empty the rest first) and save", RunImport,
      "Reads the text as Load Data from File does: the first line names the data sets, the first column "
      "names the labels, the other cells are the values (read like C's atof: 12.5 is 12.5, 1,5 is 1). "
      "--at COL,ROW puts the text's first cell on that cell of the grid (columns 0 to 4, rows 0 to 32; "
      "row 0 holds the set names, column 0 the labels). The show is saved in place, or to -o OUT.pvn.\n\n"
      "Files saved by spreadsheets as UTF-8 or as Unicode text (UTF-16) are converted to the "
      "Windows-1252 text a show stores (characters it lacks become ?). At most 32767 bytes, 33 rows "
-     "and 5 columns are taken.\n\n"
+     "and 5 columns are taken. The data lies over what the grid held, so cells it does not reach keep "
+     "their contents; with --replace every set name, label and value is emptied first (names and labels "
+     "empty, values 0; the title stays), so a week with fewer rows leaves none of last week's behind.\n\n"
      "A data file whose name ends in .csv (in any case), or any file with --csv, is read as CSV: fields "
      "separated by commas, or by the character --csv-separator gives (which implies --csv); a field in "
      "double quotes may hold separators, line ends and doubled quotes; lines end in CR LF, LF or CR. "

@@ -29,13 +29,16 @@ bool ChooseDataFormat(const ParsedArgs& parsed, const std::string& dataPath, Dat
   return true;
 }
 
-bool ImportData(CShow& show, const std::string& text, const DataFormat& format, int col, int row,
+bool ImportData(CShow& show, const std::string& text, const DataFormat& format, bool replace, int col, int row,
                 const std::string& dataPath, std::ostream& err, int& status) {
   if (!format.csv) {
     if (text.find_first_of("\r\n") == std::string::npos) {
       status = InputError(err, dataPath, "no line end, so there are no rows to import");
       return false;
     }
+    // The text covers its cells again, so emptying everything first leaves exactly what it holds.
+    if (replace)
+      show.ClearData();
     show.ImportText(text.c_str(), static_cast<long>(text.size()), col, row);
     return true;
   }
@@ -50,6 +53,8 @@ bool ImportData(CShow& show, const std::string& text, const DataFormat& format, 
     status = InputError(err, dataPath, "empty, so there are no rows to import");
     return false;
   }
+  if (replace)
+    show.ClearData();
   show.ImportCells(cells, col, row);
   return true;
 }

@@ -35,7 +35,7 @@ const ManualSection kBatchSections[] = {
      "  plotvane-cli render sales.pvn sales.mov --end +10:00 --codec avc1\n\n"
      "A weekly refresh of a show made in the program, with the numbers from a database as CSV and the "
      "week in the title:\n\n"
-     "  plotvane-cli import weekly.pvn numbers.csv -o weekly-new.pvn\n"
+     "  plotvane-cli import weekly.pvn numbers.csv --replace -o weekly-new.pvn\n"
      "  echo '{\"title\": \"Sales, week 12\"}' | plotvane-cli apply weekly-new.pvn -\n"
      "  plotvane-cli render weekly-new.pvn weekly.mov\n\n"
      "One show's look on another, keeping the other's data:\n\n"

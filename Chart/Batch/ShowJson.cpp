@@ -3,6 +3,7 @@
 #include "ShowKeys.h"
 
 #include "../../Common/Utilities/Codepage.h"
+#include "../../Common/Utilities/TextUtils.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,8 +13,9 @@
 using json = nlohmann::ordered_json;
 
 json JsonNumber(float value) {
-  if (!std::isfinite(value))
-    return nullptr;
+  // JSON has no infinity: a show file from elsewhere may hold one, shown as the largest float
+  // of its sign (a value that is not a number at all as 0).
+  value = ToShowFloat(value);
   // The shortest text that reads back as the float, read as a double: 0.1f shows as 0.1.
   char text[32];
   const auto end = std::to_chars(text, text + sizeof(text), value).ptr;

@@ -3,6 +3,7 @@
 #include "ShowJson.h"
 
 #include "../../Common/Utilities/Codepage.h"
+#include "../../Common/Utilities/TextUtils.h"
 
 #include <cmath>
 #include <cstring>
@@ -182,12 +183,15 @@ bool ReadFloat(const json& value, float& out, std::string& reason) {
     reason = "must be a number";
     return false;
   }
+  // info prints the largest float as its shortest text, 3.4028235e38, which is a little above
+  // it as a double; that text and anything up to it is the largest float.
+  constexpr double kLargestPrinted = 3.4028235e38;
   const double d = value.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+  if (!std::isfinite(d) || std::fabs(d) > kLargestPrinted) {
     reason = "is too large for a 32-bit float";
     return false;
   }
-  out = static_cast<float>(d);
+  out = ToShowFloat(d);
   return true;
 }
 

@@ -62,9 +62,19 @@ void CShow::ImportCells(const DataCells& cells, int col, int row) {
       else if (c == 0)
         CopyText(settings.labels[r - 1], field);
       else
-        values[c - 1][r - 1] = static_cast<float>(ParseLeadingNumber(field));
+        values[c - 1][r - 1] = ParseShowFloat(field);
     }
   }
+}
+
+void CShow::ClearData() {
+  for (int set = 0; set < kMaxSets; ++set) {
+    settings.setNames[set][0] = 0;
+    for (int label = 0; label < kMaxLabels; ++label)
+      values[set][label] = 0.0f;
+  }
+  for (int label = 0; label < kMaxLabels; ++label)
+    settings.labels[label][0] = 0;
 }
 
 bool CShow::ReadDataFile(const FileSpec& spec, std::string& text) {

@@ -141,9 +141,8 @@ public:
   // size is the number of bytes in buffer; false, with the show unchanged, when they are not a
   // whole show (wrong magic, a keyframe count outside 1..64, too few bytes for the keyframes).
   bool ReadShow(const unsigned char* buffer, long size, bool redraw);
-  // Resets the show and reads the file into it; false when the file cannot be read (the show is
-  // then unchanged) or is not a show (the show is then a reset one). On success the file becomes
-  // showFile.
+  // Resets the show and reads the file into it; false, with the show unchanged, when the file
+  // cannot be read or is not a show. On success the file becomes showFile.
   bool LoadShowFile(const FileSpec& spec, bool redraw);
   // The same, telling the two failures apart.
   enum class LoadResult { kLoaded, kCannotOpen, kNotAShow };
@@ -158,6 +157,8 @@ public:
   // Lays rows of Windows-1252 cells over the data grid the way ImportText lays its lines and
   // fields, the first row on row and the first cell on column col.
   void ImportCells(const DataCells& cells, int col, int row);
+  // Empties every set name and label and sets every value to 0; the title stays.
+  void ClearData();
   // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 converted to
   // Windows-1252. False when it cannot be read.
   static bool ReadDataFile(const FileSpec& spec, std::string& text);

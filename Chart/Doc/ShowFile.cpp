@@ -51,6 +51,17 @@ void TerminateTexts(ChartSettings& s) {
   Terminate(s.title, sizeof(s.title));
 }
 
+// A whole show: either magic, a keyframe count of 1 to 64 and the bytes for those keyframes.
+bool IsShowImage(const unsigned char* buffer, long size) {
+  if (!buffer || size < kShowHeaderBytes)
+    return false;
+  const int16_t magic = Get<int16_t>(buffer, 0, false);
+  if (magic != kShowMagic && magic != kShowMagicSwapped)
+    return false;
+  const int32_t count = Get<int32_t>(buffer, kCountOffset, magic == kShowMagicSwapped);
+  return count >= 1 && count <= kMaxKeyFrames && size >= kShowHeaderBytes + static_cast<long>(sizeof(KeyFrame)) * count;
+}
+
 int16_t NewShowId() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
@@ -84,15 +95,10 @@ long CShow::WriteShow(unsigned char* buffer) {
 }
 
 bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw) {
-  if (!buffer || size < kShowHeaderBytes)
+  if (!IsShowImage(buffer, size))
     return false;
-  const int16_t magic = Get<int16_t>(buffer, 0, false);
-  if (magic != kShowMagic && magic != kShowMagicSwapped)
-    return false;
-  const bool swapped = magic == kShowMagicSwapped;
+  const bool swapped = Get<int16_t>(buffer, 0, false) == kShowMagicSwapped;
   const int32_t count = Get<int32_t>(buffer, kCountOffset, swapped);
-  if (count < 1 || count > kMaxKeyFrames || size < kShowHeaderBytes + static_cast<long>(sizeof(KeyFrame)) * count)
-    return false;
 
   // Values and settings are taken as they are, also from a byte-swapped file.
   std::memcpy(values, buffer + kValuesOffset, sizeof(values));
@@ -127,9 +133,11 @@ CShow::LoadResult CShow::LoadShow(const FileSpec& spec, bool redraw) {
   stream.Close();
   if (failed)
     return LoadResult::kCannotOpen;
-  Reset();
-  if (!ReadShow(buffer.data(), got, redraw))
+  // A file that is not a show leaves the open show as it was.
+  if (!IsShowImage(buffer.data(), got))
     return LoadResult::kNotAShow;
+  Reset();
+  ReadShow(buffer.data(), got, redraw);
   showFile = spec;
   return LoadResult::kLoaded;
 }

@@ -11,8 +11,9 @@
 #include "Version.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,10 +29,11 @@ const char kShowFilter[] = "Plotvane Files (*.pvn)|*.pvn|All Files (*.*)|*.*|";
 const char kSaveFilter[] = "Plotvane Files (*.pvn)|*.pvn";
 const char kDataFilter[] = "Tab Delimited Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 const char kBackgroundFilter[] =
-    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.avi"
+    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png;*.avi"
     "|BMP Files (*.bmp)|*.bmp|Targa Files (*.tga)|*.tga|TIFF Files (*.tif)|*.tif"
     "|Photoshop Files (*.psd)|*.psd"
     "|Jpeg Files (*.jpg)|*.jpg"
+    "|PNG Files (*.png)|*.png"
     "|Movie Files (*.avi)|*.avi"
     "|All Files (*.*)|*.*|";
 
@@ -89,9 +91,12 @@ constexpr KeyEntry kKeyMap[] = {
     {100, true, true, KeyAction::TestRender, KeyAction::TestRender},
 };
 
-// A failed save leaves the old file as it was and the show marked modified.
-void TellSaveFailed(const FileSpec& file) {
-  ShowMessage((std::string("The show could not be saved to ") + file.name + ". Nothing on disk was changed.").c_str());
+// A failed save leaves the old file as it was and the show marked modified; error is the
+// errno the save left.
+void TellSaveFailed(const FileSpec& file, int error) {
+  ShowMessage((std::string("The show could not be saved to ") + file.name + ": " + FileErrorText(error) +
+               ". Nothing on disk was changed.")
+                  .c_str());
 }
 
 void Play(int direction) {
@@ -300,6 +305,10 @@ void CMainWindow::Command(uint32_t id) {
     gFrameRate = rate;
     WritePrefInt("FrameRate", rate);
     Draw();
+    // The timeline's timecode labels follow the new rate too.
+    if (gPaneHooks)
+      if (CWindow* timeline = gPaneHooks->TimelineWindow())
+        timeline->Draw();
     break;
   }
   case kCmdHelp: ShowHelp(this, "Chart.hlp"); break;
@@ -442,8 +451,9 @@ bool CMainWindow::SaveShow() {
   InitialFolder(folder);
   if (!SaveFileDialog(this, chosen, kSaveFilter, ".pvn", &folder))
     return false;
+  errno = 0;
   if (!gShow->SaveShowFile(chosen)) {
-    TellSaveFailed(chosen);
+    TellSaveFailed(chosen, errno);
     return false;
   }
   SetShowTitle(&gShow->showFile);
@@ -461,8 +471,9 @@ void CMainWindow::QuickSave() {
   const int remembered = gCurrentFrame;
   gShow->GoToFrame(0, true);
   FileSpec file = gShow->showFile;
+  errno = 0;
   if (!gShow->SaveShowFile(file))
-    TellSaveFailed(file);
+    TellSaveFailed(file, errno);
   gShow->GoToFrame(remembered, true);
 }
 
@@ -499,12 +510,8 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
     SetShowTitle(&gShow->showFile);
     break;
   case CShow::LoadResult::kNotAShow:
-    // The show was reset but stays untitled, so a later save asks for a name instead of
-    // writing a show over the chosen file.
+    // Nothing was read: the open show, its file and its title stay as they were.
     ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
-    gShow->showFile = FileSpec{};
-    SetShowTitle(nullptr);
-    gShow->GoToFrame(0, true);
     break;
   case CShow::LoadResult::kCannotOpen:
     // Nothing was read: the show, its file and its title stay as they were.
@@ -519,6 +526,7 @@ void CMainWindow::LoadBackground() {
   FileSpec chosen;
   FileSpec folder;
   InitialFolder(folder);
+  const std::string before = gShow->settings.background.name;
   if (OpenFileDialog(this, chosen, kBackgroundFilter, ".bmp", &folder)) {
     gShow->SetBackground(chosen);
     RememberFolder(chosen);
@@ -528,6 +536,9 @@ void CMainWindow::LoadBackground() {
     FileSpec none = gShow->settings.background;
     gShow->SetBackground(none);
   }
+  // A new or removed background is part of the show, so leaving it asks to save.
+  if (before != gShow->settings.background.name)
+    gShow->modified = true;
   gShow->GoToFrame(gCurrentFrame, true);
 }
 

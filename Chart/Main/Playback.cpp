@@ -24,8 +24,12 @@ void CControlStrip::Play(int direction) {
     return;
   const KeyFrame& last = gShow->keyFrames[std::clamp(gShow->keyFrameCount - 1, 0, kMaxKeyFrames - 1)];
   endFrame_ = std::min(gShow->maxFrame, last.frame);
-  if (gCurrentFrame >= endFrame_)
+  // Forward play from the end starts again from 0; backward play from there runs down from the
+  // end frame.
+  if (direction > 0 && gCurrentFrame >= endFrame_)
     gCurrentFrame = 0;
+  else if (direction < 0 && gCurrentFrame > endFrame_)
+    gCurrentFrame = endFrame_;
   startFrame_ = gCurrentFrame;
   startCounter_ = PerfCounter();
   RunPlaybackLoop();

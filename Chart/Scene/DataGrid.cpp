@@ -76,7 +76,7 @@ bool CDataGrid::StoreInto(CShow& show) const {
       if (std::strcmp(cells_[set][row], filled_[set][row]) == 0)
         continue;
       float& stored = show.values[set - 1][row - 1];
-      auto value = static_cast<float>(ParseLeadingNumber(cells_[set][row]));
+      const float value = ParseShowFloat(cells_[set][row]);
       changed |= value != stored;
       stored = value;
     }

@@ -221,16 +221,19 @@ void CSceneView::GridClick(int x, int y) {
     return;
   }
   CloseEditField();
-  DrawDataGrid();
   int column = 0;
   int row = 0;
+  // The grid is drawn once the new selection is known, so its headings light up the cell
+  // just clicked.
   if (!grid.CellAt(x, y, w, column, row)) {
     grid.selectedColumn = -1;
     grid.selectedRow = -1;
+    DrawDataGrid();
     return;
   }
   grid.selectedColumn = column;
   grid.selectedRow = row;
+  DrawDataGrid();
   const int c = CDataGrid::ColumnWidth(w);
   if (editField.Create(*this, column * c, grid.RowTop(row), c + 1, 15, kGridEditId, FontSans12))
     editField.SetText(grid.Cell(column, row), true);

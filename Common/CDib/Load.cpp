@@ -58,6 +58,8 @@ int CDib::Load(FileStream& stream) {
     return ReadTiff(*this, stream);
   if ((start[0] == 'B' && start[1] == 'M') || (start[0] == 'M' && start[1] == 'B'))
     return ReadBmp(*this, stream);
+  if (IsPngSignature(start, sizeof(start)))
+    return ReadPng(*this, stream);
   const char* name = stream.Spec().name;
   if (std::memcmp(start + 6, "JFIF", 4) == 0 || std::strstr(name, ".jp") || std::strstr(name, ".JP"))
     return ReadJpeg(*this, stream);

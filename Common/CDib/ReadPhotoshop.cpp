@@ -100,8 +100,10 @@ int ReadPhotoshop(CDib& image, FileStream& stream) {
   const int imageBits = channels >= 4 ? 32 : 24;
   if (!CreateForReading(image, static_cast<int>(width), static_cast<int>(height), imageBits))
     return kLoadNoMemory;
-  if (mode == kBitmap || depth == 1)
+  if (mode == kBitmap || depth == 1) {
+    SettleFourthByte(image, false);
     return kLoadOk;
+  }
 
   Layout layout;
   layout.mode = mode;
@@ -166,5 +168,7 @@ int ReadPhotoshop(CDib& image, FileStream& stream) {
       at += length;
     }
   }
+  // An RGB picture's fourth channel is its transparency; other pictures leave the byte unused.
+  SettleFourthByte(image, mode == kRgb);
   return complete ? kLoadOk : kLoadUnreadable;
 }

@@ -1,13 +1,19 @@
-// Targa files: an 18-byte header, an ID field, an optional colour map and uncompressed rows of
-// 8, 16, 24 or 32 bits, bottom row first unless the descriptor says the first row is the top.
+// Targa files: an 18-byte header, an ID field, an optional colour map and rows of 8, 16, 24 or
+// 32 bits, bottom row first unless the descriptor says the first row is the top; stored as they
+// are (types 1 to 3) or run-length coded (types 9 to 11).
 #include "Readers.h"
+
+#include <cstring>
 
 namespace {
 
 constexpr int kHeaderBytes = 18;
 constexpr int kColourMapped = 1;
 constexpr int kLastUncompressedType = 3;
+constexpr int kRunLengthOffset = 8; // types 9, 10 and 11 are 1, 2 and 3 run-length coded
+constexpr int kLastRunLengthType = 11;
 constexpr int kTopRowFirst = 0x20;
+constexpr int kAlphaBits = 0x0f;
 
 int Le16(const unsigned char* p) {
   return BytesToInt(p, 2, false) & 0xffff;
@@ -30,6 +36,49 @@ void ReadColourMap(CDib& image, const unsigned char* map, int first, int length,
   }
 }
 
+// Run-length packets: a header byte whose top bit marks a run of one pixel repeated, else a
+// literal of pixels; either way (header & 0x7f) + 1 pixels. Packets may go on from one row to the
+// next; every pixel is checked against the input and lands inside its row, and decoding stops
+// at the last pixel of the picture. Pixels the input does not reach stay zero.
+void DecodeRunLength(CDib& image, const uint8_t* in, size_t inCount, int pixelBytes, bool topRowFirst) {
+  const int width = image.Width();
+  const int height = image.Height();
+  const auto size = static_cast<size_t>(pixelBytes);
+  size_t at = 0;
+  int fileRow = 0;
+  int x = 0;
+  uint8_t* out = image.Row(topRowFirst ? height - 1 : 0);
+  // One pixel to its place; false once the picture is full.
+  auto put = [&](const uint8_t* pixel) {
+    std::memcpy(out, pixel, size);
+    out += size;
+    if (++x < width)
+      return true;
+    x = 0;
+    if (++fileRow == height)
+      return false;
+    out = image.Row(topRowFirst ? height - 1 - fileRow : fileRow);
+    return true;
+  };
+  while (at < inCount) {
+    const int header = in[at++];
+    const int count = (header & 0x7f) + 1;
+    const bool run = (header & 0x80) != 0;
+    if (run && size > inCount - at)
+      return;
+    for (int k = 0; k < count; ++k) {
+      if (!run && size > inCount - at)
+        return;
+      if (!put(in + at))
+        return;
+      if (!run)
+        at += size;
+    }
+    if (run)
+      at += size;
+  }
+}
+
 } // namespace
 
 int ReadTarga(CDib& image, FileStream& stream) {
@@ -48,7 +97,8 @@ int ReadTarga(CDib& image, FileStream& stream) {
 
   if (depth < 8 || depth > 32 || width == 0 || height == 0)
     return kLoadUnreadable;
-  if (imageType > kLastUncompressedType)
+  const bool runLength = imageType > kLastUncompressedType;
+  if (imageType > kLastRunLengthType || (runLength && imageType <= kRunLengthOffset))
     return kLoadCompressed;
   if (width > kMaxImageSide || height > kMaxImageSide)
     return kLoadTooLarge;
@@ -63,7 +113,8 @@ int ReadTarga(CDib& image, FileStream& stream) {
   if (mapLength != 0) {
     const int entryBytes = (mapEntryBits + 7) / 8;
     const long mapBytes = static_cast<long>(mapLength) * entryBytes;
-    if (depth == 8 && imageType == kColourMapped && (entryBytes == 2 || entryBytes == 3 || entryBytes == 4)) {
+    const bool mapped = imageType == kColourMapped || imageType == kColourMapped + kRunLengthOffset;
+    if (depth == 8 && mapped && (entryBytes == 2 || entryBytes == 3 || entryBytes == 4)) {
       ByteBuffer map;
       if (!map.Allocate(static_cast<size_t>(mapBytes)))
         return kLoadNoMemory;
@@ -77,16 +128,27 @@ int ReadTarga(CDib& image, FileStream& stream) {
 
   const long fileRow = static_cast<long>(width) * (depth / 8);
   const bool topRowFirst = (descriptor & kTopRowFirst) != 0;
-  if (!topRowFirst && fileRow == image.RowLength()) {
+  // The fourth byte of 32-bit pixels is alpha only when the descriptor gives alpha bits.
+  const bool alpha = (descriptor & kAlphaBits) != 0;
+  if (runLength) {
+    // At most one header byte a pixel besides the pixels themselves.
+    ByteBuffer packed;
+    size_t got = 0;
+    const int read = ReadRemaining(stream, (fileRow + width) * static_cast<long>(height), packed, got);
+    if (read != kLoadOk)
+      return read;
+    DecodeRunLength(image, packed.Data(), got, depth / 8, topRowFirst);
+  } else if (!topRowFirst && fileRow == image.RowLength()) {
     // No padding: the rows lie in the file exactly as in the buffer.
     if (stream.Read(image.Pixels(), fileRow * height) < 0)
       return kLoadUnreadable;
-    return kLoadOk;
+  } else {
+    // Each file row goes straight to its place, from the top when the file starts there.
+    for (int y = 0; y < height; ++y) {
+      if (stream.Read(image.Row(topRowFirst ? height - 1 - y : y), fileRow) < fileRow)
+        break;
+    }
   }
-  // Each file row goes straight to its place, from the top when the file starts there.
-  for (int y = 0; y < height; ++y) {
-    if (stream.Read(image.Row(topRowFirst ? height - 1 - y : y), fileRow) < fileRow)
-      break;
-  }
+  SettleFourthByte(image, alpha);
   return kLoadOk;
 }

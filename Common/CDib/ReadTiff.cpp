@@ -21,7 +21,11 @@ enum Tag : int {
   kSamplesPerPixel = 277,
   kRowsPerStrip = 278,
   kPlanarConfiguration = 284,
+  kExtraSamples = 338,
 };
+// Extra sample kinds that are transparency: premultiplied and straight alpha.
+constexpr uint32_t kAssociatedAlpha = 1;
+constexpr uint32_t kUnassociatedAlpha = 2;
 
 struct Entry {
   int type = kTypeLong;
@@ -103,6 +107,7 @@ int ReadTiff(CDib& image, FileStream& stream) {
   uint32_t samples = 3;
   uint32_t rowsPerStrip = 8192;
   uint32_t planar = 1;
+  uint32_t extraSample = 0; // unspecified: the fourth sample is no alpha
   Entry bitsPerSample{kTypeShort, 1, {}};
   // One strip at offset 1 unless the file says where its strips are.
   Entry strips{kTypeLong, 1, {}};
@@ -142,6 +147,9 @@ int ReadTiff(CDib& image, FileStream& stream) {
       break;
     case kPlanarConfiguration:
       planar = value;
+      break;
+    case kExtraSamples:
+      extraSample = value;
       break;
     default:
       break;
@@ -183,5 +191,6 @@ int ReadTiff(CDib& image, FileStream& stream) {
     }
   }
   image.SwapRedBlue();
+  SettleFourthByte(image, extraSample == kAssociatedAlpha || extraSample == kUnassociatedAlpha);
   return kLoadOk;
 }

@@ -21,6 +21,29 @@ bool CreateForReading(CDib& image, int width, int height, int bitsPerPixel) {
   return true;
 }
 
+void SettleFourthByte(CDib& image, bool fileHasAlpha) {
+  if (image.BitsPerPixel() != 32 || !image.Pixels())
+    return;
+  const int width = image.Width();
+  const int height = image.Height();
+  bool anyAlpha = false;
+  for (int y = 0; fileHasAlpha && !anyAlpha && y < height; ++y) {
+    const uint8_t* row = image.Row(y);
+    for (int x = 0; x < width; ++x)
+      if (row[4 * x + 3] != 0) {
+        anyAlpha = true;
+        break;
+      }
+  }
+  if (anyAlpha)
+    return;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = image.Row(y);
+    for (int x = 0; x < width; ++x)
+      row[4 * x + 3] = 255;
+  }
+}
+
 bool ReadExactly(FileStream& stream, void* buffer, long count) {
   return stream.Read(buffer, count) == count;
 }
@@ -37,6 +60,19 @@ bool ByteBuffer::Allocate(size_t size) {
   data_.reset(new (std::nothrow) uint8_t[size ? size : 1]);
   size_ = data_ ? size : 0;
   return data_ != nullptr;
+}
+
+int ReadRemaining(FileStream& stream, long most, ByteBuffer& buffer, size_t& got) {
+  got = 0;
+  const long left = BytesLeft(stream);
+  const long want = left < most ? left : most;
+  if (!buffer.Allocate(static_cast<size_t>(want)))
+    return kLoadNoMemory;
+  const long read = stream.Read(buffer.Data(), want);
+  if (read < 0)
+    return kLoadUnreadable;
+  got = static_cast<size_t>(read);
+  return kLoadOk;
 }
 
 size_t DecodePackBits(const uint8_t* in, size_t inCount, uint8_t* out, size_t outCount) {

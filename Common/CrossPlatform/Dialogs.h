@@ -45,7 +45,9 @@ struct DialogHandler {
 DialogHandler* SetDialogHandler(DialogHandler* handler);
 
 // Splits a "|" filter into at most maximum description and pattern pairs in storage
-// (256 bytes); returns the number of pairs. pairs receives 2 × count pointers into storage.
+// (kFilterStorageBytes); returns the number of pairs. pairs receives 2 × count pointers into
+// storage.
+constexpr int kFilterStorageBytes = 512;
 int SplitFilter(const char* filter, char* storage, const char** pairs, int maximum);
 // Appends the default extension (".pvn") to path when its file name has no extension.
 void ApplyDefaultExtension(char* path, int capacity, const char* defaultExtension);

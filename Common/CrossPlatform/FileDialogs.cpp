@@ -15,7 +15,7 @@ constexpr int kMaxPairs = 32;
 // Steps shared by both dialogs: split the filter, drop a trailing separator from the proposed
 // name and clear the FileSpec's numbers.
 struct Prepared {
-  char storage[256] = {};
+  char storage[kFilterStorageBytes] = {};
   const char* pairs[2 * kMaxPairs] = {};
   int count = 0;
   char path[256] = {};
@@ -42,7 +42,7 @@ DialogHandler* SetDialogHandler(DialogHandler* handler) {
 }
 
 int SplitFilter(const char* filter, char* storage, const char** pairs, int maximum) {
-  std::snprintf(storage, 256, "%s", filter ? filter : "");
+  std::snprintf(storage, kFilterStorageBytes, "%s", filter ? filter : "");
   int count = 0;
   char* p = storage;
   while (*p && count < maximum) {

@@ -73,5 +73,8 @@ void ReverseBytes(void* buffer, int count);
 
 // Writes size bytes to the file named by spec without ever losing the old file: the data goes
 // to a temporary file beside it, is flushed to disk and renamed over the target. On any failure
-// the target is untouched, the temporary is removed and false comes back.
+// the target is untouched, the temporary is removed and false comes back with errno telling why.
 bool WriteFileSafely(const FileSpec& spec, const void* data, long size);
+// The reason for a failed file operation in words, from its errno ("permission denied",
+// "the disk is full", ...); points to static text.
+const char* FileErrorText(int error);

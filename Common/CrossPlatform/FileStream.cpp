@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -165,25 +166,56 @@ bool WriteFileSafely(const FileSpec& spec, const void* data, long size) {
   if (fd < 0)
     return false;
   bool ok = true;
+  int error = 0; // the first failure's errno, which the clean-up must not overwrite
   const auto* bytes = static_cast<const unsigned char*>(data);
   long done = 0;
   while (ok && done < size) {
     const ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
     if (n < 0 && errno == EINTR)
       continue;
-    if (n <= 0)
+    if (n <= 0) {
       ok = false;
-    else
+      error = n < 0 ? errno : ENOSPC;
+    } else {
       done += n;
+    }
   }
+  auto step = [&](bool passed) {
+    if (ok && !passed) {
+      ok = false;
+      error = errno;
+    }
+  };
   // mkstemp makes the file private; a saved show gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);
-  ok = ok && fchmod(fd, 0666 & ~mask) == 0;
-  ok = ok && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  ok = ok && std::rename(temp.c_str(), spec.name) == 0;
-  if (!ok)
+  step(!ok || fchmod(fd, 0666 & ~mask) == 0);
+  step(!ok || fsync(fd) == 0);
+  step(close(fd) == 0);
+  step(!ok || std::rename(temp.c_str(), spec.name) == 0);
+  if (!ok) {
     std::remove(temp.c_str());
+    errno = error;
+  }
   return ok;
+}
+
+const char* FileErrorText(int error) {
+  switch (error) {
+  case 0:
+    return "the system gave no reason";
+  case EACCES:
+  case EPERM:
+    return "permission denied";
+  case EROFS:
+    return "the file system is read-only";
+  case ENOSPC:
+  case EDQUOT:
+    return "the disk is full";
+  case ENOENT:
+  case ENOTDIR:
+    return "the folder does not exist";
+  default:
+    return std::strerror(error);
+  }
 }

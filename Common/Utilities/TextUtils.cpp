@@ -1,9 +1,11 @@
 #include "TextUtils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <stdlib.h>
 #include <string>
@@ -152,3 +154,12 @@ double ParseLeadingNumber(const char* text) {
   }
   return negative ? -value : value;
 }
+
+float ToShowFloat(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (std::isnan(value))
+    return 0.0f;
+  return static_cast<float>(std::clamp(value, -kLargest, kLargest));
+}
+
+float ParseShowFloat(const char* text) { return ToShowFloat(ParseLeadingNumber(text)); }

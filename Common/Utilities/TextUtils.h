@@ -32,3 +32,8 @@ int FitTextToWidth(char* text, size_t capacity, int maxWidth, const char* suffix
 // digits with an optional point and exponent, 0 when nothing converts), read the same way
 // whatever the process locale is.
 double ParseLeadingNumber(const char* text);
+// A number for the show's 32-bit floats: one beyond a float's range becomes the largest float
+// of its sign (1e308 is 3.40282347e38, never infinity), and what is not a number becomes 0.
+float ToShowFloat(double value);
+// ParseLeadingNumber limited that way.
+float ParseShowFloat(const char* text);

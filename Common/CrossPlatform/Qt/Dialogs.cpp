@@ -3,17 +3,20 @@
 #include "../Messages.h"
 #include "Internal.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 // File paths are the file system's own bytes; only what the user reads is Windows-1252.
@@ -121,8 +124,26 @@ public:
     underline = chosen.underline();
     return true;
   }
+  // The desktop's opener runs so that its exit status is seen: without a browser it fails with
+  // a line on stderr, which a user never reads. One still running after a few seconds has the
+  // browser open in its foreground and is left to run.
   bool OpenDocument(const char* path) override {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(FromPath(path)));
+    constexpr int kStartMs = 2000;
+    constexpr int kFinishMs = 5000;
+    auto* opener = new QProcess(QCoreApplication::instance());
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->start("xdg-open", {FromPath(path)});
+    if (!opener->waitForStarted(kStartMs)) {
+      delete opener;
+      return QDesktopServices::openUrl(QUrl::fromLocalFile(FromPath(path)));
+    }
+    if (opener->waitForFinished(kFinishMs)) {
+      const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+      delete opener;
+      return opened;
+    }
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    return true;
   }
 };
 
@@ -147,5 +168,7 @@ void ShowHelp(CWindow*, const char*) {
     return;
   }
   if (!handler || !handler->OpenDocument(path))
-    ShowMessage("The help page could not be opened in a browser.");
+    ShowMessage((std::string("The help page could not be opened: no web browser was found. Open ") + path +
+                 " in a browser to read it.")
+                    .c_str());
 }

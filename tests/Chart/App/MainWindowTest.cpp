@@ -240,21 +240,16 @@ TEST_F(ProgramTest, AFailedLoadNeverNamesTheShowAfterTheChosenFile) {
   EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane - kept");
   EXPECT_STREQ(gShow->settings.title, "Unsaved edit");
 
-  // A file that is not a show resets the show, which stays untitled: Ctrl+S then asks for a
-  // name, and the user's data file keeps its bytes.
+  // A file that is not a show is never taken as the show's file: the user's data file keeps
+  // its bytes when Ctrl+S follows.
   const std::string notes = "Jan\t12\r\nFeb\t15\r\n";
   std::ofstream(Path("notes.txt"), std::ios::binary) << notes;
   gShow->modified = false;
   script.files.push_back(Path("notes.txt"));
   gMainWindow->Command(kCmdLoadShow);
   EXPECT_NE(script.shown.back().find("is not a Plotvane show"), std::string::npos);
-  EXPECT_TRUE(gShow->showFile.IsEmpty());
-  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane");
-  EXPECT_STRNE(gShow->settings.title, "Unsaved edit");
-  const size_t dialogs = script.dialogs.size();
-  Key(WM_CHAR, 19); // the save dialog is cancelled
-  ASSERT_EQ(script.dialogs.size(), dialogs + 1);
-  EXPECT_EQ(script.dialogs.back().rfind("save:", 0), 0u);
+  EXPECT_STREQ(gShow->showFile.name, Path("kept.pvn").c_str());
+  Key(WM_CHAR, 19);
   std::ifstream in(Path("notes.txt"), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), notes);
 }

@@ -28,6 +28,8 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   std::deque<int> answers;          // AskYesNoCancel / AskYesNo answers (1 yes, 0 no, -1 cancel)
   std::deque<std::string> files;    // paths the file dialogs choose; "" cancels
   std::vector<std::string> dialogs; // "open" or "save", with the proposed name
+  std::vector<std::string> filters; // the descriptions of the last open dialog's filter
+  bool browser = true;              // whether OpenDocument finds a viewer
   void Show(const char* text) override { shown.emplace_back(text); }
   int AskYesNoCancel(const char*, const char* title) override { return Next(title); }
   bool AskYesNo(const char*, const char* title) override { return Next(title) == 1; }
@@ -46,12 +48,17 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
     std::snprintf(path, 256, "%s", f.c_str());
     return !f.empty();
   }
-  bool OpenFile(char* path, const char* const*, int, const char*) override { return Choose(path, "open"); }
+  bool OpenFile(char* path, const char* const* pairs, int count, const char*) override {
+    filters.clear();
+    for (int k = 0; k < count; ++k)
+      filters.emplace_back(pairs[2 * k]);
+    return Choose(path, "open");
+  }
   bool SaveFile(char* path, const char* const*, int, const char*, const char*) override { return Choose(path, "save"); }
   bool ChooseFont(char*, int&, bool&, bool&, bool&) override { return false; }
   bool OpenDocument(const char* path) override {
     dialogs.push_back(std::string("help:") + path);
-    return true;
+    return browser;
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -29,6 +30,26 @@ TEST(SceneGrid, WrittenValuesReadBackAsTheSameNumber) {
     FormatGridValue(text, v);
     double expected = std::fabs(v) < 1e15 ? std::round(double{v} * 1000) / 1000 : double{v};
     EXPECT_NEAR(ParseLeadingNumber(text), expected, std::fabs(expected) * 1e-7 + 1e-9) << text;
+  }
+}
+
+TEST(SceneGrid, ValuesBeyondAFloatAreTheLargestOfTheirSign) {
+  CShow show;
+  CDataGrid grid;
+  grid.FillFrom(show);
+  const struct {
+    const char* text;
+    float value;
+  } cases[] = {{"1e308", FLT_MAX}, {"-1e39", -FLT_MAX}, {"99e999", FLT_MAX}, {"3.4028234e38", 3.4028234e38f}};
+  for (int k = 0; k < 4; ++k)
+    grid.SetCell(1, k + 1, cases[k].text);
+  ASSERT_TRUE(grid.StoreInto(show));
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(show.values[0][k], cases[k].value) << cases[k].text;
+    // Written back into the grid, the largest float reads as itself again.
+    char text[kTextSize];
+    FormatGridValue(text, show.values[0][k]);
+    EXPECT_EQ(ParseShowFloat(text), cases[k].value) << text;
   }
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cfloat>
 #include <cstdlib>
+#include <limits>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -92,6 +94,81 @@ TEST_F(Batch, ImportUpdatesAShowInPlaceOrIntoAnother) {
   j = json::parse(Run({"info", File("s.pvn")}).out);
   EXPECT_EQ(j["values"][2][3], 10.0);
   EXPECT_EQ(j["setNames"][0], "Set 1");
+}
+
+TEST_F(Batch, ImportReplaceLeavesOnlyTheNewNumbers) {
+  ASSERT_EQ(Run({"new", File("s.pvn")}).status, 0);
+  Write("last.txt", "\tSales\tCosts\r\nJan\t10\t7\r\nFeb\t12\t8\r\nMar\t14\t9\r\n");
+  Write("this.txt", "\tSales\r\nJan\t20\r\nFeb\t22\r\n");
+  ASSERT_EQ(Run({"import", File("s.pvn"), File("last.txt")}).status, 0);
+  // Without the flag the new text lies over the old one: March and Costs stay.
+  ASSERT_EQ(Run({"import", File("s.pvn"), File("this.txt"), "-o", File("overlay.pvn")}).status, 0);
+  json j = json::parse(Run({"info", File("overlay.pvn")}).out);
+  EXPECT_EQ(j["labels"][2], "Mar");
+  EXPECT_EQ(j["setNames"][1], "Costs");
+  EXPECT_EQ(j["values"][1][0], 7.0);
+
+  const Result r = Run({"import", File("s.pvn"), File("this.txt"), "--replace"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  j = json::parse(Run({"info", File("s.pvn")}).out);
+  EXPECT_EQ(j["setNames"], json({"Sales", "", "", ""}));
+  EXPECT_EQ(j["labels"][1], "Feb");
+  EXPECT_EQ(j["labels"][2], "");
+  EXPECT_EQ(j["values"][0][1], 22.0);
+  for (int set = 0; set < 4; ++set) {
+    for (int label = 0; label < 32; ++label) {
+      if (!(set == 0 && label < 2)) {
+        EXPECT_EQ(j["values"][set][label], 0.0) << set << "," << label;
+      }
+    }
+  }
+
+  // CSV the same way; a file that cannot be imported empties nothing.
+  Write("this.csv", ",Costs\r\nJan,5\r\n");
+  Write("broken.csv", ",\"Costs\r\n");
+  EXPECT_EQ(Run({"import", File("s.pvn"), File("broken.csv"), "--replace"}).status, 2);
+  EXPECT_EQ(json::parse(Run({"info", File("s.pvn")}).out)["values"][0][1], 22.0);
+  ASSERT_EQ(Run({"import", File("s.pvn"), File("this.csv"), "--replace"}).status, 0);
+  j = json::parse(Run({"info", File("s.pvn")}).out);
+  EXPECT_EQ(j["setNames"], json({"Costs", "", "", ""}));
+  EXPECT_EQ(j["values"][0][0], 5.0);
+  EXPECT_EQ(j["values"][0][1], 0.0);
+  EXPECT_EQ(j["labels"][1], "");
+}
+
+TEST_F(Batch, HugeValuesArePrintedAsNumbers) {
+  // From the data file, a value beyond a float becomes the largest float; one stored as
+  // infinity by another program is printed as that number too, never as null.
+  ASSERT_EQ(Run({"new", File("s.pvn")}).status, 0);
+  Write("d.txt", "\tA\tB\r\nJan\t1e308\t-1e308\r\n");
+  ASSERT_EQ(Run({"import", File("s.pvn"), File("d.txt")}).status, 0);
+  json j = json::parse(Run({"info", File("s.pvn")}).out);
+  // Printed as the shortest text that reads back as the float.
+  EXPECT_EQ(static_cast<float>(j["values"][0][0].get<double>()), FLT_MAX);
+  EXPECT_EQ(static_cast<float>(j["values"][1][0].get<double>()), -FLT_MAX);
+  // What info prints, apply takes back.
+  Write("info.json", Run({"info", File("s.pvn")}).out);
+  ASSERT_EQ(Run({"new", File("copy.pvn")}).status, 0);
+  const Result applied = Run({"apply", File("copy.pvn"), File("info.json")});
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(json::parse(Run({"info", File("copy.pvn")}).out)["values"], j["values"]);
+
+  CShow show;
+  show.settings.animateData = 1;
+  show.values[0][0] = std::numeric_limits<float>::infinity();
+  show.values[0][1] = std::numeric_limits<float>::quiet_NaN();
+  show.settings.dataMax = -std::numeric_limits<float>::infinity();
+  FileSpec spec;
+  spec.SetPath(File("inf.pvn").c_str());
+  ASSERT_TRUE(show.SaveShowFile(spec));
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"info", File("inf.pvn")}, {"eval", File("inf.pvn"), "--frame", "0"}}) {
+    SCOPED_TRACE(command[0]);
+    const Result r = Run(command);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("null"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3.4028235e+38"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(Batch, EvalPrintsTheStateOfEachFrame) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -110,12 +113,15 @@ TEST(ImportText, ValueFieldsConvertLikeAtof) {
     const char* field;
     float value;
   } cases[] = {{"1,5", 1.0f}, {" 3e2", 300.0f}, {"", 0.0f},     {"abc", 0.0f}, {"-2.5kg", -2.5f},
-               {"+.5", 0.5f}, {"7e", 7.0f},     {"0x10", 0.0f}, {"1e-2", 0.01f}};
+               {"+.5", 0.5f}, {"7e", 7.0f},     {"0x10", 0.0f}, {"1e-2", 0.01f},
+               // Beyond a float: the largest of its sign, never infinity.
+               {"1e308", FLT_MAX}, {"-1e39", -FLT_MAX}, {"1e999", FLT_MAX}, {"-1e999", -FLT_MAX}};
   for (const Case& c : cases) {
     CShow show;
+    ASSERT_TRUE(std::isfinite(c.value));
     // A field at the end of a line that is empty would be no field at all, so one follows.
     Import(show, std::string("\tA\tB\nx\t") + c.field + "\t9\n");
-    EXPECT_FLOAT_EQ(show.values[0][0], c.value) << "'" << c.field << "'";
+    EXPECT_EQ(show.values[0][0], c.value) << "'" << c.field << "'";
   }
 }
 
@@ -172,4 +178,23 @@ TEST(ReadDataFile, TakesAtMostTheImportLimit) {
   std::ofstream(spec.name, std::ios::binary) << std::string(kMaxDataFileBytes - 2, 'a') + "\xc3\xa9\xc3\xa9";
   ASSERT_TRUE(CShow::ReadDataFile(spec, text));
   EXPECT_EQ(text, std::string(kMaxDataFileBytes - 2, 'a') + "\xe9");
+}
+
+TEST(ImportText, ClearingDataLeavesOnlyWhatTheNextImportHolds) {
+  CShow show;
+  Import(show, "\tSales\tCosts\tTax\r\nJan\t10\t7\t1\r\nFeb\t12\t8\t2\r\nMar\t14\t9\t3\r\n");
+  std::snprintf(show.settings.title, sizeof show.settings.title, "Weekly");
+  show.ClearData();
+  Import(show, "\tSales\r\nJan\t20\r\n");
+  EXPECT_STREQ(show.settings.setNames[0], "Sales");
+  EXPECT_STREQ(show.settings.labels[0], "Jan");
+  EXPECT_FLOAT_EQ(show.values[0][0], 20.0f);
+  for (int set = 1; set < kMaxSets; ++set)
+    EXPECT_STREQ(show.settings.setNames[set], "") << set;
+  for (int label = 1; label < kMaxLabels; ++label) {
+    EXPECT_STREQ(show.settings.labels[label], "") << label;
+    for (int set = 0; set < kMaxSets; ++set)
+      EXPECT_EQ(show.values[set][label], 0.0f) << set << "," << label;
+  }
+  EXPECT_STREQ(show.settings.title, "Weekly") << "the title is no cell of the data";
 }

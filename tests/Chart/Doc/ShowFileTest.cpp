@@ -198,13 +198,15 @@ TEST(ShowFile, SaveAndLoadThroughFiles) {
   EXPECT_EQ(loaded.settings.style, kStylePie);
   EXPECT_STREQ(loaded.showFile.name, spec.name);
 
-  // A file that is not a show gives a reset show and does not become the show's file.
+  // A file that is not a show leaves the show as it was and does not become its file.
   FileSpec text;
   text.SetPath(dir.File("data.txt").c_str());
   std::ofstream(text.name) << "\tSales\r\nJan\t10\r\n";
-  EXPECT_FALSE(loaded.LoadShowFile(text, false));
-  EXPECT_EQ(loaded.settings.style, kStyleBar);
-  EXPECT_TRUE(loaded.showFile.IsEmpty());
+  loaded.modified = true;
+  EXPECT_EQ(loaded.LoadShow(text, false), CShow::LoadResult::kNotAShow);
+  EXPECT_EQ(loaded.settings.style, kStylePie);
+  EXPECT_TRUE(loaded.modified);
+  EXPECT_STREQ(loaded.showFile.name, spec.name);
 }
 
 TEST(ShowFile, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {

@@ -22,12 +22,19 @@ std::vector<RejectCase> RejectCases() {
   PutLe32(wide, 18, 8193);
   std::vector<uint8_t> topDown = ReadBytes(Fixture("bmp24.bmp"));
   PutLe32(topDown, 22, static_cast<uint32_t>(-3));
+  // Run-length codes for a depth they do not fit, and a Targa type beyond the run-length ones.
+  std::vector<uint8_t> runLength24 = ReadBytes(Fixture("bmp24.bmp"));
+  PutLe32(runLength24, 30, 1);
+  std::vector<uint8_t> huffmanTarga = ReadBytes(Fixture("tga24.tga"));
+  huffmanTarga[2] = 32;
   return {
       {"4-bit bitmap", Fixture("bmp4.bmp"), kLoadTooFewColours, "Images must have 256 colors or more"},
-      {"run-length bitmap", Fixture("bmp8-rle.bmp"), kLoadCompressed, "Can't read compressed images"},
+      {"run-length 24-bit bitmap", WriteTemp("rle24.bmp", runLength24), kLoadCompressed,
+       "Can't read compressed images"},
       {"bitmap 8193 wide", WriteTemp("wide.bmp", wide), kLoadTooLarge, "Images must be smaller than 8192 pixels"},
       {"top-down bitmap", WriteTemp("topdown.bmp", topDown), kLoadNoMemory, "Not enough memory to load image"},
-      {"run-length Targa", Fixture("tga24-rle.tga"), kLoadCompressed, "Can't read compressed images"},
+      {"Huffman-coded Targa", WriteTemp("huffman.tga", huffmanTarga), kLoadCompressed,
+       "Can't read compressed images"},
       {"LZW TIFF", Fixture("tif24-lzw.tif"), kLoadCompressed, "Can't read compressed images"},
       {"grey and alpha TIFF", Fixture("tif16.tif"), kLoadUnreadable, "Can't read image file  [ 3 ]"},
       {"16-bit sample TIFF", Fixture("tif48.tif"), kLoadUnreadable, "Can't read image file  [ 3 ]"},
@@ -82,6 +89,7 @@ TEST(ImageLoad, ReaderIsChosenBySignatureThenName) {
   const std::vector<uint8_t> targa = ReadBytes(Fixture("tga24.tga"));
   const std::vector<uint8_t> jpeg = ReadBytes(Fixture("jpeg-colour.jpg"));
   const std::vector<uint8_t> tiff = ReadBytes(Fixture("tif24.tif"));
+  const std::vector<uint8_t> png = ReadBytes(Fixture("png-rgb.png"));
   const struct {
     const char* name;
     const std::vector<uint8_t>& bytes;
@@ -97,6 +105,8 @@ TEST(ImageLoad, ReaderIsChosenBySignatureThenName) {
       {"picture.Jpg", targa, kLoadOk, kWidth},
       // Signatures win over names.
       {"scan.jpg", tiff, kLoadOk, kWidth},
+      {"photo.jpg", png, kLoadOk, kWidth},
+      {"picture.tga", png, kLoadOk, kWidth},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -93,6 +93,15 @@ TEST(MalformedImages, EveryCutOfEveryFixtureGivesAResultCode) {
                          "tga16.tga",
                          "tga24-top.tga",
                          "tga32.tga",
+                         "tga24-rle.tga",
+                         "tga32-rle.tga",
+                         "tga8-mapped-rle.tga",
+                         "blocks-tga24-rle.tga",
+                         "blocks-bmp8-rle.bmp",
+                         "png-rgb.png",
+                         "png-palette-trns.png",
+                         "png-rgba16-interlaced.png",
+                         "png-grey-alpha.png",
                          "tif24.tif",
                          "tif24-strips.tif",
                          "tif24-be.tif",
@@ -199,7 +208,9 @@ TEST(MalformedImages, TargaAndBitmapHeaders) {
       {"15-bit Targa", targa(15, 2), kLoadUnreadable},
       {"7-bit Targa", targa(7, 2), kLoadUnreadable},
       {"33-bit Targa", targa(33, 2), kLoadUnreadable},
-      {"run-length colour-mapped Targa", targa(8, 9), kLoadCompressed},
+      // 0x11 heads a literal of 18 pixels: the first packet fills all 8 and stops there.
+      {"run-length colour-mapped Targa", targa(8, 9), kLoadOk},
+      {"Targa type 12", targa(24, 12), kLoadCompressed},
       {"Targa with no image data", targa(24, 0), kLoadOk},
   };
   for (const auto& c : cases) {
@@ -216,6 +227,53 @@ TEST(MalformedImages, TargaAndBitmapHeaders) {
   CDib image;
   EXPECT_EQ(LoadPath(image, WriteTemp("twelve.bmp", twelve)), kLoadUnreadable);
   EXPECT_EQ(LoadPath(image, WriteTemp("core.bmp", core)), kLoadUnreadable);
+}
+
+TEST(MalformedImages, RunLengthCodesStayInsideTheirRows) {
+  // A 3 by 2 Targa (rows of 9 bytes padded to 12) with one run of 128 pixels: it fills the
+  // picture and nothing beyond, not even the padding.
+  std::vector<uint8_t> targa(18, 0);
+  targa[2] = 10;
+  targa[12] = 3;
+  targa[14] = 2;
+  targa[16] = 24;
+  for (uint8_t v : {0xff, 10, 20, 30, 0x85, 1, 2, 3})
+    targa.push_back(v);
+  CDib image;
+  ASSERT_EQ(LoadPath(image, WriteTemp("run.tga", targa)), kLoadOk);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(PixelAt(image, x, y).b, 10);
+    for (int k = 9; k < 12; ++k)
+      EXPECT_EQ(image.Row(y)[k], 0);
+  }
+
+  // A 3 by 2 RLE8 bitmap: a run of 200 on a row of 3 (rows padded to 4), the row's end, then
+  // a literal longer than the file.
+  std::vector<uint8_t> bitmap = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  AppendLe32(bitmap, 40);
+  AppendLe32(bitmap, 3);
+  AppendLe32(bitmap, 2);
+  AppendLe16(bitmap, 1);
+  AppendLe16(bitmap, 8);
+  AppendLe32(bitmap, 1);
+  bitmap.resize(14 + 40 + 1024, 0);
+  bitmap[10] = static_cast<uint8_t>(bitmap.size() & 0xff);
+  bitmap[11] = static_cast<uint8_t>(bitmap.size() >> 8);
+  const std::vector<uint8_t> header = bitmap;
+  for (uint8_t v : {200, 7, 0, 0, 0, 250, 9, 9})
+    bitmap.push_back(v);
+  ASSERT_EQ(LoadPath(image, WriteTemp("run.bmp", bitmap)), kLoadOk);
+  ASSERT_EQ(image.BitsPerPixel(), 8);
+  EXPECT_EQ(std::vector<uint8_t>(image.Row(0), image.Row(0) + 4), (std::vector<uint8_t>{7, 7, 7, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(image.Row(1), image.Row(1) + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+  // A move past the top ends the picture: the run after it writes nothing.
+  bitmap = header;
+  for (uint8_t v : {0, 2, 1, 5, 3, 4})
+    bitmap.push_back(v);
+  ASSERT_EQ(LoadPath(image, WriteTemp("move.bmp", bitmap)), kLoadOk);
+  for (int y = 0; y < 2; ++y)
+    EXPECT_EQ(std::vector<uint8_t>(image.Row(y), image.Row(y) + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
 TEST(MalformedImages, JpegDamage) {

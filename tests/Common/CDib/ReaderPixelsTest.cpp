@@ -27,6 +27,11 @@ const ColourCase kColourCases[] = {
     {"tga24-top.tga", 24, false, 0},
     {"tga32.tga", 32, true, 0},
     {"tga32-top.tga", 32, true, 0},
+    {"tga24-rle.tga", 24, false, 0},
+    {"tga24-rle-top.tga", 24, false, 0},
+    {"tga32-rle.tga", 32, true, 0},
+    {"tga8-mapped-rle.tga", 8, false, 0},
+    {"bmp8-rle.bmp", 8, false, 0},
     {"tif24.tif", 24, false, 0},
     {"tif24-strips.tif", 24, false, 0},
     {"tif24-be.tif", 24, false, 0},
@@ -37,6 +42,12 @@ const ColourCase kColourCases[] = {
     {"psd-rgba-rle.psd", 32, true, 0},
     {"psd-indexed.psd", 24, false, 0},
     {"psd-indexed-rle.psd", 24, false, 0},
+    {"png-rgb.png", 24, false, 0},
+    {"png-rgb16.png", 24, false, 0},
+    {"png-rgb-interlaced.png", 24, false, 0},
+    {"png-palette.png", 24, false, 0},
+    {"png-rgba.png", 32, true, 0},
+    {"png-rgba16-interlaced.png", 32, true, 0},
 };
 
 void ExpectNear(int actual, int expected, int tolerance, const char* what, int x, int y) {
@@ -76,6 +87,8 @@ TEST(ImageReaders, GreyPicturesLoadWithTheirLevels) {
       {"tif8.tif", 8},
       {"psd-grey.psd", 24},
       {"psd-grey-rle.psd", 24},
+      {"tga8-grey-rle.tga", 8},
+      {"png-grey.png", 8},
       // Grey and alpha: the grey shows, not the last channel.
       {"psd-grey-alpha.psd", 24},
   };
@@ -140,6 +153,165 @@ TEST(ImageReaders, JpegColourAndGreyDecodeTo24Bits) {
       ExpectNear(got.r, kGreys[y][x], 4, "grey", x, y);
       EXPECT_EQ(got.r, got.g);
       EXPECT_EQ(got.r, got.b);
+    }
+  }
+}
+
+namespace {
+
+void ExpectSamePicture(const CDib& got, const CDib& want) {
+  ASSERT_EQ(got.Width(), want.Width());
+  ASSERT_EQ(got.Height(), want.Height());
+  for (int y = 0; y < want.Height(); ++y) {
+    for (int x = 0; x < want.Width(); ++x) {
+      const Colour a = PixelAt(got, x, y);
+      const Colour b = PixelAt(want, x, y);
+      ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a) << "at " << x << "," << y;
+    }
+  }
+}
+
+} // namespace
+
+TEST(ImageReaders, RunLengthPicturesMatchTheirPlainTwin) {
+  // blocks-*: one 16 by 16 picture of four 8 by 8 blocks, so the coders find runs.
+  CDib plain;
+  ASSERT_EQ(plain.LoadFile(SpecFor(Fixture("blocks-tga24.tga")), true), kLoadFileLoaded);
+  for (const char* file : {"blocks-tga24-rle.tga", "blocks-bmp8-rle.bmp"}) {
+    SCOPED_TRACE(file);
+    CDib coded;
+    ASSERT_EQ(coded.LoadFile(SpecFor(Fixture(file)), true), kLoadFileLoaded);
+    ExpectSamePicture(coded, plain);
+  }
+}
+
+TEST(ImageReaders, FourBitRunLengthBitmapsBecome8BitImages) {
+  // 5 by 3, bottom row first: a run of alternating halves; a literal of three pixels and a
+  // run of two; a move right by two, then a run. No image tool here writes RLE4.
+  std::vector<uint8_t> b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 40 + 64, 0, 0, 0, 40, 0, 0, 0,
+                            5, 0, 0, 0, 3, 0, 0, 0, 1, 0, 4, 0, 2, 0, 0, 0};
+  b.resize(14 + 40, 0);
+  for (int k = 0; k < 16; ++k) {
+    const std::vector<uint8_t> entry = {static_cast<uint8_t>(k * 3), static_cast<uint8_t>(k * 5),
+                                        static_cast<uint8_t>(k * 7), 0};
+    b.insert(b.end(), entry.begin(), entry.end());
+  }
+  const std::vector<uint8_t> codes = {5, 0x12,         0, 0,                // row 0: 1 2 1 2 1
+                                      0, 3, 0x34, 0x50, 2, 0x66, 0, 0,     // row 1: 3 4 5 6 6
+                                      0, 2, 2, 0,      3, 0x9a,   0, 1};    // row 2: . . 9 10 9
+  b.insert(b.end(), codes.begin(), codes.end());
+  CDib image;
+  ASSERT_EQ(LoadPath(image, WriteTemp("rle4.bmp", b)), kLoadOk);
+  ASSERT_EQ(image.BitsPerPixel(), 8);
+  ASSERT_EQ(image.Width(), 5);
+  const int want[3][5] = {{0, 0, 9, 10, 9}, {3, 4, 5, 6, 6}, {1, 2, 1, 2, 1}}; // top row first
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const Colour c = PixelAt(image, x, y);
+      const int k = want[y][x];
+      EXPECT_EQ(c.b, k * 3) << x << "," << y;
+      EXPECT_EQ(c.g, k * 5) << x << "," << y;
+      EXPECT_EQ(c.r, k * 7) << x << "," << y;
+    }
+  }
+}
+
+TEST(ImageReaders, PngTransparencyBecomesAlpha) {
+  // png-palette-trns.png: the palette picture with its red pixel (top left) transparent.
+  CDib palette;
+  ASSERT_EQ(palette.LoadFile(SpecFor(Fixture("png-palette-trns.png")), true), kLoadFileLoaded);
+  ASSERT_EQ(palette.BitsPerPixel(), 32);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Colour got = PixelAt(palette, x, y);
+      EXPECT_EQ(got.a, x == 0 && y == 0 ? 0 : 255) << x << "," << y;
+      if (got.a != 0) {
+        EXPECT_EQ(got.r, kColours[y][x].r);
+        EXPECT_EQ(got.b, kColours[y][x].b);
+      }
+    }
+  }
+  // Grey and alpha: the grey in all three colours, the alpha beside it.
+  CDib grey;
+  ASSERT_EQ(grey.LoadFile(SpecFor(Fixture("png-grey-alpha.png")), true), kLoadFileLoaded);
+  ASSERT_EQ(grey.BitsPerPixel(), 32);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Colour got = PixelAt(grey, x, y);
+      EXPECT_EQ(got.r, kGreys[y][x]);
+      EXPECT_EQ(got.g, kGreys[y][x]);
+      EXPECT_EQ(got.b, kGreys[y][x]);
+      EXPECT_EQ(got.a, kAlpha[y][x]);
+    }
+  }
+}
+
+namespace {
+
+// Sets the fourth byte of every pixel of an uncompressed 32-bit picture whose rows (no padding
+// at 7 pixels) start at offset.
+void SetFourthBytes(std::vector<uint8_t>& bytes, size_t offset, uint8_t value) {
+  for (size_t k = 0; k < static_cast<size_t>(kWidth * kHeight); ++k)
+    bytes[offset + 4 * k + 3] = value;
+}
+
+size_t Le32At(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<size_t>(b[at + 3]) << 24);
+}
+
+// The little-endian TIFF's first directory entry with this tag; its value field is 8 bytes on.
+size_t TiffEntry(const std::vector<uint8_t>& b, int tag) {
+  const size_t directory = Le32At(b, 4);
+  const size_t count = b[directory] | (b[directory + 1] << 8);
+  for (size_t k = 0; k < count; ++k) {
+    const size_t at = directory + 2 + 12 * k;
+    if ((b[at] | (b[at + 1] << 8)) == tag)
+      return at;
+  }
+  return 0;
+}
+
+} // namespace
+
+TEST(ImageReaders, TheFourthByteIsAlphaOnlyWhereTheFileSaysSo) {
+  // Each case is a 32-bit fixture with real transparency, changed the way a tool that writes no
+  // alpha leaves it: the picture must show opaque with its colours.
+  struct Case {
+    const char* what;
+    const char* file;
+    void (*change)(std::vector<uint8_t>&);
+  };
+  const Case cases[] = {
+      {"bitmap without mask, fourth bytes 0", "bmp32.bmp",
+       [](std::vector<uint8_t>& b) { SetFourthBytes(b, Le32At(b, 10), 0); }},
+      {"bitmap whose alpha mask is 0", "bmp32-bitfields.bmp",
+       [](std::vector<uint8_t>& b) { b[14 + 52] = b[14 + 53] = b[14 + 54] = b[14 + 55] = 0; }},
+      {"Targa with 0 alpha bits", "tga32.tga", [](std::vector<uint8_t>& b) { b[17] &= 0xf0; }},
+      {"Targa with alpha bits, alpha 0 everywhere", "tga32.tga",
+       [](std::vector<uint8_t>& b) { SetFourthBytes(b, 18 + b[0], 0); }},
+      {"TIFF whose extra sample is unspecified", "tif32.tif",
+       [](std::vector<uint8_t>& b) {
+         const size_t entry = TiffEntry(b, 338);
+         ASSERT_NE(entry, 0u) << "the fixture marks its extra sample";
+         b[entry + 8] = b[entry + 9] = 0;
+       }},
+      {"TIFF with alpha 0 everywhere", "tif32.tif",
+       [](std::vector<uint8_t>& b) { SetFourthBytes(b, Le32At(b, TiffEntry(b, 273) + 8), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = ReadBytes(Fixture(c.file));
+    c.change(bytes);
+    CDib image;
+    ASSERT_EQ(LoadPath(image, WriteTemp(std::string("opaque-") + c.file, bytes)), kLoadOk);
+    ASSERT_EQ(image.BitsPerPixel(), 32);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const Colour got = PixelAt(image, x, y);
+        EXPECT_EQ(got.a, 255) << x << "," << y;
+        EXPECT_EQ(got.r, kColours[y][x].r) << x << "," << y;
+        EXPECT_EQ(got.b, kColours[y][x].b) << x << "," << y;
+      }
     }
   }
 }

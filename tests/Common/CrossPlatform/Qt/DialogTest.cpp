@@ -6,6 +6,10 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -50,4 +54,34 @@ TEST_F(ToolkitDialogTest, APathTooLongToKeepIsRefusedWithAMessageNotTakenAsCance
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_NE(messages.shown[0].find("too long"), std::string::npos) << messages.shown[0];
   SetMessageHandler(previous);
+}
+
+TEST_F(ToolkitDialogTest, HelpSaysWhereThePageIsWhenNoBrowserOpensIt) {
+  // A stand-in for the desktop's opener on the search path: it fails as it does on a system
+  // with no web browser, or succeeds.
+  const std::filesystem::path bin = folder_ / "bin";
+  std::filesystem::create_directories(bin);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  RecordedMessages messages;
+  MessageHandler* previous = SetMessageHandler(&messages);
+  for (const int status : {3, 0}) {
+    SCOPED_TRACE(status);
+    {
+      std::ofstream opener(bin / "xdg-open");
+      opener << "#!/bin/sh\nexit " << status << "\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    messages.shown.clear();
+    ShowHelp(nullptr, "Chart.hlp");
+    if (status == 0) {
+      EXPECT_TRUE(messages.shown.empty());
+      continue;
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].find("no web browser"), std::string::npos) << messages.shown[0];
+    EXPECT_NE(messages.shown[0].find("help/index.html"), std::string::npos) << messages.shown[0];
+  }
+  SetMessageHandler(previous);
+  ::setenv("PATH", path.c_str(), 1);
 }
