@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../../Common/CrossPlatform/Types.h"
+#include "../../Common/Utilities/RectUtils.h"
 #include "../Doc/Show.h"
 
 // The window metrics the layout uses, in pixels.
@@ -47,7 +48,3 @@ void FormatRateText(char* out, int frameRate, bool fieldSwap);
 
 // A rectangle from its left, top and size.
 inline Rect MakeRect(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
-// Edges included on all four sides.
-inline bool RectContains(const Rect& r, int x, int y) {
-  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-}

@@ -8,6 +8,7 @@
 #include "../Main/MainWindow.h"
 #include "../Main/PaneLinks.h"
 #include "../Scene/SceneView.h"
+#include "KeyFrameOptions.h"
 #include "TimelineGeometry.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
@@ -142,7 +143,7 @@ long CTimeline::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
     LeftButtonUp(x);
     break;
   case WM_RBUTTONUP:
-    // The keyframe options form comes with the dialog builder; until then nothing happens.
+    RightButtonUp(x, y);
     break;
   default:
     break;
@@ -195,6 +196,30 @@ void CTimeline::LeftButtonUp(int x) {
   gShow->GoToFrame(frame, true);
   if (gSceneView)
     DrawControlStrip(gSceneView->sceneState);
+}
+
+void CTimeline::RightButtonUp(int x, int y) {
+  if (!gShow || !gSceneView)
+    return;
+  const int k = HitTest(gShow->keyFrames, gShow->keyFrameCount, x, y, GetHScrollPos(), scale);
+  if (k < 0)
+    return;
+  const int frame = XToFrame(x + GetHScrollPos(), scale);
+  KeyFrame key;
+  gShow->GetKeyFrame(k, key);
+  gShow->PushUndo(key, static_cast<int16_t>(k)); // a cancelled form leaves its entry too
+  Rect mine, scene;
+  GetWindowRect(mine);
+  gSceneView->GetWindowRect(scene);
+  // Over the lower part of the scene view, above the pointer; never above the view's top.
+  const int formTop = std::max(scene.Height() - 320, 0);
+  if (RunKeyFrameOptions(mine.left - scene.left + x, formTop, key, false)) {
+    gShow->SetKeyFrame(k, key);
+    gShow->modified = true;
+  }
+  // Repaints the whole scene view over the form, and the other panes; the readouts follow.
+  gShow->GoToFrame(frame, true);
+  DrawControlStrip(gSceneView->sceneState);
 }
 
 void CTimeline::Draw() {

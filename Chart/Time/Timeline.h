@@ -32,6 +32,8 @@ private:
   void DrawLane(int height);
   void MoveGhostRing(int x);
   void LeftButtonUp(int x);
+  // On a marker: the keyframe options form for that keyframe, with an undo entry.
+  void RightButtonUp(int x, int y);
   bool ghostShown_ = false;
 };
 

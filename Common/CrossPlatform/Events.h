@@ -111,6 +111,16 @@ void DispatchEvent(const Event& event);
 bool PostEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
 // Appends WM_QUIT with the exit code.
 void PostQuitEvent(int exitCode);
+// Keystrokes a user types at this point of the input (Windows-1252; "\r" is Enter, "\x1b" Esc,
+// "\b" Backspace, "\t" Tab). When the queue reaches them each character is pressed and released
+// on what has the keyboard focus in the window: its focused edit field, which keeps them, or else
+// the window itself, whose WM_KEYDOWN and WM_CHAR events then take their place in the queue.
+bool PostTyping(WindowHandle window, const char* text);
+// The oldest queued event, left in the queue; false when there is none.
+bool PeekEvent(Event& event);
+// Drops the key-down, key-up and character events waiting in the queue (what was typed before a
+// modal form opened); returns how many.
+int DropQueuedKeys();
 // Number of events waiting in the queue; drops them all with Clear (tests and teardown).
 int QueuedEventCount();
 void ClearEventQueue();

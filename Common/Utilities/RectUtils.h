@@ -3,6 +3,10 @@
 
 #include "../CrossPlatform/Types.h"
 
+// A rectangle from its top left corner and size.
+constexpr Rect RectAt(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return Rect{left, top, left + width, top + height};
+}
 inline void SetRect(Rect& r, int32_t left, int32_t top, int32_t right, int32_t bottom) { r = Rect{left, top, right, bottom}; }
 inline void InflateRect(Rect& r, int32_t dx, int32_t dy) {
   r.left -= dx;

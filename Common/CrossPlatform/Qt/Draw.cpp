@@ -161,6 +161,7 @@ DrawSurface* CWindow::GetDC() {
   auto* s = new DrawSurface;
   s->image = &handle_->client->backing;
   s->window = handle_;
+  ++handle_->heldSurfaces;
   return s;
 }
 
@@ -170,8 +171,11 @@ void CWindow::ReleaseDC(DrawSurface* surface) {
   // The current surface would dangle; drawing after the release then does nothing.
   if (gSurface == surface)
     gSurface = nullptr;
-  if (surface->window && surface->window->client)
-    surface->window->client->update();
+  if (surface->window) {
+    --surface->window->heldSurfaces;
+    if (surface->window->client)
+      surface->window->client->update();
+  }
   delete surface;
 }
 

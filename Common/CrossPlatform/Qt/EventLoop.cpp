@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -27,7 +28,30 @@ Event MakeEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t 
   return e;
 }
 
+// Typed text waiting in the queue, by the wParam of its record.
+constexpr uint32_t kTypingRecord = 0x7fff0001;
+std::map<uint32_t, QByteArray> gTypings;
+uint32_t gNextTyping = 1;
+
+// Turns typing records at the head of the queue into the keystrokes they stand for; the key
+// events these make go where the record was.
+void ExpandTyping() {
+  while (!gQueue.empty() && gQueue.front().message == kTypingRecord) {
+    Event record = gQueue.front();
+    gQueue.pop_front();
+    auto text = gTypings.find(record.wParam);
+    if (text == gTypings.end() || !IsInDispatchList(record.window))
+      continue;
+    const QByteArray keys = text->second;
+    gTypings.erase(text);
+    const size_t before = gQueue.size();
+    DeliverTyping(record.window, keys);
+    std::rotate(gQueue.begin(), gQueue.begin() + static_cast<std::ptrdiff_t>(before), gQueue.end());
+  }
+}
+
 bool Pop(Event& event) {
+  ExpandTyping();
   if (gQueue.empty())
     return false;
   event = gQueue.front();
@@ -35,11 +59,22 @@ bool Pop(Event& event) {
   return true;
 }
 
+// What is drawn on a surface that is still held (a modal form's) reaches the screen too.
+void ShowHeldSurfaces() {
+  for (WindowHandle window : gDispatchList)
+    if (window->heldSurfaces > 0 && window->client)
+      window->client->update();
+}
+
 // Lets the toolkit run until the queue holds an event.
 void WaitForQueue() {
+  ShowHeldSurfaces();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  while (gQueue.empty())
+  ExpandTyping();
+  while (gQueue.empty()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    ExpandTyping();
+  }
 }
 } // namespace
 
@@ -49,6 +84,32 @@ bool PostEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t l
 }
 
 void PostQuitEvent(int exitCode) { PostEvent(nullptr, WM_QUIT, static_cast<uint32_t>(exitCode), 0); }
+
+bool PostTyping(WindowHandle window, const char* text) {
+  if (!window || !text)
+    return false;
+  const uint32_t id = gNextTyping++;
+  gTypings[id] = QByteArray(text);
+  return PostEvent(window, kTypingRecord, id, 0);
+}
+
+bool PeekEvent(Event& event) {
+  ExpandTyping();
+  if (gQueue.empty())
+    return false;
+  event = gQueue.front();
+  return true;
+}
+
+int DropQueuedKeys() {
+  const size_t before = gQueue.size();
+  gQueue.erase(std::remove_if(gQueue.begin(), gQueue.end(),
+                              [](const Event& e) {
+                                return e.message == WM_KEYDOWN || e.message == WM_KEYUP || e.message == WM_CHAR;
+                              }),
+               gQueue.end());
+  return static_cast<int>(before - gQueue.size());
+}
 
 void QueueInputEvent(PlatformWindow* window, uint32_t message, uint32_t wParam, int32_t lParam) {
   if (message == WM_PAINT) {
@@ -72,7 +133,10 @@ void ClearEventsOf(PlatformWindow* window) {
 }
 
 int QueuedEventCount() { return static_cast<int>(gQueue.size()); }
-void ClearEventQueue() { gQueue.clear(); }
+void ClearEventQueue() {
+  gQueue.clear();
+  gTypings.clear();
+}
 
 bool AddToDispatchList(WindowHandle window) {
   if (!window || gDispatchList.size() >= kMaxDispatchWindows)
@@ -125,7 +189,9 @@ int RunEventLoop() {
 }
 
 bool PollEvent(Event& event) {
+  ShowHeldSurfaces();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  ExpandTyping();
   if (!gQueue.empty() && gQueue.front().message == WM_QUIT) {
     event = gQueue.front(); // left queued so the program's own loop ends too
     return true;

@@ -3,6 +3,7 @@
 // makes a character (Ctrl with a letter gives 1 to 26).
 #include "Internal.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -193,4 +194,43 @@ void PvClient::keyReleaseEvent(QKeyEvent* event) {
   if (vk && !event->isAutoRepeat())
     QueueInputEvent(handle, WM_KEYUP, vk, KeyFlags(event, true));
   event->accept();
+}
+
+void DeliverTyping(PlatformWindow* window, const QByteArray& text) {
+  if (!window || !window->client)
+    return;
+  QWidget* client = window->client;
+  // The window's own focus chain: its edit field keeps the focus the layer gave it even while
+  // the toolkit has no active window (offscreen).
+  QWidget* target = QApplication::focusWidget();
+  if (!target || !client->isAncestorOf(target))
+    target = client->window()->focusWidget();
+  if (!target || !client->isAncestorOf(target) || !qobject_cast<QLineEdit*>(target))
+    target = client;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    int key = 0;
+    QString typed = FromCp1252(QByteArray(1, c).constData());
+    switch (u) {
+    case '\r':
+      key = Qt::Key_Return;
+      break;
+    case 0x1b:
+      key = Qt::Key_Escape;
+      break;
+    case '\b':
+      key = Qt::Key_Backspace;
+      break;
+    case '\t':
+      key = Qt::Key_Tab;
+      break;
+    default:
+      key = u < 0x80 ? static_cast<int>(QChar(u).toUpper().unicode()) : static_cast<int>(Qt::Key_unknown);
+      break;
+    }
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(target, &release);
+  }
 }

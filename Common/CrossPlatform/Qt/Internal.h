@@ -29,6 +29,7 @@ struct PlatformWindow {
   QPointer<QLineEdit> edit;
   bool hBarShown = false;
   bool vBarShown = false;
+  int heldSurfaces = 0; // GetDC surfaces not yet released (a modal form keeps one while it runs)
   int hTrack = 0; // thumb position while dragged
   int vTrack = 0;
   bool TopLevel() const { return ownerHandle == nullptr; }
@@ -117,6 +118,9 @@ void QueueInputEvent(PlatformWindow* window, uint32_t message, uint32_t wParam, 
 // Drops the queued events of a window that is being destroyed.
 void ClearEventsOf(PlatformWindow* window);
 void ClearDispatchList();
+// Presses and releases each character of text on the widget with the window's keyboard focus
+// (its focused edit field, or else its client area).
+void DeliverTyping(PlatformWindow* window, const QByteArray& text);
 // Key translation: the virtual-key code of a toolkit key (0 when it has none), and the WM_CHAR
 // code the key makes (-1 for none).
 uint32_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);

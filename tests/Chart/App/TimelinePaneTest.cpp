@@ -80,15 +80,6 @@ TEST_F(TimelinePaneTest, KeyframeZeroNeverMovesAndScrubbingFollowsThePointer) {
   EXPECT_EQ(gShow->keyFrames[1].frame, 60);
 }
 
-TEST_F(TimelinePaneTest, RightButtonReleaseDoesNothingYet) {
-  KeyAt(60);
-  const int undos = gShow->undoCount;
-  Post(timeline, WM_RBUTTONUP, XOf(60), 22);
-  Pump();
-  EXPECT_EQ(gShow->undoCount, undos);
-  EXPECT_EQ(gShow->keyFrames[1].frame, 60);
-}
-
 TEST_F(TimelinePaneTest, HoldsAreDrawnBetweenKeyframesThatDoNotChange) {
   KeyAt(120); // same placement as keyframe 0: a hold
   gShow->GoToFrame(240, false);

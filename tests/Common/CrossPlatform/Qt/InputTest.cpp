@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <vector>
 
@@ -17,6 +18,14 @@ std::vector<Event> Drain() {
     if (e.message != WM_PAINT && e.message != WM_SIZE && e.message != WM_MOVE)
       events.push_back(e);
   return events;
+}
+
+// A shown 400-by-300 window with an edit field at (10, 10).
+bool OpenWindowWithField(CWindow& w, CEditField& field) {
+  if (!w.Create(nullptr, kStyleOverlapped) || !w.MoveTo(0, 0, 400, 300, false))
+    return false;
+  w.Show(kShowNormal);
+  return field.Create(w, 10, 10, 100, 20, 7, FontSans10);
 }
 
 void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
@@ -114,11 +123,8 @@ TEST_F(LayerTest, MouseEventsCarryClientCoordinatesAndButtons) {
 
 TEST_F(LayerTest, EditFieldKeepsItsKeysAndConvertsText) {
   CWindow w;
-  ASSERT_TRUE(w.Create(nullptr, kStyleOverlapped));
-  ASSERT_TRUE(w.MoveTo(0, 0, 400, 300, false));
-  w.Show(kShowNormal);
   CEditField field;
-  ASSERT_TRUE(field.Create(w, 10, 10, 100, 20, 7, FontSans10));
+  ASSERT_TRUE(OpenWindowWithField(w, field));
   EXPECT_TRUE(IsInDispatchList(field.Handle()));
   ClearEventQueue();
   QWidget* edit = field.Handle()->edit;
@@ -140,4 +146,81 @@ TEST_F(LayerTest, EditFieldKeepsItsKeysAndConvertsText) {
   field.Destroy();
   EXPECT_FALSE(IsInDispatchList(h));
   EXPECT_EQ(field.GetText(text, 63), 0);
+}
+
+TEST_F(LayerTest, TypingGoesToTheFocusAtItsPlaceInTheQueue) {
+  CWindow w;
+  CEditField field;
+  ASSERT_TRUE(OpenWindowWithField(w, field));
+  Drain();
+  // The field has the focus: it keeps every key, Enter and Esc included.
+  PostEvent(w.Handle(), WM_LBUTTONDOWN, 0, MakeLParam(1, 2));
+  PostTyping(w.Handle(), "-25\b0\r\x1b");
+  PostEvent(w.Handle(), WM_LBUTTONUP, 0, MakeLParam(3, 4));
+  Event peeked;
+  ASSERT_TRUE(PeekEvent(peeked));
+  EXPECT_EQ(peeked.message, WM_LBUTTONDOWN);
+  EXPECT_EQ(QueuedEventCount(), 3);
+  std::vector<Event> events = Drain();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(events[1].message, WM_LBUTTONUP);
+  char text[64];
+  field.GetText(text, 63);
+  EXPECT_STREQ(text, "-20");
+
+  // Without a field the window gets the keys, in the place of the typing.
+  field.Destroy();
+  PostEvent(w.Handle(), WM_LBUTTONDOWN, 0, 0);
+  PostTyping(w.Handle(), "a\r");
+  PostEvent(w.Handle(), WM_LBUTTONUP, 0, 0);
+  events.clear();
+  for (const Event& e : Drain())
+    if (e.message != WM_KEYUP)
+      events.push_back(e);
+  ASSERT_EQ(events.size(), 6u);
+  const uint32_t messages[] = {WM_LBUTTONDOWN, WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR, WM_LBUTTONUP};
+  const uint32_t params[] = {0, 'A', 'a', VK_RETURN, 13, 0};
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].message, messages[i]) << i;
+    EXPECT_EQ(events[i].wParam, params[i]) << i;
+  }
+}
+
+TEST_F(LayerTest, DropQueuedKeysLeavesTheRest) {
+  CWindow w;
+  ASSERT_TRUE(w.Create(nullptr, kStyleOverlapped));
+  Drain();
+  PostEvent(w.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  PostEvent(w.Handle(), WM_LBUTTONDOWN, 0, 0);
+  PostEvent(w.Handle(), WM_CHAR, 13, 0);
+  PostEvent(w.Handle(), WM_KEYUP, VK_RETURN, 0);
+  PostEvent(w.Handle(), WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(DropQueuedKeys(), 3);
+  std::vector<Event> events = Drain();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(events[1].message, WM_MOUSEMOVE);
+}
+
+TEST_F(LayerTest, DrawingOnAHeldSurfaceReachesTheScreen) {
+  CWindow w;
+  CEditField field;
+  ASSERT_TRUE(OpenWindowWithField(w, field));
+  field.Destroy();
+  Drain();
+  // A modal form keeps its surface while it waits for input: what it drew must show meanwhile.
+  DrawSurface* surface = w.GetDC();
+  ASSERT_NE(surface, nullptr);
+  SetDrawSurface(surface);
+  FillRect(MakeColour(255, 0, 0), Rect{0, 0, 50, 50});
+  Event e;
+  PollEvent(e);
+  QWidget* client = w.Handle()->client;
+  QWidget* top = client->window();
+  const QPoint at = client->mapTo(top, QPoint(10, 10));
+  const QImage shown = top->screen()->grabWindow(top->winId()).toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.pixelColor(at), QColor(255, 0, 0));
+  w.ReleaseDC(surface);
 }

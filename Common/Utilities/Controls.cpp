@@ -1,0 +1,70 @@
+#include "Controls.h"
+
+#include "../CrossPlatform/Draw.h"
+#include "TextUtils.h"
+
+#include <algorithm>
+#include <cstdio>
+
+void DrawFormPanel(const Rect& r) {
+  FillRect(kLightGrey, r);
+  DrawBevel(kWhite, kBevelDark, Rect{r.left, r.top, r.right - 1, r.bottom - 1}, 1);
+}
+
+void DrawTitleBar(const Rect& r, const char* title, int textTop) {
+  FillRoundRect(kBlack, r, 4);
+  DrawText(kWhite, title, (r.left + r.right) / 2, textTop, kTextCentre);
+}
+
+void DrawRadioButton(const Rect& box, bool on, bool enabled) {
+  const PackedColour ink = enabled ? kBlack : kDisabledGrey;
+  const Rect inside{box.left + 2, box.top + 2, box.right - 1, box.bottom - 1};
+  if (!on || !enabled)
+    FillRect(kLightGrey, inside);
+  DrawRadioMark(ink, box, on);
+}
+
+void DrawCheckBoxControl(const Rect& box, bool on) { DrawCheckBox(kWhite, box, on); }
+
+void DrawSliderControl(const Rect& r, int percent, int maximum) {
+  DrawSlider(kLightGrey, kSliderMark, r, percent, maximum, false);
+}
+
+Rect SliderArea(const Rect& r) { return Rect{r.left, r.top, r.right + MeasureText("100") + 6, r.bottom}; }
+
+int SliderPercentAt(int x, int origin, int travel) {
+  if (travel <= 0)
+    return 0;
+  const double f = std::clamp(static_cast<double>(x - origin) / travel, 0.0, 1.0);
+  return static_cast<int>(f * 100);
+}
+
+int SliderStepAt(int x, int origin, int travel, int maximum) {
+  if (travel <= 0)
+    return 0;
+  const float factor = 1.0f / static_cast<float>(travel);
+  const int v = static_cast<int>(static_cast<float>(x - origin) * factor * 100.0f);
+  return std::clamp(v, 0, std::max(maximum, 0));
+}
+
+void DrawTextField(const Rect& box, const char* text, int textTop, PackedColour fill, bool fitToBox) {
+  FillRect(fill, box);
+  FrameRect(kBlack, box);
+  if (!text || !*text)
+    return;
+  char shown[256];
+  std::snprintf(shown, sizeof shown, "%s", text);
+  if (fitToBox)
+    FitTextToWidth(shown, sizeof shown, box.Width() - 9, "...", MeasureText);
+  DrawText(kBlack, shown, box.left + 4, textTop, kTextLeft);
+}
+
+void DrawColourSwatch(const Rect& box, PackedColour colour, bool enabled) {
+  FillRect(enabled ? colour : kDisabledGrey, box);
+  FrameRect(enabled ? kBlack : kDisabledGrey, box);
+}
+
+void DrawRoundedButton(const Rect& box, const char* label, int cornerSize, int labelTop) {
+  FrameRoundRect(kBlack, box, cornerSize);
+  DrawText(kBlack, label, (box.left + box.right) / 2, labelTop, kTextCentre);
+}
