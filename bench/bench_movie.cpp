@@ -58,10 +58,10 @@ double MakeMovie(Target target, int frames) {
   RenderJob job;
   job.end = frames;
   if (target == kAvi)
-    job.outPath = kFolder + "/movie.avi";
+    job.path = kFolder + "/movie.avi";
   if (target == kH264Mov) {
-    job.outPath = kFolder + "/movie.mov";
-    job.codec = "avc1";
+    job.path = kFolder + "/movie.mov";
+    std::snprintf(job.compressor.code, sizeof job.compressor.code, "avc1");
   }
   std::ostringstream err;
   const auto started = std::chrono::steady_clock::now();
@@ -71,8 +71,8 @@ double MakeMovie(Target target, int frames) {
     std::cerr << err.str();
     std::exit(1);
   }
-  if (!job.outPath.empty())
-    std::remove(job.outPath.c_str());
+  if (!job.path.empty())
+    std::remove(job.path.c_str());
   return seconds;
 }
 

@@ -3,10 +3,9 @@
 #include "RenderCommand.h"
 #include "RenderProgress.h"
 
-#include "../../Common/CrossPlatform/Prefs.h"
-#include "../../Common/OpenGL/GLRenderer.h"
+#include "../Doc/MakeMovie.h"
+
 #include "../../Common/MakeMovieAVI/AviWriter.h"
-#include "../../Common/MakeMovieAVI/MoviePass.h"
 #include "../../Common/MakeMovieAVI/MovieWriter.h"
 #include "../../Common/MakeMovieQT/QuickTimeWriter.h"
 #include "../../Common/Utilities/Globals.h"
@@ -17,6 +16,7 @@
 #include <iostream>
 #include <optional>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -61,51 +61,32 @@ private:
   bool installed_[kSignals] = {};
 };
 
-// One pass's frames off the show into the open movie, with the progress line on a terminal.
-class BatchPassSteps : public CMoviePassSteps {
+// The progress line on a terminal, and Ctrl+C as the cancel request.
+class BatchProgress : public CMovieProgress {
 public:
-  BatchPassSteps(CShow& show, CDib& image, bool writing, long total, std::ostream& err, bool progress)
-    : show_(show), image_(image), writing_(writing), total_(total), err_(err), progress_(progress) {}
+  BatchProgress(std::ostream& err, bool progress) : err_(err), progress_(progress) {}
 
-  bool RenderFrame(int frame) override {
-    if (!show_.RenderFrame(frame, &image_))
-      return false;
-    // The read-back re-makes the image at the viewport's size; anything else is a lost frame.
-    return image_.Pixels() && image_.Width() == width_ && image_.Height() == height_;
+  void Begin(long total) override {
+    total_ = total;
+    started_ = std::chrono::steady_clock::now();
   }
-  bool WriteFrame() override {
-    if (writing_ && !AddFrame(image_))
-      return false;
-    ++written_;
-    if (progress_)
-      Draw();
-    return true;
+  void Written(long written) override {
+    if (!progress_)
+      return;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    err_ << "\r" << FormatRenderProgress(written, total_, elapsed) << "   " << std::flush;
   }
   bool CancelRequested(bool) override { return InterruptWatch::Signal() != 0; }
-  void Finish() {
+  bool RunReversedPass(bool) override { return InterruptWatch::Signal() == 0; }
+  void End() override {
     if (progress_)
       err_ << "\n";
   }
-  void SetSize(int width, int height) {
-    width_ = width;
-    height_ = height;
-  }
 
 private:
-  void Draw() {
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    err_ << "\r" << FormatRenderProgress(written_, total_, elapsed) << "   " << std::flush;
-  }
-
-  CShow& show_;
-  CDib& image_;
-  bool writing_;
-  long total_;
-  long written_ = 0;
-  int width_ = 0;
-  int height_ = 0;
   std::ostream& err_;
   bool progress_;
+  long total_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
@@ -115,82 +96,36 @@ std::string Timecode(int frame) {
   return text;
 }
 
-void RemoveFile(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-    std::remove(path.c_str());
-}
-
-std::string FaultText() {
-  std::string text = MovieFaultText(LastMovieFault());
-  if (LastMovieFault() == MovieFault::DpsLibrary)
-    text += " (error " + std::to_string(LastDpsError()) + ")";
-  return text;
-}
-
 } // namespace
 
 int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten) {
-  const bool writing = !job.outPath.empty();
-  const std::string subject = writing ? job.outPath : "render";
-  CDib image(16, 16, 24);
-  if (!image.Create(job.width, job.height, 24))
-    return InputError(err, subject, "Not Enough Memory to Make Movie");
-  if (!show.renderer)
-    return InputError(err, subject, "no renderer to draw the frames with");
-  show.renderer->SetViewAndProjection(job.width, job.height, 0, 0);
-
-  const long count = MovieFrameCount(job.start, job.end, job.hold, job.reverse);
-  if (writing) {
-    FileSpec spec;
-    if (!spec.SetPath(job.outPath.c_str()))
-      return InputError(err, subject, "path longer than 255 bytes");
-    WritePrefString("CodecType", job.codec.c_str());
-    const bool quickTime = MovieKindForPath(spec.name) == kMovieQuickTime;
-    if (!ChooseCompression(nullptr, job.framesPerSecond, job.quality, quickTime))
-      return InputError(err, subject, "the compression settings were cancelled");
-    if (!OpenMovie(spec, image, job.framesPerSecond, job.quality, count))
-      return InputError(err, subject, "cannot write: " + FaultText());
-  }
-
-  BatchPassSteps steps(show, image, writing, count, err, job.progress);
-  steps.SetSize(job.width, job.height);
+  const std::string subject = job.path.empty() ? "render" : job.path;
+  BatchProgress progress(err, job.progress);
   const InterruptWatch interrupt;
-  MoviePassResult pass = RunMoviePass(job.start, job.end, job.hold, steps);
-  long written = pass.framesWritten;
-  if (!pass.failed && job.reverse && !InterruptWatch::Signal()) {
-    MoviePassResult back = RunMoviePass(job.end, job.start, job.hold, steps);
-    written += back.framesWritten;
-    pass.lastFrame = back.lastFrame;
-    if (back.failed) {
-      back.failedIndex += pass.framesWritten;
-      pass = back;
-    }
-  }
-  steps.Finish();
+  const MovieResult made = MakeMovieFile(show, job, progress);
   if (framesWritten)
-    *framesWritten = written;
-
-  if (pass.failed) {
-    const std::string reason = pass.renderFailed ? "could not be rendered" : "could not be written: " + FaultText();
-    if (writing) {
-      CloseMovie();
-      RemoveFile(job.outPath);
-    }
+    *framesWritten = made.framesWritten;
+  switch (made.failure) {
+  case MovieFailure::None: break;
+  case MovieFailure::NoMemory: return InputError(err, subject, "Not Enough Memory to Make Movie");
+  case MovieFailure::NoRenderer: return InputError(err, subject, "no renderer to draw the frames with");
+  case MovieFailure::PathTooLong: return InputError(err, subject, "path longer than 255 bytes");
+  case MovieFailure::CannotOpen: return InputError(err, subject, "cannot write: " + made.reason);
+  case MovieFailure::CannotFinish: return InputError(err, subject, "cannot finish the movie: " + made.reason);
+  case MovieFailure::FrameNotRendered:
+  case MovieFailure::FrameNotWritten: {
+    const std::string reason = made.failure == MovieFailure::FrameNotRendered ? "could not be rendered"
+                                                                               : "could not be written: " + made.reason;
     return InputError(err, subject,
-                      "frame " + std::to_string(pass.failedFrame) + " (" + Timecode(pass.failedFrame) +
-                        ", movie frame " + std::to_string(pass.failedIndex) + ") " + reason);
+                      "frame " + std::to_string(made.failedFrame) + " (" + Timecode(made.failedFrame) +
+                        ", movie frame " + std::to_string(made.failedIndex) + ") " + reason);
   }
-  if (writing && !CloseMovie()) {
-    const std::string reason = FaultText();
-    RemoveFile(job.outPath);
-    return InputError(err, subject, "cannot finish the movie: " + reason);
   }
   if (const int signal = InterruptWatch::Signal()) {
-    const int at = pass.lastFrame;
+    const int at = made.lastFrame;
     err << "plotvane-cli: " << subject << ": interrupted at frame " << at << " (" << Timecode(at) << ")";
-    if (writing)
-      err << "; the movie holds the " << written << " frames made before it";
+    if (!job.path.empty())
+      err << "; the movie holds the " << made.framesWritten << " frames made before it";
     err << "\n";
     return 128 + signal;
   }
@@ -238,14 +173,6 @@ bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int la
   return true;
 }
 
-const CodecEntry* CodecTableFor(MovieKind kind) {
-  if (kind == kMovieAvi)
-    return kAviCodecs;
-  if (kind == kMovieQuickTime)
-    return kQuickTimeCodecs;
-  return nullptr;
-}
-
 } // namespace
 
 int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
@@ -258,8 +185,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return UsageError(err, "render", "needs a show and a movie: plotvane-cli render SHOW.pvn OUT.avi");
   const std::string& showPath = parsed.positional[0];
   RenderJob job;
-  job.outPath = parsed.positional[1];
-  const MovieKind kind = MovieKindForPath(job.outPath.c_str());
+  job.path = parsed.positional[1];
+  const MovieKind kind = MovieKindForPath(job.path.c_str());
 
   std::optional<int> rate;
   if (parsed.Has("--rate")) {
@@ -293,12 +220,13 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     const CodecEntry* table = CodecTableFor(kind);
     if (!table)
       return UsageError(err, "--codec", "only AVI and QuickTime movies take a compressor");
-    job.codec = *codec;
-    if (job.codec.size() > 4)
+    std::string code = *codec;
+    if (code.size() > 4)
       return UsageError(err, "--codec", "'" + *codec + "' is longer than four characters");
-    if (!job.codec.empty())
-      job.codec.resize(4, ' ');
-    const CodecEntry* entry = FindCodec(table, job.codec.c_str());
+    if (!code.empty())
+      code.resize(4, ' ');
+    std::snprintf(job.compressor.code, sizeof job.compressor.code, "%s", code.c_str());
+    const CodecEntry* entry = FindCodec(table, job.compressor.code);
     if (!entry)
       return UsageError(err, "--codec", "'" + *codec + "' is not a compressor of this kind of file (see plotvane-cli codecs)");
     if (!CodecAvailable(*entry))
@@ -306,8 +234,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   }
   job.reverse = parsed.Has("--reverse");
   struct stat existing {};
-  if (!parsed.Has("--force") && stat(job.outPath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-    return InputError(err, job.outPath, "already exists (use --force to replace it)");
+  if (!parsed.Has("--force") && stat(job.path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    return InputError(err, job.path, "already exists (use --force to replace it)");
 
   BatchShow show;
   show.UseFrameRate(rate);
@@ -332,6 +260,6 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   long written = 0;
   status = RenderMovieFile(*show, job, err, &written);
   if (status == kExitOk)
-    out << job.outPath << ": " << written << " frames of " << job.width << "x" << job.height << "\n";
+    out << job.path << ": " << written << " frames of " << job.width << "x" << job.height << "\n";
   return status;
 }

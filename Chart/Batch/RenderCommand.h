@@ -1,23 +1,16 @@
 // plotvane-cli render: the frames the Make Movie command writes, from a script.
 #pragma once
 
+#include "../Doc/MakeMovie.h"
+
 #include <iosfwd>
 #include <string>
 
 class CShow;
 
-struct RenderJob {
-  std::string outPath; // the movie; empty renders the frames and writes them nowhere
-  int width = 720;
-  int height = 486;
-  int start = 0; // frames
-  int end = 0;
-  int hold = 0;
-  float framesPerSecond = 29.97f;
-  int quality = 100;
-  bool reverse = false;
-  std::string codec; // four characters for CodecType; "" the container's default
-  bool progress = false; // draw the progress line on stderr
+// The movie job's options, with the progress line on stderr or not.
+struct RenderJob : MovieOptions {
+  bool progress = false;
 };
 
 // Renders the job's passes off show (which needs its renderer) into the movie. 0 on success;

@@ -128,12 +128,12 @@ void CControlStrip::Draw(const KeyFrame& state) {
 }
 
 void CControlStrip::DrawFrameDisplay(int frame) {
-  if (!laidOut_)
-    return;
-  CWindowSurface surface(host_);
-  if (!surface)
+  if (!laidOut_ || !host_)
     return;
   const Rect& box = layout_.timecodeBox;
+  CWindowSurface surface(*host_, box);
+  if (!surface)
+    return;
   FillRoundRect(kWhite, box, 6);
   FrameRoundRect(kBlack, box, 6);
   char text[16];

@@ -7,6 +7,7 @@
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
+#include "../Producer/MakeMovieCommand.h"
 #include "Panes.h"
 #include "Version.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
@@ -20,8 +21,6 @@
 CMainWindow* gMainWindow = nullptr;
 
 namespace {
-constexpr int kBackgroundTile = 113;
-constexpr int kTileStep = 128;
 constexpr long kClipboardBuffer = 32768;
 constexpr long kClipboardMaximum = 32700;
 
@@ -195,13 +194,13 @@ void CMainWindow::Draw() {
     return;
   Rect client;
   GetClientRect(client);
-  int tileWidth = kTileStep;
-  int tileHeight = kTileStep;
-  if (!ResourceBitmapSize(kBackgroundTile, tileWidth, tileHeight))
+  int tileWidth = kBackgroundTileSize;
+  int tileHeight = kBackgroundTileSize;
+  if (!ResourceBitmapSize(kBitmapBackgroundTile, tileWidth, tileHeight))
     FillRect(0xC8D0D4, client);
-  for (int y = 0; y < client.bottom; y += kTileStep)
-    for (int x = 0; x < client.right; x += kTileStep)
-      DrawResourceBitmap(Rect{x, y, x + kTileStep, y + kTileStep}, kBackgroundTile, kSrcCopy);
+  for (int y = 0; y < client.bottom; y += kBackgroundTileSize)
+    for (int x = 0; x < client.right; x += kBackgroundTileSize)
+      DrawResourceBitmap(Rect{x, y, x + kBackgroundTileSize, y + kBackgroundTileSize}, kBitmapBackgroundTile, kSrcCopy);
   if (gPaneHooks) {
     KeyFrame none;
     const KeyFrame* state = gPaneHooks->SceneState();
@@ -295,7 +294,7 @@ void CMainWindow::Command(uint32_t id) {
   case kCmdLoadBackground: LoadBackground(); break;
   case kCmdLoadData: LoadDataFile(); break;
   case kCmdClipboardData: ClipboardData(); break;
-  case kCmdMakeMovie: break; // comes with its options form
+  case kCmdMakeMovie: MakeMovie(); break;
   case kCmdNTSC:
   case kCmdPAL:
   case kCmdFilm: {
@@ -508,6 +507,10 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
   switch (gShow->LoadShow(chosen, true)) {
   case CShow::LoadResult::kLoaded:
     SetShowTitle(&gShow->showFile);
+    // The load drew the frame before it opened the show's background; draw it again so
+    // the preview shows the picture the show holds.
+    if (CWindow* scene = gPaneHooks ? gPaneHooks->SceneWindow() : nullptr)
+      scene->Draw();
     break;
   case CShow::LoadResult::kNotAShow:
     // Nothing was read: the open show, its file and its title stay as they were.

@@ -70,13 +70,14 @@ public:
   void ImportData(const char* text, long length);
   // WM_KEYDOWN and WM_CHAR through the keyboard map.
   void KeyCode(uint32_t message, uint32_t code);
+  // The folder the file dialogs start in: stored from a chosen file's folder, read back.
+  void RememberFolder(const FileSpec& file);
+  void InitialFolder(FileSpec& folder) const;
 
 private:
   // Asks to save a modified show; false when the command should stop (Cancel, or a save
   // that did not happen).
   bool SaveQuestion(const char* title);
-  void RememberFolder(const FileSpec& file);
-  void InitialFolder(FileSpec& folder) const;
   char title_[300] = {};
 };
 

@@ -1,5 +1,6 @@
 #include "PaneLinks.h"
 
+#include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Window.h"
 
 #include <algorithm>
@@ -29,5 +30,23 @@ void CancelDragInOtherPanes(const CWindow* from) {
   for (CWindow* pane : panes) {
     if (pane != from)
       pane->HandleEvent(kCancelDragEvent, 0, 0);
+  }
+}
+
+bool HandlePaneEvent(CWindow& pane, uint32_t message, uint32_t wParam, int32_t lParam) {
+  switch (message) {
+  case WM_CLOSE:
+    PostQuitEvent(0);
+    return true;
+  case WM_PAINT:
+    pane.Draw();
+    return true;
+  case WM_KEYDOWN:
+  case WM_CHAR:
+    if (wParam != VK_SHIFT && pane.owner)
+      pane.owner->HandleEvent(message, wParam, lParam);
+    return true;
+  default:
+    return false;
   }
 }

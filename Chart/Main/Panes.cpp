@@ -1,5 +1,4 @@
 #include "Panes.h"
 
-// The scene view and the timeline define their own pointers beside their classes.
-CTabPanel* gTabPanel = nullptr;
+// The panes define their own pointers beside their classes.
 CPaneHooks* gPaneHooks = nullptr;

@@ -14,6 +14,10 @@ class CSceneView;
 class CTimeline;
 class CTabPanel;
 
+// The light speckled tile of the main window's background and the tab panel's top edge.
+constexpr int kBitmapBackgroundTile = 113;
+constexpr int kBackgroundTileSize = 128;
+
 extern CSceneView* gSceneView;
 extern CTimeline* gTimeline;
 extern CTabPanel* gTabPanel;

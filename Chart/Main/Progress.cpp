@@ -15,7 +15,7 @@ long SecondsToGo(float fraction, uint32_t elapsed) {
 }
 
 void DrawProgress(CWindow& window, const Rect& r, float p, const char* message, uint32_t startTick) {
-  CWindowSurface surface(window);
+  CWindowSurface surface(window, r);
   if (!surface)
     return;
   FillRect(MakeColour(192, 192, 192), r);

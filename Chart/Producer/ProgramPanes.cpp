@@ -3,16 +3,18 @@
 #include "../Main/ControlStrip.h"
 #include "../Main/MainWindow.h"
 #include "../Scene/SceneView.h"
+#include "../Tab/TabPanel.h"
 #include "../Time/Timeline.h"
 
 CProgramPanes gProgramPanes;
 
 void CProgramPanes::CreatePanes(CMainWindow& main) {
-  // The strip first: the panes draw on it as soon as they exist. The tab panel comes third
-  // once it is built; until then its area shows the main window's background.
+  // The strip first: the panes draw on it as soon as they exist. The tab panel places itself
+  // beside the scene view, so it comes last.
   gControlStrip.Attach(&main);
   new CSceneView(&main); // each pane stores itself in its pointer; the main window owns them
   new CTimeline(&main);
+  new CTabPanel(&main);
 }
 
 void CProgramPanes::DeletePanes() {
@@ -20,12 +22,14 @@ void CProgramPanes::DeletePanes() {
   gSceneView = nullptr;
   delete gTimeline;
   gTimeline = nullptr;
+  delete gTabPanel;
+  gTabPanel = nullptr;
   gControlStrip.Detach();
 }
 
 CWindow* CProgramPanes::SceneWindow() { return gSceneView; }
 CWindow* CProgramPanes::TimelineWindow() { return gTimeline; }
-CWindow* CProgramPanes::TabPanelWindow() { return nullptr; }
+CWindow* CProgramPanes::TabPanelWindow() { return gTabPanel; }
 KeyFrame* CProgramPanes::SceneState() { return gSceneView ? &gSceneView->sceneState : nullptr; }
 
 bool CProgramPanes::ToggleTVSafe() {
@@ -59,6 +63,9 @@ void CProgramPanes::RedrawPanes(int frame) {
     gSceneView->Draw();
   if (gTimeline)
     gTimeline->ScrollToCurrent();
+  // The frame rewrote the chart width, height and set the Style and Sets pages show.
+  if (gTabPanel)
+    gTabPanel->DrawPage();
   ::DrawFrameDisplay(frame);
 }
 

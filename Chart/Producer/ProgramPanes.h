@@ -1,5 +1,5 @@
-// The program's own panes behind the main window's pane hooks: the scene view, the timeline
-// and the control strip with its playback. Start-up installs the one instance.
+// The program's own panes behind the main window's pane hooks: the scene view, the timeline,
+// the tab panel and the control strip with its playback. Start-up installs the one instance.
 #pragma once
 
 #include "../Main/Panes.h"

@@ -81,6 +81,8 @@ void CSceneView::Layout() {
 long CSceneView::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
   const int x = LowSigned(lParam);
   const int y = HighSigned(lParam);
+  if (HandlePaneEvent(*this, message, wParam, lParam))
+    return 1;
   switch (message) {
   case WM_MOVE:
     Layout();
@@ -93,17 +95,6 @@ long CSceneView::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) 
       gShow->renderer->SetViewAndProjection(client.Width(), client.Height(), 0, 0);
     break;
   }
-  case WM_PAINT:
-    Draw();
-    break;
-  case WM_CLOSE:
-    PostQuitEvent(0);
-    break;
-  case WM_KEYDOWN:
-  case WM_CHAR:
-    if (wParam != VK_SHIFT && owner)
-      owner->HandleEvent(message, wParam, lParam);
-    break;
   case WM_MOUSEMOVE: {
     Rect client;
     GetClientRect(client);

@@ -88,21 +88,12 @@ void CTimeline::ScrollToCurrent() {
 long CTimeline::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
   const int x = LowSigned(lParam);
   const int y = HighSigned(lParam);
+  if (HandlePaneEvent(*this, message, wParam, lParam))
+    return 1;
   switch (message) {
-  case WM_CLOSE:
-    PostQuitEvent(0);
-    break;
-  case WM_PAINT:
-    Draw();
-    break;
   case WM_MOVE:
   case WM_SIZE:
     Place();
-    break;
-  case WM_KEYDOWN:
-  case WM_CHAR:
-    if (wParam != VK_SHIFT && owner)
-      owner->HandleEvent(message, wParam, lParam);
     break;
   case WM_HSCROLL:
     HandleScroll(message, wParam, 60);
@@ -222,19 +213,46 @@ void CTimeline::RightButtonUp(int x, int y) {
   DrawControlStrip(gSceneView->sceneState);
 }
 
-void CTimeline::Draw() {
+void CTimeline::FollowCurrentFrame() {
+  Rect client;
+  GetClientRect(client);
+  const int position = GetHScrollPos();
+  const int x = FrameToX(gCurrentFrame, scale);
+  if (drawnCursor_ < 0 || position != drawnScroll_ ||
+      ScrollPosToShow(x, position, client.left, client.right) != position) {
+    ScrollToCurrent();
+    return;
+  }
+  // The frame line is 2 pixels wide; a margin each side takes all of the old one away.
+  const int cursor = std::max(3, x);
+  const Rect columns{std::min(cursor, drawnCursor_) - position - 4, client.top,
+                     std::max(cursor, drawnCursor_) - position + 5, client.bottom};
+  const int selected = gShow ? gShow->selectedKeyFrame : -1;
+  DrawPart(&columns);
+  // A marker the line reaches or leaves changes colour beyond those columns: show all of it.
+  if (gShow && gShow->selectedKeyFrame != selected)
+    Draw();
+}
+
+void CTimeline::Draw() { DrawPart(nullptr); }
+
+void CTimeline::DrawPart(const Rect* area) {
   {
-    CWindowSurface surface(this);
-    if (!surface)
-      return;
     Rect client;
     GetClientRect(client);
+    CWindowSurface surface = area ? CWindowSurface(*this, *area) : CWindowSurface(this);
+    if (!surface)
+      return;
     const int scroll = GetHScrollPos();
     SetDrawOrigin(scroll, 0);
-    DrawRuler(client.Height(), scroll + client.right);
+    const int left = scroll + (area ? area->left : client.left);
+    const int right = scroll + (area ? area->right : client.right);
+    DrawRuler(client.Height(), left, right, scroll + client.right);
     if (gShow)
       DrawLane(client.Height());
     SetDrawOrigin(0, 0);
+    drawnCursor_ = std::max(3, FrameToX(gCurrentFrame, scale));
+    drawnScroll_ = scroll;
   }
   ShowScrollBars(true, false);
   // The paint found the selected keyframe: the Edit menu follows it.
@@ -242,16 +260,24 @@ void CTimeline::Draw() {
     gMainWindow->UpdateEditMenu();
 }
 
-void CTimeline::DrawRuler(int H, int visibleRight) {
+void CTimeline::DrawRuler(int H, int drawLeft, int drawRight, int visibleRight) {
   const int W = contentWidth;
-  FillRect(kLightGrey, {0, 0, W, 5});
-  FillRect(kLightGrey, {0, H - 4, W, H + 1});
+  // The edges as far as they are redrawn: the blocks are drawn over them.
+  const int left = std::max(0, drawLeft);
+  const int right = std::min(W, drawRight + 1);
+  FillRect(kLightGrey, {left, 0, right, 5});
+  FillRect(kLightGrey, {left, H - 4, right, H + 1});
   FillRect(kLightGrey, {0, 0, 8, H});
   SelectFont(FontSans10, -1, 1);
   bool closing = false;
-  for (int k = 0;; ++k) {
+  // A block a step: the light half, then the dark half with its label. Only the blocks in view
+  // are drawn (the ruler of a long show is many screens wide, and it is drawn every frame while
+  // a movie is made).
+  for (int k = std::max(0, (drawLeft - 4) / 120 - 1);; ++k) {
     const int light = 4 + 120 * k;
     const int dark = 64 + 120 * k;
+    if (light > drawRight)
+      break;
     FillRect(kLightGrey, {light, 0, light + 61, 15});
     FillRect(kLightGrey, {light, 29, light + 61, H});
     FillRect(kDarkGrey, {dark, 4, dark + 60, 15});

@@ -19,6 +19,9 @@ public:
   void SetLength(int frames);
   // Scrolls so that the current frame is visible, then draws.
   void ScrollToCurrent();
+  // The same when nothing but the current frame changed since the last draw (a movie being
+  // made): without a scroll, only the columns the frame line leaves and enters are redrawn.
+  void FollowCurrentFrame();
   // Under the main window's right edge, as wide as the scene view (or the ruler, if shorter).
   void Place();
 
@@ -28,13 +31,21 @@ public:
   bool scrubbing = false;
 
 private:
-  void DrawRuler(int height, int clientRight);
+  // visibleLeft and visibleRight: the part of the ruler in view, in ruler pixels.
+  // Draws the pane; with area (client pixels) only what lies in its columns is redrawn and
+  // repainted.
+  void DrawPart(const Rect* area);
+  // The ruler's blocks from drawLeft to drawRight (ruler pixels); visibleRight is the ruler x
+  // of the client's right edge.
+  void DrawRuler(int height, int drawLeft, int drawRight, int visibleRight);
   void DrawLane(int height);
   void MoveGhostRing(int x);
   void LeftButtonUp(int x);
   // On a marker: the keyframe options form for that keyframe, with an undo entry.
   void RightButtonUp(int x, int y);
   bool ghostShown_ = false;
+  int drawnCursor_ = -1; // ruler x of the frame line at the last draw; -1 before the first
+  int drawnScroll_ = 0;
 };
 
 extern CTimeline* gTimeline;

@@ -27,6 +27,27 @@ int ChooseFontDialog(CWindow* owner, FontSpec& spec);
 // name; the program's own help page is shown whatever it is).
 void ShowHelp(CWindow* owner, const char* helpFile);
 
+// One compressor the "Compression Settings" dialog offers.
+struct CompressorOffer {
+  const char* name = "";  // what the list shows
+  bool keyFrames = false; // takes a key-frame interval (compressors that are not intra-only)
+  bool available = true;  // this system can use it; an unavailable one is shown but not chosen
+};
+// What the dialog shows on entry and gives back on OK.
+struct CompressionChoice {
+  int selected = 0;         // index into the offers
+  int quality = 100;        // 0 to 100
+  int keyFrameInterval = 1; // frames from one key frame to the next, 1 to kMaxKeyFrameInterval
+};
+constexpr int kMaxKeyFrameInterval = 9999;
+
+// "Compression Settings": the container's compressors with the one in choice preselected, the
+// quality and, for a compressor with key frames, the key-frame interval; OK and Cancel. Enter
+// accepts what is selected, Esc cancels. True with choice rewritten on OK (its values brought
+// into range and onto an available compressor), false on cancel with choice unchanged. With no
+// one to ask (no dialog handler) the preselected compressor is accepted.
+bool CompressionSettingsDialog(CWindow* owner, const CompressorOffer* offers, int count, CompressionChoice& choice);
+
 // What the toolkit shows, after the layer has prepared the arguments.
 // A dialog works on a path of at most 255 bytes (Windows-1252).
 struct DialogHandler {
@@ -40,6 +61,11 @@ struct DialogHandler {
   virtual bool ChooseFont(char* face, int& height, bool& bold, bool& italic, bool& underline) = 0;
   // Opens a document (a file path) in the desktop's viewer; false when that failed.
   virtual bool OpenDocument(const char* path) = 0;
+  // The compression settings, with choice as CompressionSettingsDialog prepared it; false on
+  // cancel. A handler that does not ask accepts what is preselected, as Enter would.
+  virtual bool ChooseCompression(const CompressorOffer* /*offers*/, int /*count*/, CompressionChoice& /*choice*/) {
+    return true;
+  }
 };
 // Installs handler (not owned; null restores the layer's own) and returns the previous one.
 DialogHandler* SetDialogHandler(DialogHandler* handler);

@@ -125,3 +125,42 @@ int ChooseFontDialog(CWindow*, FontSpec& spec) {
   spec.style |= (bold ? kFontBold : 0) | (italic ? kFontItalic : 0) | (underline ? kFontUnderline : 0);
   return 1;
 }
+
+namespace {
+// The first available offer at or after index, else before it; -1 when none is available.
+int AvailableOffer(const CompressorOffer* offers, int count, int index) {
+  for (int i = index; i < count; ++i)
+    if (offers[i].available)
+      return i;
+  for (int i = index - 1; i >= 0; --i)
+    if (offers[i].available)
+      return i;
+  return -1;
+}
+
+void Normalise(const CompressorOffer* offers, int count, CompressionChoice& choice) {
+  choice.selected = choice.selected >= 0 && choice.selected < count ? choice.selected : 0;
+  const int available = AvailableOffer(offers, count, choice.selected);
+  if (available >= 0)
+    choice.selected = available;
+  choice.quality = choice.quality < 0 ? 0 : choice.quality > 100 ? 100 : choice.quality;
+  choice.keyFrameInterval = choice.keyFrameInterval < 1                      ? 1
+                            : choice.keyFrameInterval > kMaxKeyFrameInterval ? kMaxKeyFrameInterval
+                                                                             : choice.keyFrameInterval;
+}
+} // namespace
+
+bool CompressionSettingsDialog(CWindow*, const CompressorOffer* offers, int count, CompressionChoice& choice) {
+  if (!offers || count < 1)
+    return false;
+  CompressionChoice asked = choice;
+  Normalise(offers, count, asked);
+  if (gDialogs && !gDialogs->ChooseCompression(offers, count, asked))
+    return false;
+  // What the handler gave back is held to the same rules: never an unavailable compressor.
+  Normalise(offers, count, asked);
+  if (!offers[asked.selected].available)
+    return false;
+  choice = asked;
+  return true;
+}

@@ -79,6 +79,9 @@ public:
   // A surface over the backing image for drawing (with default state); ReleaseDC deletes it and
   // schedules the repaint. Null without a platform window.
   DrawSurface* GetDC();
+  // The same for drawing only inside area (client pixels): the release repaints just that part,
+  // so a small box drawn every frame does not repaint the window and the panes over it.
+  DrawSurface* GetDC(const Rect& area);
   void ReleaseDC(DrawSurface* surface);
   // Asks for a WM_PAINT (queued once however often asked before it is handled).
   void Invalidate();

@@ -14,6 +14,12 @@ public:
       SetDrawSurface(surface_);
   }
   explicit CWindowSurface(CWindow& window) : CWindowSurface(&window) {}
+  // For drawing only inside area (client pixels), which alone is repainted.
+  CWindowSurface(CWindow& window, const Rect& area) : window_(&window), previous_(GetDrawSurface()) {
+    surface_ = window_->GetDC(area);
+    if (surface_)
+      SetDrawSurface(surface_);
+  }
   ~CWindowSurface() {
     if (!surface_)
       return;

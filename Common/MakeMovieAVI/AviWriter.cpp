@@ -61,7 +61,7 @@ void CAviWriter::Abandon() {
 }
 
 MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPerSecond, const CodecEntry* codec,
-                            int quality) {
+                            int quality, int keyFrameInterval) {
   Abandon();
   failed_ = false;
   framesAdded_ = 0;
@@ -78,7 +78,7 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPer
   // The compressor is opened before the file, so a refusal leaves no file behind.
   if (compressed_) {
     const MovieFault opened = encoder_.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
-                                            static_cast<int>(rate), quality, false);
+                                            static_cast<int>(rate), quality, false, keyFrameInterval);
     if (opened != MovieFault::None)
       return opened;
   }

@@ -34,9 +34,10 @@ public:
   // Tests lower the limit to reach the OpenDML path without gigabytes.
   void SetSegmentLimit(int64_t bytes) { segmentLimit_ = bytes; }
 
-  // codec null or uncompressed: the image's rows as they are. On failure nothing is left open
-  // and a file it created is removed.
-  MovieFault Open(const char* path, const CDib& image, float framesPerSecond, const CodecEntry* codec, int quality);
+  // codec null or uncompressed: the image's rows as they are. keyFrameInterval as the encoder
+  // takes it (0 its default). On failure nothing is left open and a file it created is removed.
+  MovieFault Open(const char* path, const CDib& image, float framesPerSecond, const CodecEntry* codec, int quality,
+                  int keyFrameInterval = 0);
   // Appends image (the movie's size and depth) as the next frame.
   MovieFault AddFrame(const CDib& image);
   // Flushes the compressor, writes the indexes and fixes the headers.

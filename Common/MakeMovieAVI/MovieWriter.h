@@ -4,6 +4,7 @@
 
 #include "../CDib/CDib.h"
 #include "../CrossPlatform/FileSpec.h"
+#include "../MovieCore/CodecTable.h"
 #include "../MovieCore/MovieFault.h"
 
 class CWindow;
@@ -15,6 +16,25 @@ enum MovieKind : int { kMovieAvi = 0, kMovieDps = 100, kMovieQuickTime = 200, kM
 // folder named clips.mov makes every file in it a QuickTime movie.
 MovieKind MovieKindForPath(const char* path);
 
+// The compressor one movie is written with, as the front end chose it (the Compression Settings
+// dialog, or plotvane-cli render --codec). Only AVI and QuickTime movies take one.
+struct MovieCompressor {
+  char code[5] = {};        // four characters in reading order; "" the container's default
+  int quality = -1;         // 0 to 100; below 0 the movie's quality
+  int keyFrameInterval = 0; // frames between key frames, for compressors with key frames; 0 their default
+};
+
+// The compressor table of the kind of file (AVI or QuickTime), null for the others.
+const CodecEntry* CodecTableFor(MovieKind kind);
+
+// The "Compression Settings" dialog for an AVI or QuickTime movie: the container's compressors
+// with the one CodecType names preselected, the quality (from quality) and, for compressors
+// with key frames, the interval the last movie of the run used. On OK fills compressor, stores
+// its code in CodecType (the four characters in reading order: for AVI the code's lowest byte
+// first, for QuickTime its most significant byte first) and returns true; false on cancel with
+// nothing stored. Other kinds of file take no compressor: true at once with compressor cleared.
+bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor);
+
 // Before OpenMovie. With quickTime, takes the compressor from CodecType and the quality into the
 // QuickTime settings (and runs their dialog when the windows installed one); false when that
 // dialog was cancelled. Otherwise true at once.
@@ -23,6 +43,9 @@ bool ChooseCompression(CWindow* window, float framesPerSecond, int quality, bool
 // AVI takes its compressor from CodecType ("" for full frames). False when the movie could not
 // be opened; then nothing is left open.
 bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount);
+// The same with the compressor given, whatever CodecType and the last ChooseCompression hold.
+bool OpenMovie(const FileSpec& spec, const CDib& image, float framesPerSecond, int quality, long frameCount,
+               const MovieCompressor& compressor);
 // Appends image as the next frame; false when that failed (the movie stays open).
 bool AddFrame(const CDib& image);
 // Finishes the file and releases what OpenMovie acquired; false when the file could not be

@@ -110,20 +110,25 @@ bool ChooseQuickTimeCompression(CWindow* window, float framesPerSecond, int qual
 }
 
 MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond) {
+  return OpenQuickTimeMovie(path, image, framesPerSecond, gCompression);
+}
+
+MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond,
+                              const QuickTimeCompression& settings) {
   ReleaseMovie(false);
   if (!image.Pixels() || (image.BitsPerPixel() != 24 && image.BitsPerPixel() != 32))
     return MovieFault::BadImage;
   const long rate = std::lround(framesPerSecond * 100.0);
   if (rate < 1 || rate > 32767)
     return MovieFault::BadFrameRate;
-  const char* code = gCompression.codecType[0] ? gCompression.codecType : kQuickTimeDefaultCodec;
+  const char* code = settings.codecType[0] ? settings.codecType : kQuickTimeDefaultCodec;
   const CodecEntry* codec = FindCodec(kQuickTimeCodecs, code);
   if (!codec)
     return MovieFault::UnknownCodec;
   // The compression steps 0..1023 as the encoder's 0..100.
-  const int quality = (gCompression.spatialQuality * 100 + 511) / 1023;
+  const int quality = (settings.spatialQuality * 100 + 511) / 1023;
   const MovieFault opened = gMovie.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
-                                                static_cast<int>(rate), quality, true);
+                                                static_cast<int>(rate), quality, true, settings.keyFrameRate);
   if (opened != MovieFault::None)
     return opened;
 

@@ -25,6 +25,7 @@ struct QuickTimeCompression {
   char codecType[5] = {}; // four characters, as CodecType holds them
   int spatialQuality = 512;
   int32_t temporalRate = 0;
+  int keyFrameRate = 0; // frames between key frames for a compressor with key frames; 0 its default
   bool chosen = false;
 };
 const QuickTimeCompression& CurrentQuickTimeCompression();
@@ -41,8 +42,10 @@ bool StartQuickTime();
 // and the settings are then kept as they were.
 bool ChooseQuickTimeCompression(CWindow* window, float framesPerSecond, int quality, const char* codecType);
 
-// Opens path with the current settings. On failure nothing stays open and a file it created is
-// removed.
+// Opens path with the current settings, or with settings given for this movie. On failure
+// nothing stays open and a file it created is removed.
 MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond);
+MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond,
+                              const QuickTimeCompression& settings);
 MovieFault AddQuickTimeFrame(const CDib& image);
 MovieFault CloseQuickTimeMovie();

@@ -32,7 +32,7 @@ void CVideoEncoder::Close() {
 }
 
 MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate,
-                               int quality, bool globalHeader) {
+                               int quality, bool globalHeader, int keyFrameInterval) {
   Close();
   // libav's notes on deprecated pixel formats and the like are not the user's concern.
   if (av_log_get_level() > AV_LOG_ERROR)
@@ -70,7 +70,7 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   context_->framerate = AVRational{context_->time_base.den, context_->time_base.num};
   context_->sample_aspect_ratio = AVRational{1, 1};
   context_->max_b_frames = 0; // AVI has no presentation times, and each sample lasts one frame
-  context_->gop_size = codec.intraOnly ? 1 : 250;
+  context_->gop_size = codec.intraOnly ? 1 : keyFrameInterval > 0 ? keyFrameInterval : kDefaultKeyFrameInterval;
   context_->thread_count = 0;
   // ProRes takes its profile through its own option, the others through the context.
   if (codec.profile >= 0 && av_opt_set_int(context_->priv_data, "profile", codec.profile, 0) < 0)

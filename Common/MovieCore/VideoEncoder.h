@@ -13,6 +13,9 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
+// Frames between key frames when the user chose no interval.
+constexpr int kDefaultKeyFrameInterval = 250;
+
 // Takes each finished packet; returning false stops the encoding with a write fault.
 using PacketSink = std::function<bool(const AVPacket& packet)>;
 
@@ -25,8 +28,10 @@ public:
 
   // rate: hundredths of a frame per second; packets carry time stamps in frames (time base
   // 100 / rate, reduced). quality 0 to 100. globalHeader puts parameter sets in the extradata (QuickTime).
+  // keyFrameInterval: frames from one key frame to the next for a compressor that is not
+  // intra-only; 0 or less takes kDefaultKeyFrameInterval.
   MovieFault Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate, int quality,
-                  bool globalHeader);
+                  bool globalHeader, int keyFrameInterval = 0);
   // Compresses image (the opened size and depth, bottom row first) as frame index.
   MovieFault Encode(const CDib& image, int64_t index, const PacketSink& sink);
   // Hands over the packets the compressor still holds; the encoder takes no frames afterwards.

@@ -1,6 +1,9 @@
 // Glyph outlines: fontconfig picks the typeface file for a face name, weight and slant (Arial
 // resolves to its metric twin), FreeType reads the outlines in font units, curves are flattened
-// and the GLU tessellator turns each glyph into filled polygons in em units.
+// and the GLU tessellator turns each glyph into filled polygons in em units. What the family
+// lacks is made here, as the window system makes it for screen text: an italic by shearing an
+// upright face, a bold by emboldening the outlines of a regular one; an underline is a bar
+// under each glyph's advance, so the bars of a string join into one line.
 #include "GLGlyphs.h"
 
 #include "../Utilities/Codepage.h"
@@ -27,6 +30,10 @@ constexpr double kFlatness = 1.0; // largest distance of a flattened curve from 
 constexpr int kMostCurveSteps = 64;
 constexpr size_t kFacesKept = 8;
 constexpr double kSlant = 0.2; // shear of an italic made from an upright face
+constexpr double kEmboldenEm = 1.0 / 24; // extra stroke width of a bold made from a regular face
+// Underline bar of a face that gives none, in em units.
+constexpr double kUnderlineTopEm = -0.075;
+constexpr double kUnderlineThicknessEm = 0.07;
 
 struct OutlinePoint {
   double x = 0, y = 0;
@@ -141,6 +148,9 @@ struct LoadedFace {
   bool loaded = false;
   FT_Face face = nullptr;
   bool slanted = false; // italic asked of an upright face: sheared here
+  FT_Pos embolden = 0;  // bold asked of a regular face: outlines widened by this, font units
+  bool underlined = false;
+  double underlineTop = 0, underlineBottom = 0; // font units, y up from the baseline
   double unitsPerEm = 1;
   unsigned glyph[kGlyphCodes] = {}; // 0: the typeface has no glyph for the code
   int width12[kGlyphCodes] = {};    // advance in pixels of a 12-pixel em
@@ -169,7 +179,7 @@ struct OutlineFaces::Impl {
   }
 
   // The file fontconfig matches to a face name, weight and slant; false when there is none.
-  bool Match(const std::string& name, int style, std::string& file, int& index, bool& slanted) {
+  bool Match(const std::string& name, int style, std::string& file, int& index, bool& slanted, bool& thin) {
     if (!fontconfigReady)
       return false;
     FcPattern* pattern = FcPatternCreate();
@@ -191,22 +201,30 @@ struct OutlineFaces::Impl {
     FcChar8* path = nullptr;
     int faceIndex = 0;
     int slant = FC_SLANT_ROMAN;
+    int weight = FC_WEIGHT_REGULAR;
+    FcBool embolden = FcFalse;
     const bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (found)
       file = reinterpret_cast<const char*>(path);
     if (FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex) != FcResultMatch)
       faceIndex = 0;
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
     FcPatternDestroy(match);
     index = faceIndex;
     slanted = (style & kFontItalic) && slant == FC_SLANT_ROMAN;
+    // The usual configuration marks a regular face matched for a bold request "embolden" (and
+    // calls it bold); without that rule the weight tells.
+    thin = (style & kFontBold) && (embolden == FcTrue || weight < FC_WEIGHT_DEMIBOLD);
     return found;
   }
 
   void Load(LoadedFace& f) {
     std::string file;
     int index = 0;
-    if (!library || !Match(f.name, f.style, file, index, f.slanted))
+    bool thin = false;
+    if (!library || !Match(f.name, f.style, file, index, f.slanted, thin))
       return;
     if (FT_New_Face(library, file.c_str(), index, &f.face) != 0) {
       f.face = nullptr;
@@ -215,6 +233,19 @@ struct OutlineFaces::Impl {
     if (!FT_IS_SCALABLE(f.face) || f.face->units_per_EM == 0)
       return;
     f.unitsPerEm = f.face->units_per_EM;
+    if (thin)
+      f.embolden = std::max<FT_Pos>(1, std::lround(f.unitsPerEm * kEmboldenEm));
+    if (f.style & kFontUnderline) {
+      f.underlined = true;
+      double thickness = f.face->underline_thickness;
+      double centre = f.face->underline_position;
+      if (thickness <= 0) {
+        thickness = kUnderlineThicknessEm * f.unitsPerEm;
+        centre = (kUnderlineTopEm - kUnderlineThicknessEm / 2) * f.unitsPerEm;
+      }
+      f.underlineTop = centre + thickness / 2;
+      f.underlineBottom = centre - thickness / 2;
+    }
     // Symbol typefaces carry their characters at 0xF000 + code instead of a Unicode map.
     const bool unicode = FT_Select_Charmap(f.face, FT_ENCODING_UNICODE) == 0;
     const bool symbol = !unicode && FT_Select_Charmap(f.face, FT_ENCODING_MS_SYMBOL) == 0;
@@ -227,7 +258,7 @@ struct OutlineFaces::Impl {
       FT_Fixed units = 0;
       if (FT_Get_Advance(f.face, f.glyph[code], FT_LOAD_NO_SCALE, &units) != 0)
         units = 0;
-      f.advance[code] = static_cast<double>(units);
+      f.advance[code] = static_cast<double>(units + f.embolden);
       // Widths are whole pixels, as a 12-pixel font rounds them.
       f.width12[code] = static_cast<int>(std::lround(f.advance[code] * kWidthPixels / f.unitsPerEm));
     }
@@ -284,19 +315,42 @@ bool OutlineFaces::BuildGlyphLists(const std::string& face, int style, unsigned 
   const double em = f->unitsPerEm;
   for (int code = 0; code < kGlyphCodes; ++code) {
     glNewList(base + static_cast<unsigned>(code), GL_COMPILE);
+    Contours contours;
+    bool evenOdd = false;
+    bool clockwise = true; // outer contours run clockwise in TrueType outlines
     if (f->glyph[code] != 0 &&
         FT_Load_Glyph(f->face, f->glyph[code], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
         f->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
       FT_Outline* outline = &f->face->glyph->outline;
-      Contours contours;
+      if (f->embolden > 0)
+        FT_Outline_EmboldenXY(outline, f->embolden, f->embolden);
       FT_Outline_Decompose(outline, &funcs, &contours);
-      const bool evenOdd = (outline->flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+      evenOdd = (outline->flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+      clockwise = FT_Outline_Get_Orientation(outline) != FT_ORIENTATION_POSTSCRIPT;
+    }
+    const size_t glyphLoops = contours.loops.size(); // the sheared ones of a made italic
+    if (f->underlined && f->advance[code] > 0) {
+      // The bar turns the way the outer contours do, so where it meets a descender the two
+      // add up under the non-zero rule instead of cutting each other out.
+      const double right = f->advance[code];
+      std::vector<OutlinePoint> bar = {{0, f->underlineTop},
+                                       {right, f->underlineTop},
+                                       {right, f->underlineBottom},
+                                       {0, f->underlineBottom}};
+      if (!clockwise)
+        std::reverse(bar.begin(), bar.end());
+      contours.loops.push_back(std::move(bar));
+      evenOdd = false;
+    }
+    if (!contours.loops.empty()) {
       gluTessProperty(tess, GLU_TESS_WINDING_RULE, evenOdd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
       // Coordinates in em units; they must stay put until the polygon ends.
       std::deque<std::array<GLdouble, 3>> points;
       Tessellation state;
       gluTessBeginPolygon(tess, &state);
-      for (auto& loop : contours.loops) {
+      for (size_t i = 0; i < contours.loops.size(); ++i) {
+        auto& loop = contours.loops[i];
+        const bool shear = f->slanted && i < glyphLoops;
         // Outlines close back on their first point; the tessellator wants each corner once.
         if (loop.size() > 1 && loop.front().x == loop.back().x && loop.front().y == loop.back().y)
           loop.pop_back();
@@ -304,7 +358,7 @@ bool OutlineFaces::BuildGlyphLists(const std::string& face, int style, unsigned 
           continue;
         gluTessBeginContour(tess);
         for (const OutlinePoint& p : loop) {
-          const double x = f->slanted ? p.x + kSlant * p.y : p.x;
+          const double x = shear ? p.x + kSlant * p.y : p.x;
           points.push_back({x / em, p.y / em, 0.0});
           gluTessVertex(tess, points.back().data(), points.back().data());
         }

@@ -5,10 +5,21 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,6 +69,72 @@ QString StartPath(const char* proposed, const char* folder) {
   return dir + QLatin1Char('/') + name;
 }
 
+// The compressors in a list (the keyboard moves through it, Enter accepts), the quality as a
+// slider with its number beside it, and the key-frame interval for compressors that have key
+// frames.
+bool RunCompressionDialog(const CompressorOffer* offers, int count, CompressionChoice& choice) {
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("Compression Settings"));
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("Compressor:"), &dialog));
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName(QStringLiteral("compressors"));
+  for (int i = 0; i < count; ++i) {
+    QString name = FromCp1252(offers[i].name);
+    if (!offers[i].available)
+      name += QStringLiteral(" (not on this system)");
+    auto* item = new QListWidgetItem(name, list);
+    if (!offers[i].available)
+      item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+  }
+  list->setCurrentRow(choice.selected);
+  layout->addWidget(list);
+
+  auto* form = new QFormLayout;
+  auto* qualityRow = new QHBoxLayout;
+  auto* slider = new QSlider(Qt::Horizontal, &dialog);
+  slider->setRange(0, 100);
+  auto* quality = new QSpinBox(&dialog);
+  quality->setObjectName(QStringLiteral("quality"));
+  quality->setRange(0, 100);
+  QObject::connect(slider, &QSlider::valueChanged, quality, &QSpinBox::setValue);
+  QObject::connect(quality, qOverload<int>(&QSpinBox::valueChanged), slider, &QSlider::setValue);
+  quality->setValue(choice.quality);
+  qualityRow->addWidget(slider, 1);
+  qualityRow->addWidget(quality);
+  auto* qualityLabel = new QLabel(QStringLiteral("&Quality:"), &dialog);
+  qualityLabel->setBuddy(quality);
+  form->addRow(qualityLabel, qualityRow);
+  auto* keyFrames = new QSpinBox(&dialog);
+  keyFrames->setObjectName(QStringLiteral("keyFrames"));
+  keyFrames->setRange(1, kMaxKeyFrameInterval);
+  keyFrames->setValue(choice.keyFrameInterval);
+  keyFrames->setSuffix(QStringLiteral(" frames"));
+  form->addRow(QStringLiteral("&Key frame every:"), keyFrames);
+  layout->addLayout(form);
+  const auto followCompressor = [&](int row) {
+    keyFrames->setEnabled(row >= 0 && row < count && offers[row].keyFrames);
+  };
+  QObject::connect(list, &QListWidget::currentRowChanged, &dialog, followCompressor);
+  followCompressor(choice.selected);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  list->setFocus();
+
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  choice.selected = list->currentRow();
+  choice.quality = quality->value();
+  choice.keyFrameInterval = keyFrames->value();
+  return true;
+}
+
 class ToolkitMessages : public MessageHandler {
 public:
   void Show(const char* text) override {
@@ -104,16 +181,26 @@ public:
     return ToPath(dialog.selectedFiles().first(), path);
   }
   bool ChooseFont(char* face, int& height, bool& bold, bool& italic, bool& underline) override {
-    QFont initial(FromCp1252(face));
-    initial.setPixelSize(height > 0 ? height : 16);
+    // The toolkit's own dialog lists the families fontconfig knows, the same matching the 3D
+    // text loads its outlines through; only scalable ones, since the text needs outlines.
+    // A face fontconfig knows by another name (Arial, matched by its metric twin) opens on the
+    // family it resolves to, and stays as it was named when the user keeps that family.
+    const QString named = FromCp1252(face);
+    const QString resolved = QFontInfo(QFont(named)).family();
+    QFont initial(resolved);
+    // A cell height in pixels shows as points at 96 dots an inch.
+    initial.setPointSizeF(height > 0 ? height * 0.75 : 12);
     initial.setBold(bold);
     initial.setItalic(italic);
     initial.setUnderline(underline);
-    bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, initial);
-    if (!ok)
+    QFontDialog dialog(initial);
+    dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    if (dialog.exec() != QDialog::Accepted)
       return false;
-    QByteArray family = ToCp1252(chosen.family()).left(31);
+    const QFont chosen = dialog.selectedFont();
+    const QString kept = chosen.family() == resolved ? named : chosen.family();
+    QByteArray family = ToCp1252(kept).left(31);
     std::memcpy(face, family.constData(), family.size() + 1);
     int pixels = chosen.pixelSize();
     if (pixels <= 0)
@@ -144,6 +231,9 @@ public:
     }
     QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
     return true;
+  }
+  bool ChooseCompression(const CompressorOffer* offers, int count, CompressionChoice& choice) override {
+    return RunCompressionDialog(offers, count, choice);
   }
 };
 

@@ -42,6 +42,33 @@ void PutPixel(DrawSurface* s, int x, int y, QRgb rgb) {
 // step carries the dash pattern from one segment to the next.
 void Line1(DrawSurface* s, int x1, int y1, int x2, int y2, QRgb rgb, int style, int& step, bool withEnd) {
   Pattern p = PatternOf(style);
+  // A horizontal line is walked only where it crosses the image: a ruler many screens wide
+  // would otherwise clip thousands of pixels one by one. The dash pattern still counts every
+  // pixel of the line, so the next segment goes on with the same phase.
+  if (y1 == y2) {
+    const int total = std::abs(x2 - x1) + (withEnd ? 1 : 0);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int first = s->origin.x();
+    const int last = first + s->image->width() - 1;
+    const int y = y1 - s->origin.y();
+    for (int i = 0; i < total; ++i) {
+      const int x = x1 + sx * i;
+      if ((sx > 0 && x > last) || (sx < 0 && x < first))
+        break;
+      if (y < 0 || y >= s->image->height())
+        break;
+      if (x < first || x > last) {
+        // Jump to where the image begins.
+        const int to = sx > 0 ? first - x1 : x1 - last;
+        i = std::min(to, total) - 1;
+        continue;
+      }
+      if (p.on == 0 || (step + i) % (p.on + p.off) < p.on)
+        reinterpret_cast<QRgb*>(s->image->scanLine(y))[x - first] = rgb;
+    }
+    step += total;
+    return;
+  }
   int dx = std::abs(x2 - x1);
   int dy = -std::abs(y2 - y1);
   int sx = x1 < x2 ? 1 : -1;
@@ -165,6 +192,13 @@ DrawSurface* CWindow::GetDC() {
   return s;
 }
 
+DrawSurface* CWindow::GetDC(const Rect& area) {
+  DrawSurface* s = GetDC();
+  if (s)
+    s->area = ToQRect(area);
+  return s;
+}
+
 void CWindow::ReleaseDC(DrawSurface* surface) {
   if (!surface)
     return;
@@ -173,8 +207,12 @@ void CWindow::ReleaseDC(DrawSurface* surface) {
     gSurface = nullptr;
   if (surface->window) {
     --surface->window->heldSurfaces;
-    if (surface->window->client)
-      surface->window->client->update();
+    if (surface->window->client) {
+      if (surface->area.isNull())
+        surface->window->client->update();
+      else
+        surface->window->client->update(surface->area);
+    }
   }
   delete surface;
 }
@@ -447,6 +485,10 @@ void StretchDibToSurface(const Rect& destination, const Rect& source, DrawSurfac
       out[tx] = rgb;
     }
   }
-  if (surface->window && surface->window->client)
-    surface->window->client->update();
+  if (surface->window && surface->window->client) {
+    if (surface->area.isNull())
+      surface->window->client->update();
+    else
+      surface->window->client->update(surface->area);
+  }
 }

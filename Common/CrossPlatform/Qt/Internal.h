@@ -12,6 +12,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <string>
+#include <unordered_map>
+
 class QMenuBar;
 class QScrollBar;
 class PvClient;
@@ -89,6 +92,9 @@ protected:
 
 struct UiFont {
   QFont font;
+  // Widths of texts measured in this font, in pixels: panes draw the same labels every frame,
+  // and measuring shapes the text anew each time.
+  std::unordered_map<std::string, int> widths;
 };
 
 // A surface: an image to draw on, the drawing origin and the text state of one GetDC.
@@ -98,6 +104,7 @@ public:
   PlatformWindow* window = nullptr; // null for an image surface
   bool ownsImage = false;
   QPoint origin;
+  QRect area; // the part of the client the drawing is confined to; null for all of it
   FontHandle font = nullptr;
   FontHandle rememberedFont = nullptr;
   bool hasRemembered = false;

@@ -13,12 +13,26 @@ DrawSurface* Current() {
 }
 
 // A surface that has no font selected uses this one.
-const QFont& DefaultFont() {
+UiFont& DefaultFont() {
   static UiFont* font = CreateUiFont("Sans", 12, 0);
-  return font->font;
+  return *font;
 }
 
-const QFont& FontOf(const DrawSurface* s) { return s && s->font ? s->font->font : DefaultFont(); }
+UiFont& UiFontOf(const DrawSurface* s) { return s && s->font ? *s->font : DefaultFont(); }
+const QFont& FontOf(const DrawSurface* s) { return UiFontOf(s).font; }
+
+constexpr size_t kMaxRememberedWidths = 512;
+
+int WidthOf(UiFont& font, const char* text, const QString& converted) {
+  const auto known = font.widths.find(text);
+  if (known != font.widths.end())
+    return known->second;
+  if (font.widths.size() >= kMaxRememberedWidths)
+    font.widths.clear();
+  const int width = QFontMetrics(font.font).horizontalAdvance(converted);
+  font.widths.emplace(text, width);
+  return width;
+}
 } // namespace
 
 FontHandle CreateUiFont(const char* name, int height, int styleBits) {
@@ -68,8 +82,7 @@ void SelectFont(FontHandle font, long backColour, int backMode) {
 int MeasureText(const char* text) {
   if (!text || !*text)
     return 0;
-  QFontMetrics metrics(FontOf(GetDrawSurface()));
-  return metrics.horizontalAdvance(FromCp1252(text));
+  return WidthOf(UiFontOf(GetDrawSurface()), text, FromCp1252(text));
 }
 
 void DrawText(PackedColour colour, const char* text, int x, int y, int alignment) {
@@ -79,7 +92,7 @@ void DrawText(PackedColour colour, const char* text, int x, int y, int alignment
   const QFont& font = FontOf(s);
   QFontMetrics metrics(font);
   QString t = FromCp1252(text);
-  int width = metrics.horizontalAdvance(t);
+  int width = WidthOf(UiFontOf(s), text, t);
   int horizontal = alignment & 6;
   int left = horizontal == kTextCentre ? x - width / 2 : horizontal == kTextRight ? x - width : x;
   int vertical = alignment & 24;

@@ -139,9 +139,10 @@ PvClient::PvClient(PlatformWindow* h, QWidget* parent) : QWidget(parent), handle
 }
 
 void PvClient::paintEvent(QPaintEvent* event) {
+  // Only the parts asked for: a progress box redrawn every frame copies just its own pixels.
   QPainter painter(this);
-  painter.setClipRegion(event->region());
-  painter.drawImage(0, 0, backing);
+  for (const QRect& part : event->region())
+    painter.drawImage(part.topLeft(), backing, part);
 }
 
 void PvClient::SyncBacking() {
@@ -338,6 +339,10 @@ bool CWindow::GetWindowRect(Rect& rect) const {
 
 void CWindow::ShowScrollBars(bool horizontal, bool vertical) {
   if (!handle_)
+    return;
+  // Panes ask on every paint; the layout changes only when a bar comes or goes.
+  const bool made = (!horizontal || handle_->hBar) && (!vertical || handle_->vBar);
+  if (made && handle_->hBarShown == horizontal && handle_->vBarShown == vertical)
     return;
   if (horizontal && !handle_->hBar)
     handle_->hBar = MakeBar(handle_, Qt::Horizontal);

@@ -28,6 +28,11 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   std::deque<int> answers;          // AskYesNoCancel / AskYesNo answers (1 yes, 0 no, -1 cancel)
   std::deque<std::string> files;    // paths the file dialogs choose; "" cancels
   std::vector<std::string> dialogs; // "open" or "save", with the proposed name
+  // Compression Settings: the compressor to pick by name ("" keeps the preselected one, as
+  // Enter does; "cancel" cancels), and what the dialog offered the last time.
+  std::deque<std::string> compressors;
+  std::vector<std::string> offered;
+  std::string preselected;
   std::vector<std::string> filters; // the descriptions of the last open dialog's filter
   bool browser = true;              // whether OpenDocument finds a viewer
   void Show(const char* text) override { shown.emplace_back(text); }
@@ -54,8 +59,28 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
       filters.emplace_back(pairs[2 * k]);
     return Choose(path, "open");
   }
-  bool SaveFile(char* path, const char* const*, int, const char*, const char*) override { return Choose(path, "save"); }
+  bool SaveFile(char* path, const char* const* pairs, int count, const char* extension, const char*) override {
+    saveExtension = extension ? extension : "";
+    saveFirstFilter = count > 0 ? pairs[0] : "";
+    return Choose(path, "save");
+  }
+  std::string saveExtension;   // of the last save dialog
+  std::string saveFirstFilter; // the description of its first filter
   bool ChooseFont(char*, int&, bool&, bool&, bool&) override { return false; }
+  bool ChooseCompression(const CompressorOffer* offers, int count, CompressionChoice& choice) override {
+    dialogs.emplace_back("compression");
+    offered.clear();
+    for (int i = 0; i < count; ++i)
+      offered.emplace_back(offers[i].name);
+    preselected = offered[choice.selected];
+    const std::string pick = compressors.empty() ? "" : compressors.front();
+    if (!compressors.empty())
+      compressors.pop_front();
+    for (int i = 0; i < count; ++i)
+      if (pick == offers[i].name)
+        choice.selected = i;
+    return pick != "cancel";
+  }
   bool OpenDocument(const char* path) override {
     dialogs.push_back(std::string("help:") + path);
     return browser;

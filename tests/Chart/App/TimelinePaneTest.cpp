@@ -93,3 +93,35 @@ TEST_F(TimelinePaneTest, HoldsAreDrawnBetweenKeyframesThatDoNotChange) {
   EXPECT_EQ(held, 0x000000u);
   EXPECT_EQ(moving, 0xffff00u) << "the plain cyan lane";
 }
+
+TEST_F(TimelinePaneTest, FollowingTheFrameRedrawsOnlyItsColumnsAndLeavesWhatAFullDrawWould) {
+  KeyAt(60);
+  gShow->GoToFrame(0, true);
+  Rect client;
+  timeline->GetClientRect(client);
+  const auto Picture = [&] {
+    std::vector<PackedColour> pixels;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) {
+        PackedColour c = 0;
+        timeline->ReadPixel(x, y, c);
+        pixels.push_back(c);
+      }
+    return pixels;
+  };
+  // Frame by frame past the keyframes' markers (red while under the line), then a jump.
+  for (int frame : {1, 2, 3, 8, 9, 10, 58, 59, 60, 61, 62, 200}) {
+    gCurrentFrame = frame;
+    timeline->FollowCurrentFrame();
+    const std::vector<PackedColour> followed = Picture();
+    const int selected = gShow->selectedKeyFrame;
+    timeline->Draw();
+    const std::vector<PackedColour> drawn = Picture();
+    size_t at = 0;
+    while (at < drawn.size() && drawn[at] == followed[at])
+      ++at;
+    EXPECT_EQ(at, drawn.size()) << "frame " << frame << ": first difference at x " << at % client.right << ", y "
+                                << at / client.right;
+    EXPECT_EQ(selected, gShow->selectedKeyFrame) << "frame " << frame;
+  }
+}

@@ -217,15 +217,11 @@ TEST_F(Render, AFrameThatCannotBeWrittenFailsTheRenderAndNamesTheFrame) {
   // A file size limit makes the disk refuse the movie part-way, as a full disk would.
   const std::string show = MakeShow(20);
   const std::string movie = TempPath("full.avi");
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = saved;
-  limit.rlim_cur = 60000; // room for the header and a few 9,216-byte frames
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const Result r = Run({"render", show, movie, "--size", "64x48"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  Result r;
+  {
+    const FileSizeLimit limit(60000); // room for the header and a few 9,216-byte frames
+    r = Run({"render", show, movie, "--size", "64x48"});
+  }
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("could not be written: writing the file failed"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("frame 6 (00:00:00:06, movie frame 6)"), std::string::npos) << r.err;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -92,6 +94,50 @@ inline std::vector<long> PacketDurations(const std::string& path) {
   }
   return durations;
 }
+
+// Positions of the key-frame packets of the first video stream, from 0.
+inline std::vector<int> KeyFrameIndices(const std::string& path) {
+  const std::string text = Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" +
+                               path + "'");
+  std::vector<int> keys;
+  int index = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    if (end > at) {
+      if (text[at] == 'K')
+        keys.push_back(index);
+      ++index;
+    }
+    at = end + 1;
+  }
+  return keys;
+}
+
+// While it lives, files this process writes may grow to at most bytes: the system then refuses
+// the write part-way, as a full disk would (the signal it would send is ignored).
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
 
 // Every frame decoded by ffmpeg as 24-bit blue, green, red rows, top row first, unpadded.
 inline std::string DecodeBgr(const std::string& path) {

@@ -145,6 +145,65 @@ TEST_F(RenderTest, UnlitTextKeepsItsColourUnderLighting) {
   EXPECT_GT(PixelAtChart(0.35, 0.35, 0).g, 40);
 }
 
+TEST_F(RenderTest, UnderlineAndMadeBoldChangeTheGlyphs) {
+  // Lit pixels of one chart row, and whether one chart point is lit, for a text drawn alone.
+  auto draw = [&](const char* text, const FontSpec& font) {
+    renderer->Clear(true);
+    renderer->DrawText3D(text, White(0, 0), font, kAlignCentre, 0);
+    renderer->ReadFrame(frame);
+  };
+  auto lit = [&](double x, double y) {
+    auto [px, py] = ToPixel(x, y, 0);
+    return PixelOf(frame, px, py).g > 128;
+  };
+  auto rowCount = [&](double y) {
+    int count = 0;
+    for (int px = 0; px < 720; ++px)
+      count += PixelOf(frame, px, ToPixel(0, y, 0).second).g > 128;
+    return count;
+  };
+
+  // A 0.5-unit em: the bar sits about 0.035 under the baseline, across the whole advance and
+  // beside the stem too; the letter above is the same, and so is its width.
+  draw("I", Font("Arial", 0, 100));
+  EXPECT_FALSE(lit(0.05, -0.035));
+  const int stem = rowCount(0.17);
+  draw("I", Font("Arial", kFontUnderline, 100));
+  EXPECT_TRUE(lit(0.05, -0.035));
+  EXPECT_TRUE(lit(-0.05, -0.035));
+  EXPECT_TRUE(lit(0.007, -0.035));
+  EXPECT_FALSE(lit(0.05, -0.07));
+  EXPECT_EQ(rowCount(0.17), stem);
+  EXPECT_FLOAT_EQ(renderer->TextWidth("II", Font("Arial", kFontUnderline, 18)),
+                  renderer->TextWidth("II", Font("Arial", 0, 18)));
+  // The bars of a string join into one line under it, through the space too.
+  draw("I I", Font("Arial", kFontUnderline, 100));
+  const double half = renderer->TextWidth("I I", Font("Arial", 0, 100)) / 2;
+  for (double x = -half + 0.02; x < half - 0.02; x += 0.01)
+    EXPECT_TRUE(lit(x, -0.035)) << x;
+
+  // A family with no bold face: bold widens the strokes and the advances instead of drawing
+  // the regular face again.
+  const char* regularOnly = "DejaVu Math TeX Gyre";
+  draw("I", Font(regularOnly, 0, 100));
+  const int regular = rowCount(0.17);
+  draw("I", Font(regularOnly, kFontBold, 100));
+  EXPECT_GT(rowCount(0.17), regular + 3);
+  // Each advance grows with the strokes: the last of four stems moves right by more than the
+  // first one widens.
+  auto lastLit = [&](const FontSpec& font) {
+    renderer->Clear(true);
+    renderer->DrawText3D("IIII", White(-0.3f, 0), font, kAlignLeft, 0);
+    renderer->ReadFrame(frame);
+    int last = -1;
+    for (int px = 0; px < 720; ++px)
+      if (PixelOf(frame, px, ToPixel(0, 0.17, 0).second).g > 128)
+        last = px;
+    return last;
+  };
+  EXPECT_GT(lastLit(Font(regularOnly, kFontBold, 100)), lastLit(Font(regularOnly, 0, 100)) + 6);
+}
+
 TEST(FormatValue, RoundsHalvesAwayAndTrimsTrailingZeros) {
   struct Case {
     float value;

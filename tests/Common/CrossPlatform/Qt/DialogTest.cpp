@@ -1,15 +1,19 @@
 #include "../../../../Common/CrossPlatform/Dialogs.h"
 #include "../../../../Common/CrossPlatform/Messages.h"
+#include "../../../../Common/Utilities/ChartRecords.h"
 #include "LayerFixture.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QFontDialog>
+#include <QListView>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
 #include <string>
 #include <vector>
 
@@ -54,6 +58,137 @@ TEST_F(ToolkitDialogTest, APathTooLongToKeepIsRefusedWithAMessageNotTakenAsCance
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_NE(messages.shown[0].find("too long"), std::string::npos) << messages.shown[0];
   SetMessageHandler(previous);
+}
+
+namespace {
+
+// Once the compression dialog is up, presses the keys on the widget that has the focus, as the
+// user would.
+void PressInCompressionDialog(std::vector<int> keys) {
+  QTimer::singleShot(0, [keys] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(widget);
+          dialog && dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Compression Settings")) {
+        for (int key : keys) {
+          QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+          QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+          QApplication::sendEvent(target, &press);
+          QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+          QApplication::sendEvent(target, &release);
+        }
+        return;
+      }
+    ADD_FAILURE() << "no Compression Settings dialog";
+  });
+}
+
+} // namespace
+
+TEST_F(ToolkitDialogTest, CompressionSettingsAreChosenWithTheKeyboard) {
+  const CompressorOffer offers[] = {
+      {"Full Frames (Uncompressed)", false, true}, {"Gone", false, false}, {"Motion JPEG", false, true},
+      {"H.264", true, true}};
+  const struct {
+    const char* what;
+    std::vector<int> keys;
+    bool accepted;
+    int selected;
+    int keyFrameInterval;
+  } cases[] = {
+      {"Enter takes the preselected one", {Qt::Key_Return}, true, 2, 30},
+      {"Down skips what the system lacks", {Qt::Key_Up, Qt::Key_Return}, true, 0, 30},
+      {"Tab reaches the key-frame interval", {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Up,
+                                              Qt::Key_Return}, true, 3, 31},
+      {"Esc cancels", {Qt::Key_Down, Qt::Key_Escape}, false, 2, 30},
+  };
+  for (const auto& c : cases) {
+    CompressionChoice choice;
+    choice.selected = 2;
+    choice.quality = 75;
+    choice.keyFrameInterval = 30;
+    PressInCompressionDialog(c.keys);
+    EXPECT_EQ(CompressionSettingsDialog(nullptr, offers, 4, choice), c.accepted) << c.what;
+    EXPECT_EQ(choice.selected, c.selected) << c.what;
+    EXPECT_EQ(choice.quality, 75) << c.what;
+    EXPECT_EQ(choice.keyFrameInterval, c.keyFrameInterval) << c.what;
+  }
+}
+
+TEST_F(ToolkitDialogTest, FontChooserListsFontconfigFamiliesAndRewritesTheSpec) {
+  // Finds the dialog once it is up, notes the families it offers and what it opened on, then
+  // picks a face as the user would.
+  QStringList offered;
+  QFont opened;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFontDialog*>(widget); dialog && dialog->isVisible()) {
+        opened = dialog->currentFont();
+        for (QListView* list : dialog->findChildren<QListView*>())
+          for (int row = 0; list->model() && row < list->model()->rowCount(); ++row)
+            offered << list->model()->index(row, 0).data().toString();
+        QFont pick(QStringLiteral("Liberation Serif"));
+        pick.setPointSize(24);
+        pick.setBold(true);
+        pick.setUnderline(true);
+        dialog->setCurrentFont(pick);
+        dialog->accept();
+        return;
+      }
+  });
+  FontSpec spec;
+  std::snprintf(spec.face, sizeof spec.face, "Liberation Sans");
+  spec.size = 48;
+  spec.style = kFontItalic | kFontLit;
+  spec.colour = 0x123456;
+  EXPECT_EQ(ChooseFontDialog(nullptr, spec), 1);
+
+  EXPECT_EQ(opened.family(), QStringLiteral("Liberation Sans"));
+  EXPECT_NEAR(opened.pointSizeF(), 48, 0.5);
+  EXPECT_TRUE(opened.italic());
+  // Families the 3D text finds through fontconfig, one of them with a regular face only.
+  for (const char* family : {"Liberation Sans", "Liberation Serif", "DejaVu Math TeX Gyre"})
+    EXPECT_TRUE(offered.contains(QString::fromLatin1(family))) << family;
+
+  EXPECT_STREQ(spec.face, "Liberation Serif");
+  EXPECT_EQ(spec.size, 24);
+  EXPECT_EQ(spec.style, kFontBold | kFontUnderline | kFontLit); // lit text is not the dialog's
+  EXPECT_EQ(spec.colour, 0x123456u);
+}
+
+TEST_F(ToolkitDialogTest, FontChooserCancelledLeavesTheSpec) {
+  QTimer::singleShot(0, [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFontDialog*>(widget); dialog && dialog->isVisible())
+        dialog->reject();
+  });
+  FontSpec spec;
+  std::snprintf(spec.face, sizeof spec.face, "Liberation Mono");
+  spec.size = 18;
+  spec.style = kFontBold;
+  EXPECT_EQ(ChooseFontDialog(nullptr, spec), 1);
+  EXPECT_STREQ(spec.face, "Liberation Mono");
+  EXPECT_EQ(spec.size, 18);
+  EXPECT_EQ(spec.style, kFontBold);
+}
+
+TEST_F(ToolkitDialogTest, FontChooserOpensAnAliasOnItsFamilyAndKeepsTheNameWhenKept) {
+  // Arial is what fontconfig knows as Liberation Sans: the dialog opens there, and confirming
+  // it unchanged leaves the show's face named as it was.
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFontDialog*>(widget); dialog && dialog->isVisible()) {
+        opened = dialog->currentFont().family();
+        dialog->accept();
+      }
+  });
+  FontSpec spec;
+  std::snprintf(spec.face, sizeof spec.face, "Arial");
+  spec.size = 18;
+  EXPECT_EQ(ChooseFontDialog(nullptr, spec), 1);
+  EXPECT_EQ(opened, QStringLiteral("Liberation Sans"));
+  EXPECT_STREQ(spec.face, "Arial");
+  EXPECT_EQ(spec.size, 18);
 }
 
 TEST_F(ToolkitDialogTest, HelpSaysWhereThePageIsWhenNoBrowserOpensIt) {

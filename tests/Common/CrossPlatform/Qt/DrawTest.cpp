@@ -3,6 +3,7 @@
 #include "../../../../Common/CrossPlatform/Draw.h"
 #include "LayerFixture.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,25 @@ TEST_F(DrawTest, LinesLeaveOutTheirEndPointAndDrawingTwiceInvertsBack) {
   for (int y = 15; y < 35; ++y)
     for (int x = 15; x < 35; ++x)
       ASSERT_EQ(At(x, y), before[i++]) << x << "," << y;
+}
+
+TEST_F(DrawTest, HorizontalLinesFarOutsideKeepTheirDashesWhereTheyCrossTheSurface) {
+  // Dashes are 18 on and 6 off, counted from the line's first pixel however far off it starts.
+  const auto Dash = [](int from, int x) { return std::abs(x - from) % 24 < 18 ? '#' : '.'; };
+  const struct {
+    int x1;
+    int x2;
+    int y;
+  } cases[] = {{-1000, 5000, 2}, {5000, -1000, 4}, {-30, 20, 6}, {30, 39, 8}, {-5000, -1, 10}, {45, 5000, 12}};
+  for (const auto& c : cases) {
+    StrokeLine(0, c.x1, c.y, c.x2, c.y, 1, kPenDash);
+    std::string expected;
+    for (int x = 0; x < 40; ++x) {
+      const bool onLine = c.x1 < c.x2 ? x >= c.x1 && x < c.x2 : x <= c.x1 && x > c.x2;
+      expected += onLine ? Dash(c.x1, x) : '.';
+    }
+    EXPECT_EQ(Row(c.y, 0, 39), expected) << c.x1 << " to " << c.x2;
+  }
 }
 
 TEST_F(DrawTest, TrianglesHaveTheirCornersByDirection) {

@@ -1,0 +1,268 @@
+#include "MakeMovieCommand.h"
+
+#include "../../Common/CrossPlatform/Dialogs.h"
+#include "../../Common/CrossPlatform/Events.h"
+#include "../../Common/CrossPlatform/Messages.h"
+#include "../../Common/CrossPlatform/Prefs.h"
+#include "../../Common/OpenGL/GLRenderer.h"
+#include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/ItemDialog.h"
+#include "../../Common/Utilities/Timecode.h"
+#include "../Main/ControlStrip.h"
+#include "../Main/MainWindow.h"
+#include "../Main/Panes.h"
+#include "../Main/Progress.h"
+#include "../Scene/SceneView.h"
+#include "../Time/Timeline.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+const ItemText kMovieFormLabels[kMovieFormItems] = {
+    "Width", "Height", "Start Timecode", "End Timecode", "Head/Tail Holds", "FrameRate", "@SQuality",
+    "@CRender Fields?", "@CReverse too?"};
+
+namespace {
+
+enum FormItem { kWidth, kHeight, kStart, kEnd, kHold, kFrameRate, kQuality, kFields, kReverse };
+
+// The settings keys of the items the form keeps; the end is never stored.
+constexpr const char* kFormKeys[kMovieFormItems] = {"MovieWid",  "MovieHgt",     "MovieStart",  nullptr,       "MovieHold",
+                                                    "MovieFPS", "MovieQuality", "MovieFields", "MovieReverse"};
+
+constexpr int kMaxMovieSide = 4096;
+constexpr const char* kRenderingText = "Rendering... (Hit Esc key to cancel)";
+constexpr const char* kHoldText = "Rendering Hold... (Hit any key to cancel)";
+
+void WriteTimecode(char (&text)[64], int frame) {
+  char timecode[16];
+  FrameToTimecode(timecode, frame, true);
+  std::snprintf(text, sizeof text, "%s", timecode);
+}
+
+int Side(const char* text) {
+  const int value = std::atoi(text);
+  return value < 1 ? 0 : std::min(value, kMaxMovieSide);
+}
+
+} // namespace
+
+Rect MovieProgressRect() {
+  Rect panel;
+  CWindow* tabs = gPaneHooks ? gPaneHooks->TabPanelWindow() : nullptr;
+  if (tabs) {
+    tabs->GetClientRect(panel);
+  } else if (gSceneView) {
+    Rect scene;
+    Rect main;
+    gSceneView->GetClientRect(panel);
+    if (gMainWindow && gSceneView->GetWindowRect(scene) && gMainWindow->GetWindowRect(main))
+      panel.right = std::clamp(scene.left - main.left, 240, std::max(240, panel.right));
+  }
+  panel.top = panel.bottom - 70;
+  return Rect{panel.left + 6, panel.top + 6, panel.right - 6, panel.bottom - 6};
+}
+
+namespace {
+
+void RedisplayCurrentFrame() {
+  if (gShow)
+    gShow->GoToFrame(gCurrentFrame, true);
+}
+
+std::string FrameText(int frame) {
+  char timecode[16];
+  FrameToTimecode(timecode, frame, true);
+  return timecode;
+}
+
+// Says why the movie was not made; nothing for the cases that end quietly.
+void TellFailure(const MovieResult& made, const std::string& path) {
+  switch (made.failure) {
+  case MovieFailure::None: return;
+  case MovieFailure::NoMemory: ShowMessage("Not Enough Memory to Make Movie"); return;
+  case MovieFailure::NoRenderer: ShowMessage("The movie cannot be made: OpenGL could not be started."); return;
+  case MovieFailure::PathTooLong:
+    ShowMessage(("The movie file " + path + " could not be made: the path is longer than 255 bytes").c_str());
+    return;
+  case MovieFailure::CannotOpen:
+    ShowMessage(("The movie file " + path + " could not be made: " + made.reason).c_str());
+    return;
+  case MovieFailure::FrameNotRendered:
+    ShowMessage(("Frame " + FrameText(made.failedFrame) + " could not be rendered").c_str());
+    return;
+  case MovieFailure::FrameNotWritten:
+    ShowMessage(("Frame " + FrameText(made.failedFrame) + " could not be written: " + made.reason).c_str());
+    return;
+  case MovieFailure::CannotFinish:
+    ShowMessage(("The movie file " + path + " could not be finished: " + made.reason).c_str());
+    return;
+  }
+}
+
+} // namespace
+
+void CMovieProgressBox::PassStarting(int, int) { startTick_ = TickCount(); }
+
+void CMovieProgressBox::FrameStarting(int frame) {
+  gCurrentFrame = frame;
+  DrawFrameDisplay(frame);
+  if (gTimeline)
+    gTimeline->FollowCurrentFrame();
+}
+
+void CMovieProgressBox::Show(float fraction, bool inHold) {
+  if (gSceneView)
+    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? 0 : startTick_);
+}
+
+bool CMovieProgressBox::CancelRequested(bool inHold) {
+  Event event;
+  if (!PollEvent(event) || event.message != WM_KEYDOWN)
+    return false;
+  return inHold || event.wParam == VK_ESCAPE;
+}
+
+void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
+  const bool pal = gFrameRate == 2500;
+  const char* defaults[kMovieFormItems] = {"720", pal ? "576" : "486", "00:00:00", "", "00:00:00",
+                                           pal ? "25" : "29.97", "100", "1", ""};
+  for (int i = 0; i < kMovieFormItems; ++i)
+    if (kFormKeys[i])
+      ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
+  WriteTimecode(values[kEnd], lastKeyFrame);
+}
+
+void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, MovieOptions& options) {
+  options.width = Side(values[kWidth]);
+  options.height = Side(values[kHeight]);
+  const double fps = std::atof(values[kFrameRate]);
+  options.framesPerSecond = static_cast<float>(fps > 60 ? 60 : fps > 0 ? fps : 0);
+  int start = 0;
+  int end = lastKeyFrame;
+  int hold = 0;
+  TimecodeToFrame(start, values[kStart]);
+  TimecodeToFrame(end, values[kEnd]);
+  TimecodeToFrame(hold, values[kHold]);
+  // Frames outside the timeline would be copies of its first or last frame, and a negative hold
+  // would announce fewer frames than the movie gets.
+  options.start = std::clamp(start, 0, std::max(0, maxFrame));
+  options.end = std::clamp(end, 0, std::max(0, maxFrame));
+  options.hold = std::clamp(hold, 0, std::max(0, maxFrame));
+  options.quality = static_cast<int>(std::clamp(std::atol(values[kQuality]), 0L, 100L));
+  options.reverse = values[kReverse][0] != 0;
+  WriteTimecode(values[kStart], options.start);
+  WriteTimecode(values[kEnd], options.end);
+  WriteTimecode(values[kHold], options.hold);
+}
+
+void StoreMovieForm(const MovieFormValues& values) {
+  for (int i = 0; i < kMovieFormItems; ++i)
+    if (kFormKeys[i])
+      WritePrefString(kFormKeys[i], values[i]);
+}
+
+const char* MovieFileFilter(int movieType) {
+  switch (movieType) {
+  case 1:
+    return "QuickTime Movies (*.mov)|*.mov|AVI Files (*.avi)|*.avi|DPS Files (*.dps)|*.dps|VideoToaster Files "
+           "(*.rtv)|*.rtv|All Files *.*|*.*||";
+  case 2:
+    return "DPS Files (*.dps)|*.dps|AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|VideoToaster Files "
+           "(*.rtv)|*.rtv|All Files *.*|*.*||";
+  case 3:
+    return "VideoToaster Files (*.rtv)|*.rtv|AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|DPS Files "
+           "(*.dps)|*.dps|All Files *.*|*.*||";
+  default:
+    return "AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|DPS Files (*.dps)|*.dps|VideoToaster Files "
+           "(*.rtv)|*.rtv|All Files *.*|*.*||";
+  }
+}
+
+const char* MovieFileExtension(int movieType) {
+  switch (movieType) {
+  case 1: return ".mov";
+  case 2: return ".dps";
+  case 3: return ".rtv";
+  default: return ".avi";
+  }
+}
+
+int MovieTypeForPath(const char* path) {
+  if (std::strstr(path, ".dps"))
+    return 2;
+  if (std::strstr(path, ".mov"))
+    return 1;
+  if (std::strstr(path, ".rtv"))
+    return 3;
+  return 0;
+}
+
+int MakeMovie() {
+  if (!gShow || !gSceneView || !gMainWindow)
+    return 0;
+  CShow& show = *gShow;
+  const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  MovieFormValues values = {};
+  ReadMovieForm(values, lastKeyFrame);
+  const int answer = RunItemDialog(gSceneView, 50, 50, kMovieFormItems, kMovieFormLabels, values, "Make Movie Options");
+  RedisplayCurrentFrame();
+  if (answer != kItemOK)
+    return 0;
+  MovieOptions options;
+  ParseMovieForm(values, lastKeyFrame, show.maxFrame, options);
+
+  FileSpec chosen;
+  FileSpec folder;
+  gMainWindow->InitialFolder(folder);
+  const int movieType = static_cast<int>(ReadPrefInt("MovieType", 0));
+  if (!SaveFileDialog(gMainWindow, chosen, MovieFileFilter(movieType), MovieFileExtension(movieType), &folder))
+    return 0;
+  gMainWindow->Draw();
+  RedisplayCurrentFrame();
+
+  const MovieKind kind = MovieKindForPath(chosen.name);
+  if (!ChooseMovieCompression(gSceneView, kind, options.quality, options.compressor))
+    return 0;
+  WritePrefInt("MovieType", MovieTypeForPath(chosen.name));
+  options.path = chosen.name;
+
+  CMovieProgressBox progress(MovieProgressRect());
+  const MovieResult made = MakeMovieFile(show, options, progress);
+  SetCursorKind(1);
+  if (show.renderer) {
+    Rect client;
+    gSceneView->GetClientRect(client);
+    show.renderer->SetViewAndProjection(client.Width(), client.Height(), 0, 0);
+  }
+  gCurrentFrame = made.lastFrame;
+  RedisplayCurrentFrame();
+
+  // The options and the folder are kept once the file was begun, so a second try starts from
+  // them; a movie that could not even be opened keeps nothing.
+  const bool begun = made.Made() || made.failure == MovieFailure::FrameNotRendered ||
+                     made.failure == MovieFailure::FrameNotWritten || made.failure == MovieFailure::CannotFinish;
+  if (begun) {
+    gMainWindow->RememberFolder(chosen);
+    StoreMovieForm(values);
+  }
+
+  gSceneView->HandleEvent(WM_SIZE, 0, 0);
+  RedisplayCurrentFrame();
+  if (CWindow* tabs = gPaneHooks ? gPaneHooks->TabPanelWindow() : nullptr)
+    tabs->Draw();
+  if (!made.Made()) {
+    TellFailure(made, chosen.name);
+    return 0;
+  }
+  if (made.cancelled)
+    ShowMessage(("Movie file made, stopped with Esc: it holds " + std::to_string(made.framesWritten) + " of " +
+                 std::to_string(made.frameCount) + " frames")
+                    .c_str());
+  else
+    ShowMessage("Movie file successfully made");
+  return 1;
+}

@@ -1,0 +1,57 @@
+// The main window's "Make Movie File" command: the options form, the file, the compression
+// settings, then the movie job with the progress box on the scene view and Esc to stop.
+#pragma once
+
+#include "../../Common/CrossPlatform/Types.h"
+#include "../../Common/Utilities/ItemDialog.h"
+#include "../Doc/MakeMovie.h"
+
+#include <cstdint>
+
+// The "Make Movie Options" form: nine items, each value at most 63 characters.
+constexpr int kMovieFormItems = 9;
+using MovieFormValues = ItemText[kMovieFormItems];
+extern const ItemText kMovieFormLabels[kMovieFormItems];
+
+// The form's values from the settings (the end always from the frame of the last keyframe).
+void ReadMovieForm(MovieFormValues& values, int lastKeyFrame);
+// The movie the form asks for. Width and height above 4096 are used as 4096 and below 1 as 0;
+// the frame rate is held to 0..60; start and end to the timeline and the hold to 0 or more.
+// The three timecode texts are rewritten in their normal form from the frames used; the
+// other texts stay as typed.
+void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, MovieOptions& options);
+// Stores the eight option texts the form keeps.
+void StoreMovieForm(const MovieFormValues& values);
+
+// The filter and default extension of the save dialog for the stored MovieType.
+const char* MovieFileFilter(int movieType);
+const char* MovieFileExtension(int movieType);
+// The MovieType a chosen path stores: 2 DPS, else 1 QuickTime, else 3 VideoToaster, else 0 AVI.
+int MovieTypeForPath(const char* path);
+
+// The progress box on the scene view and Esc from the event queue. Each frame takes one event
+// from the queue and drops it unless it is the cancel key, so no other window acts while the
+// movie is made. The frame display and the timeline follow the frame being rendered.
+class CMovieProgressBox : public CMovieProgress {
+public:
+  // box: in the scene view's client pixels.
+  explicit CMovieProgressBox(const Rect& box) : box_(box) {}
+  void PassStarting(int from, int to) override;
+  void FrameStarting(int frame) override;
+  void Show(float fraction, bool inHold) override;
+  // Esc in a frame loop, any key in a hold.
+  bool CancelRequested(bool inHold) override;
+  // Esc ends only the frame loop it was pressed in: the reversed pass still runs.
+  bool RunReversedPass(bool) override { return true; }
+
+private:
+  Rect box_;
+  uint32_t startTick_ = 0;
+};
+// Where the box goes: the tab panel's client rectangle with its top moved to 70 pixels above
+// its bottom, shrunk by 6 on every side. Without a tab panel the space left of the scene view
+// stands in for it.
+Rect MovieProgressRect();
+
+// The whole command. 1 when a movie was written (also one stopped with Esc), 0 otherwise.
+int MakeMovie();

@@ -1,0 +1,240 @@
+#include "../../Common/MakeMovieAVI/MovieProbe.h"
+#include "Chart/Producer/MakeMovieCommand.h"
+#include "ScenePaneFixture.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+using namespace movietest;
+
+namespace {
+
+class MakeMovieTest : public PanesTest {
+protected:
+  void SetUp() override {
+    PanesTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    // A chart that turns and moves from keyframe 0 to the keyframe at frame 6.
+    KeyAt(6);
+    gShow->keyFrames[1].spin += 60;
+    gShow->keyFrames[1].x += 0.2f;
+    gShow->GoToFrame(0, false);
+    StoreOption("MovieWid", "64");
+    StoreOption("MovieHgt", "48");
+  }
+  static void StoreOption(const char* key, const char* value) { WritePrefString(key, value); }
+  // File > Make Movie File, the options form accepted with Enter, the file named and the
+  // compression settings answered with compressor ("" keeps the preselected one).
+  // before is what the user does once the form is gone, while the frames are made.
+  void MakeMovieFile(const std::string& path, const std::string& compressor = "",
+                     const std::function<void()>& before = {}) {
+    script.files.push_back(path);
+    if (!path.empty())
+      script.compressors.push_back(compressor);
+    script.shown.clear();
+    PostTyping(scene->Handle(), "\r");
+    if (before)
+      before();
+    host->Command(kCmdMakeMovie);
+  }
+  std::string Shown() const { return script.shown.empty() ? "(nothing)" : script.shown.back(); }
+  std::string Setting(const char* key) const {
+    char value[256];
+    ReadPrefString(key, "(none)", value, 255);
+    return value;
+  }
+};
+
+} // namespace
+
+TEST_F(MakeMovieTest, TheRangeOfTheShowBecomesAnAviAndTheOptionsAreKept) {
+  const std::string movie = Path("two-keys.avi");
+  MakeMovieFile(movie);
+  EXPECT_EQ(Shown(), "Movie file successfully made");
+  auto probe = Probe(movie);
+  EXPECT_EQ(probe["nb_read_frames"], "6") << "frames 0 to 5 of the range";
+  EXPECT_EQ(probe["width"], "64");
+  EXPECT_EQ(probe["height"], "48");
+  EXPECT_EQ(probe["r_frame_rate"], "2997/100");
+  EXPECT_EQ(script.preselected, "Full Frames (Uncompressed)");
+  EXPECT_EQ(Setting("MovieWid"), "64");
+  EXPECT_EQ(Setting("MovieStart"), "00:00:00");
+  EXPECT_EQ(Setting("MovieFPS"), "29.97");
+  EXPECT_EQ(Setting("MovieQuality"), "100");
+  EXPECT_EQ(Setting("MovieType"), "0");
+  EXPECT_EQ(Setting("CodecType"), "");
+  EXPECT_EQ(Setting("InitialFolder"), folder_.string() + "/");
+  EXPECT_EQ(Setting("MovieEnd"), "(none)") << "the end always follows the last keyframe";
+}
+
+TEST_F(MakeMovieTest, AQuickTimeMovieTakesTheCompressorPickedAndOffersItNextTime) {
+  const std::string movie = Path("picked.mov");
+  MakeMovieFile(movie, "PNG");
+  EXPECT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(script.preselected, "Animation");
+  auto probe = Probe(movie);
+  EXPECT_EQ(probe["codec_name"], "png");
+  EXPECT_EQ(probe["nb_read_frames"], "6");
+  EXPECT_EQ(Setting("CodecType"), "png ");
+  EXPECT_EQ(Setting("MovieType"), "1");
+
+  MakeMovieFile(Path("again.mov"));
+  EXPECT_EQ(script.saveExtension, ".mov");
+  EXPECT_EQ(script.saveFirstFilter, "QuickTime Movies (*.mov)");
+  EXPECT_EQ(script.preselected, "PNG");
+  EXPECT_EQ(Probe(Path("again.mov"))["codec_name"], "png");
+}
+
+TEST_F(MakeMovieTest, CancellingTheFormTheFileOrTheCompressionWritesAndSaysNothing) {
+  StoreOption("MovieWid", "80");
+  PostTyping(scene->Handle(), "\x1b");
+  host->Command(kCmdMakeMovie);
+  EXPECT_TRUE(script.dialogs.empty()) << "Esc on the form ends the command";
+  MakeMovieFile("");
+  EXPECT_EQ(Shown(), "(nothing)");
+  MakeMovieFile(Path("cancelled.avi"), "cancel");
+  EXPECT_EQ(Shown(), "(nothing)");
+  EXPECT_FALSE(FileExists(Path("cancelled.avi")));
+  EXPECT_EQ(Setting("MovieType"), "(none)");
+  EXPECT_EQ(Setting("InitialFolder"), "(none)");
+}
+
+TEST_F(MakeMovieTest, EscEndsTheFramesAndKeepsAPlayableMovie) {
+  StoreOption("MovieHold", "2");
+  KeyAt(30);
+  // The loop takes one event a frame: three pointer moves go by (one in the first frame, two
+  // in the head hold), a fourth in frame 1, the keystroke arrives in frame 2 and its Esc key
+  // ends the loop at frame 3. Its character is taken by the tail hold, which still writes its
+  // two copies: 2 + 3 + 2 frames.
+  MakeMovieFile(Path("stopped.avi"), "", [this] {
+    for (int i = 0; i < 4; ++i)
+      Post(scene, WM_MOUSEMOVE, 10 + i, 10);
+    PostTyping(scene->Handle(), "\x1b");
+  });
+  EXPECT_EQ(Shown(), "Movie file made, stopped with Esc: it holds 7 of 34 frames");
+  EXPECT_EQ(Probe(Path("stopped.avi"))["nb_read_frames"], "7");
+  EXPECT_EQ(gCurrentFrame, 3) << "the frame where Esc was pressed is shown";
+  EXPECT_EQ(Setting("MovieHold"), "00:00:02");
+}
+
+TEST_F(MakeMovieTest, FailuresSayWhatWentWrongAndLeaveNoBrokenFile) {
+  const struct {
+    const char* width;
+    std::string path;
+    std::string said;
+  } cases[] = {
+    {"abc", Path("no-size.avi"), "Not Enough Memory to Make Movie"},
+    {"-3", Path("negative.avi"), "Not Enough Memory to Make Movie"},
+    {"64", Path("missing-folder/x.avi"),
+     "The movie file " + Path("missing-folder/x.avi") + " could not be made: the file cannot be created"},
+  };
+  for (const auto& c : cases) {
+    StoreOption("MovieWid", c.width);
+    MakeMovieFile(c.path);
+    EXPECT_EQ(Shown(), c.said) << c.path;
+    EXPECT_FALSE(FileExists(c.path)) << c.path;
+  }
+}
+
+TEST_F(MakeMovieTest, AFrameThatCannotBeWrittenStopsTheMovieAndNamesTheFrame) {
+  // A file size limit makes the disk refuse the movie part-way, as a full disk would.
+  KeyAt(20);
+  {
+    const FileSizeLimit limit(60000); // room for the header and a few 9,216-byte frames
+    MakeMovieFile(Path("full.avi"));
+  }
+  EXPECT_EQ(Shown(), "Frame 00:00:06 could not be written: writing the file failed");
+  EXPECT_FALSE(FileExists(Path("full.avi"))) << "the broken movie is removed";
+}
+
+TEST(MakeMovieForm, TheFormsTextsBecomeTheMovieAndAreKeptAsTyped) {
+  const struct {
+    const char* field;
+    int item;
+    const char* typed;
+    int MovieOptions::*value;
+    int used;
+    const char* kept;
+  } cases[] = {
+      {"width above 4096", 0, "5000", &MovieOptions::width, 4096, "5000"},
+      {"width below 1", 0, "-3", &MovieOptions::width, 0, "-3"},
+      {"height as typed", 1, "480", &MovieOptions::height, 480, "480"},
+      {"start as seconds and frames", 2, "0102", &MovieOptions::start, 32, "00:01:02"},
+      {"end relative to the last key", 3, "+10", &MovieOptions::end, 100, "00:03:10"},
+      {"end before the timeline", 3, "-9000", &MovieOptions::end, 0, "00:00:00"},
+      {"hold below 0", 4, "-5", &MovieOptions::hold, 0, "00:00:00"},
+      {"quality", 6, "55", &MovieOptions::quality, 55, "55"},
+  };
+  gFrameRate = 3000;
+  for (const auto& c : cases) {
+    MovieFormValues values = {"720", "486", "00:00:00", "00:03:00", "00:00:00", "29.97", "100", "1", ""};
+    std::snprintf(values[c.item], 64, "%s", c.typed);
+    MovieOptions options;
+    ParseMovieForm(values, 90, 17980, options);
+    EXPECT_EQ(options.*c.value, c.used) << c.field;
+    EXPECT_STREQ(values[c.item], c.kept) << c.field;
+  }
+  const struct {
+    const char* typed;
+    float used;
+  } rates[] = {{"75", 60.0f}, {"-1", 0.0f}, {"25", 25.0f}, {"abc", 0.0f}};
+  for (const auto& r : rates) {
+    MovieFormValues values = {"720", "486", "00:00:00", "00:03:00", "00:00:00", "", "100", "1", "1"};
+    std::snprintf(values[5], 64, "%s", r.typed);
+    MovieOptions options;
+    ParseMovieForm(values, 90, 17980, options);
+    EXPECT_FLOAT_EQ(options.framesPerSecond, r.used) << r.typed;
+    EXPECT_STREQ(values[5], r.typed);
+    EXPECT_TRUE(options.reverse);
+  }
+  gFrameRate = 2997;
+}
+
+TEST_F(ProgramTest, TheFormsDefaultsFollowTheFrameRate) {
+  const struct {
+    int rate;
+    const char* height;
+    const char* fps;
+  } cases[] = {{2500, "576", "25"}, {2997, "486", "29.97"}, {2397, "486", "29.97"}};
+  for (const auto& c : cases) {
+    gFrameRate = c.rate;
+    MovieFormValues values = {};
+    ReadMovieForm(values, 45);
+    EXPECT_STREQ(values[0], "720");
+    EXPECT_STREQ(values[1], c.height) << c.rate;
+    EXPECT_STREQ(values[5], c.fps) << c.rate;
+    EXPECT_STREQ(values[7], "1");
+    EXPECT_STREQ(values[8], "");
+  }
+  gFrameRate = 2997;
+}
+
+TEST_F(MakeMovieTest, TheProgramAndTheBatchToolMakeTheSameMovie) {
+  const std::string show = Path("same.pvn");
+  FileSpec spec;
+  spec.SetPath(show.c_str());
+  ASSERT_TRUE(gShow->SaveShowFile(spec));
+  StoreOption("MovieHold", "1");
+  StoreOption("MovieReverse", "1");
+  const std::string tool = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  const struct {
+    const char* name;
+    const char* compressor;
+    const char* code;
+  } cases[] = {{"same.avi", "", ""}, {"same.mov", "PNG", "png "}, {"same-mjpeg.avi", "Motion JPEG", "MJPG"}};
+  for (const auto& c : cases) {
+    const std::string program = Path((std::string("program-") + c.name).c_str());
+    const std::string batch = Path((std::string("batch-") + c.name).c_str());
+    MakeMovieFile(program, c.compressor);
+    ASSERT_EQ(Shown(), "Movie file successfully made") << c.name;
+    const std::string command = "'" + tool + "' render '" + show + "' '" + batch +
+                                "' --size 64x48 --hold 1 --reverse --codec '" + c.code + "' 2>&1";
+    const std::string said = movietest::Run(command);
+    ASSERT_NE(said.find(": 16 frames of 64x48"), std::string::npos) << command << "\n" << said;
+    const std::string frames = DecodeBgr(program);
+    EXPECT_EQ(frames.size(), 16u * 64 * 48 * 3) << c.name;
+    EXPECT_TRUE(frames == DecodeBgr(batch)) << c.name << ": the decoded frames differ";
+  }
+}
