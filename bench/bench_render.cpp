@@ -1,7 +1,6 @@
 // Rendering costs: whole chart frames of the sample show against a bare clear-and-read-back of
 // the same size, and the memory a 4096 by 4096 anti-aliased frame takes.
-#include "Chart/Doc/Show.h"
-#include "Common/OpenGL/GLRenderer.h"
+#include "SampleShow.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -10,22 +9,6 @@
 #include <memory>
 
 namespace {
-
-// The sample show of examples/ (three data sets of five values, bars, lit, no anti-aliasing of
-// its own) at the given level, drawn off-screen at width by height.
-std::unique_ptr<CShow> SampleShow(int width, int height, int antiAliasing) {
-  auto show = std::make_unique<CShow>();
-  FileSpec sample;
-  if (!sample.SetPath(PV_SOURCE_DIR "/examples/sample.pvn") || !show->LoadShowFile(sample, false))
-    return nullptr;
-  show->aspectRatio = 0.75f;
-  show->settings.antiAliasing = antiAliasing;
-  show->renderer = new CGLRenderer(nullptr, show->aspectRatio);
-  if (!show->renderer->IsReady())
-    return nullptr;
-  show->renderer->SetViewAndProjection(width, height, 0, 0);
-  return show;
-}
 
 double PeakMegabytes() {
   rusage usage{};

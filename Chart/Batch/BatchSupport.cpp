@@ -146,3 +146,17 @@ bool BatchShow::Save(const std::string& path, std::ostream& err, int& status) {
   status = InputError(err, path, std::string("cannot write: ") + (errno ? std::strerror(errno) : "write failed"));
   return false;
 }
+
+bool ReadAspect(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& status) {
+  if (const auto aspect = parsed.Value("--aspect")) {
+    if (*aspect == "4:3")
+      show.SetAspectRatio(0.75f);
+    else if (*aspect == "16:9")
+      show.SetAspectRatio(0.5625f);
+    else {
+      status = UsageError(err, "--aspect", "'" + *aspect + "' is not 4:3 or 16:9");
+      return false;
+    }
+  }
+  return true;
+}

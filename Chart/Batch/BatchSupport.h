@@ -61,3 +61,7 @@ private:
   CShow show_;
   CShow* previous_ = nullptr;
 };
+
+// --aspect 4:3|16:9 sets the shape the show is drawn for; without it the show keeps the one the
+// settings file gives (AspectMode). False with the error printed.
+bool ReadAspect(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& status);

@@ -1,8 +1,9 @@
-// plotvane-cli frame SHOW.pvn --frame N [--size WxH] [--rate R] -o OUT.png|.bmp|.tga: renders one
-// frame as a movie frame would be (the show's anti-aliasing, background allowed) and writes it.
+// plotvane-cli frame SHOW.pvn --frame N [--size WxH] [--rate R] [--alpha] [--aspect A] -o OUT.png|.bmp|.tga:
+// renders one frame as a movie frame would be (the show's anti-aliasing, background allowed) and
+// writes it; with --alpha the picture (PNG or Targa) keeps the chart's coverage as alpha.
 #include "BatchRenderer.h"
 #include "BatchSupport.h"
-#include "ImageWrite.h"
+#include "../../Common/CDib/ImageWrite.h"
 
 #include "../../Common/Utilities/Globals.h"
 
@@ -20,7 +21,7 @@ std::optional<int> ParseSide(const std::string& text) {
 int RunFrame(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"--frame", "--size", "--rate", "-o"}, {}, parsed, err, status))
+  if (!ParseArgs(args, {"--frame", "--size", "--rate", "--aspect", "-o"}, {"--alpha"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 1)
     return UsageError(err, "frame", "needs exactly one show: plotvane-cli frame SHOW.pvn --frame N -o OUT.png");
@@ -33,7 +34,10 @@ int RunFrame(const BatchArgs& args, std::ostream&, std::ostream& err) {
     return UsageError(err, "--frame", "'" + *parsed.Value("--frame") + "' is not a frame number");
   const std::string outPath = *parsed.Value("-o");
   if (ImageFormatFor(outPath.c_str()) == ImageFormat::Unknown)
-    return UsageError(err, outPath, "the picture's name must end in .png, .bmp or .tga");
+    return UsageError(err, outPath, "the picture's name must end in .png, .bmp, .tga or .tif");
+  const bool alpha = parsed.Has("--alpha");
+  if (alpha && ImageFormatFor(outPath.c_str()) == ImageFormat::Bmp)
+    return UsageError(err, outPath, "--alpha needs a picture that holds alpha: .png, .tga or .tif");
   std::optional<int> rate;
   if (parsed.Has("--rate")) {
     rate = ParseInteger(*parsed.Value("--rate"));
@@ -59,11 +63,16 @@ int RunFrame(const BatchArgs& args, std::ostream&, std::ostream& err) {
     DefaultFrameSize(gFrameRate, width, height);
   if (!show.Load(parsed.positional[0], err, status))
     return status;
+  if (!ReadAspect(parsed, *show, err, status))
+    return status;
   std::string error;
   if (!AttachBatchRenderer(*show, width, height, error))
     return InputError(err, "frame", error);
   CDib image(16, 16, 24);
-  show->RenderFrame(*frame, &image);
+  if (alpha)
+    show->RenderTime(*frame, &image, 32);
+  else
+    show->RenderFrame(*frame, &image);
   if (image.Width() != width || image.Height() != height)
     return InputError(err, outPath, "the frame could not be read back from OpenGL");
   if (!WriteImageFile(image, outPath.c_str(), error))

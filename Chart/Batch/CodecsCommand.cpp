@@ -14,7 +14,8 @@ void ListCodecs(std::ostream& out, const char* title, const CodecEntry* table, c
   for (const CodecEntry* entry = table; entry->code; ++entry) {
     const bool isDefault = std::string(entry->code) == fallback;
     out << "  '" << entry->code << "'" << std::string(4 - std::string(entry->code).size(), ' ') << "  "
-        << entry->name << (entry->lossless ? ", lossless" : "") << (isDefault ? " (default)" : "")
+        << entry->name << (entry->lossless ? ", lossless" : "") << (CodecCarriesAlpha(*entry) ? ", alpha" : "")
+        << (isDefault ? " (default)" : "")
         << (CodecAvailable(*entry) ? "" : std::string(" -- not available: libavcodec lacks ") + entry->encoder) << "\n";
   }
 }
@@ -38,6 +39,8 @@ int RunCodecs(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       << "); 720x486, or 720x576 at 25 fps\n";
   out << "VideoToaster files (.rtv): through " << kVideoToasterLibrary << " (" << Presence(kVideoToasterLibrary)
       << ")\n";
+  out << "Picture sequences (.png, .tga, .tif): one picture a frame, NAME_00000.png on or a %05d in the name; "
+         "alpha in all three\n";
   out << "Companion libraries are looked for in";
   for (const std::string& folder : CompanionFolders())
     out << " " << folder << ",";

@@ -57,28 +57,40 @@ const BatchCommand kBatchCommands[] = {
      "key, a value of the wrong type or one outside what the show can hold is refused with one line "
      "naming it, and nothing is written. So info of one show piped into apply on a new show gives the "
      "same show file, apart from the show id."},
-    {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] -o OUT.png|.bmp|.tga",
+    {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] [--alpha] [--aspect 4:3|16:9] -o OUT.png|.bmp|.tga",
      "render one frame as a movie frame and write it as a picture", RunFrame,
      "Renders the frame with the show's anti-aliasing and its background picture when See Video? is "
-     "on, and writes it as a PNG, BMP or Targa picture, chosen by the name's ending. The size is 720 by "
+     "on, and writes it as a PNG, BMP, Targa or TIFF picture, chosen by the name's ending. --alpha keeps "
+     "the chart's coverage as the picture's alpha (PNG, Targa and TIFF); --aspect draws it for a 4:3 or "
+     "16:9 picture (else AspectMode from the settings). The size is 720 by "
      "486, or 720 by 576 at the PAL rate 2500, unless --size gives one from 1x1 to 4096x4096; the frame "
      "number is clamped to the timeline as for eval.\n\n"
      "It draws with OpenGL through Mesa and needs no display or GPU; when OpenGL cannot start it says "
      "so and names the Debian packages to install (libegl-mesa0 libgl1-mesa-dri)."},
     {"render",
-     "SHOW.pvn OUT.avi|.mov|.dps|.rtv [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] [--quality Q] "
-     "[--reverse] [--codec FOURCC] [--rate R] [--force]",
+     "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
+     "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields] "
+     "[--field-order upper|lower] [--aspect 4:3|16:9] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
      "The movie holds the frames from --start (default 00:00:00) up to, not including, --end (default: "
      "the last keyframe), each hold (--hold, default none) of the first and last frame, and with "
      "--reverse the same pass backwards. Timecodes are MM:SS:FF at the frame rate; +N and -N move from "
      "the default; none may lie past the end of the ten-minute timeline.\n\n"
-     "The kind of file follows the name (.mov, .dps, .rtv anywhere in the path, else AVI). Defaults: "
+     "The kind of file follows the name (.mov, .dps, .rtv anywhere in the path; else a name ending in "
+     ".png, .tga, .tif or .tiff is a picture sequence, NAME_00000.png on, or numbered as a %0Nd in the "
+     "name says; else AVI). Defaults: "
      "720 by 486 (576 at rate 2500), 29.97 frames a second (25 at 2500), quality 100, full uncompressed "
      "frames in AVI files and Animation in QuickTime movies; --codec picks another compressor by its "
      "code. An existing movie is kept unless --force is given. DPS and VideoToaster files need their "
      "companion libraries (MsMjpgEnc.so with DPSMaker5.so, and KelvoRTV.so) next to the program, in "
      "lib/plotvane beside its bin folder or on the system's library path.\n\n"
+     "--alpha renders the chart's coverage as alpha with straight colour, into QuickTime as ProRes 4444 "
+     "(ap4h), Animation or PNG, into AVI as 32-bit frames or FFV1, and into PNG, Targa and TIFF "
+     "pictures; --key KEY_OUT also writes the alpha as an opaque grey movie of the same kind, frame for "
+     "frame (it implies --alpha). --fields renders each frame as two fields half a frame apart, lower "
+     "field first at 480 and 486 lines and upper first otherwise; --field-order sets it (and implies "
+     "--fields). --aspect draws for a 4:3 or 16:9 picture (else AspectMode from the settings), and the "
+     "movie says the shape.\n\n"
      "On a terminal a progress bar with the time to go is drawn on stderr. A frame that cannot be "
      "rendered or written stops the render, names the frame and removes the unfinished movie. Ctrl+C "
      "(or kill) during the frames ends them as Esc does in the program: the movie is closed with the "

@@ -6,6 +6,7 @@
 #include "../Doc/MakeMovie.h"
 
 #include "../../Common/MakeMovieAVI/AviWriter.h"
+#include "../../Common/MakeMovieAVI/MoviePass.h"
 #include "../../Common/MakeMovieAVI/MovieWriter.h"
 #include "../../Common/MakeMovieQT/QuickTimeWriter.h"
 #include "../../Common/Utilities/Globals.h"
@@ -110,6 +111,7 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
   case MovieFailure::NoMemory: return InputError(err, subject, "Not Enough Memory to Make Movie");
   case MovieFailure::NoRenderer: return InputError(err, subject, "no renderer to draw the frames with");
   case MovieFailure::PathTooLong: return InputError(err, subject, "path longer than 255 bytes");
+  case MovieFailure::BadOptions: return UsageError(err, subject, made.reason);
   case MovieFailure::CannotOpen: return InputError(err, subject, "cannot write: " + made.reason);
   case MovieFailure::CannotFinish: return InputError(err, subject, "cannot finish the movie: " + made.reason);
   case MovieFailure::FrameNotRendered:
@@ -124,7 +126,9 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
   if (const int signal = InterruptWatch::Signal()) {
     const int at = made.lastFrame;
     err << "plotvane-cli: " << subject << ": interrupted at frame " << at << " (" << Timecode(at) << ")";
-    if (!job.path.empty())
+    if (!job.path.empty() && MovieKindForPath(job.path.c_str()) == kMovieSequence)
+      err << "; the " << made.framesWritten << " pictures made before it are kept";
+    else if (!job.path.empty())
       err << "; the movie holds the " << made.framesWritten << " frames made before it";
     err << "\n";
     return 128 + signal;
@@ -173,13 +177,20 @@ bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int la
   return true;
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat existing {};
+  return stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+}
+
 } // namespace
 
 int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate"},
-                 {"--reverse", "--force"}, parsed, err, status))
+  if (!ParseArgs(args,
+                 {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
+                  "--field-order", "--aspect"},
+                 {"--reverse", "--force", "--alpha", "--fields"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
     return UsageError(err, "render", "needs a show and a movie: plotvane-cli render SHOW.pvn OUT.avi");
@@ -233,16 +244,42 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       return InputError(err, "--codec", "'" + *codec + "' needs " + entry->encoder + ", which this system's libavcodec lacks");
   }
   job.reverse = parsed.Has("--reverse");
-  struct stat existing {};
-  if (!parsed.Has("--force") && stat(job.path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+  // A key needs the alpha it shows.
+  job.alpha = parsed.Has("--alpha") || parsed.Has("--key");
+  if (const auto key = parsed.Value("--key"))
+    job.keyPath = *key;
+  std::optional<FieldOrder> order;
+  if (const auto text = parsed.Value("--field-order")) {
+    if (*text == "upper")
+      order = FieldOrder::kUpperFirst;
+    else if (*text == "lower")
+      order = FieldOrder::kLowerFirst;
+    else
+      return UsageError(err, "--field-order", "'" + *text + "' is not upper or lower");
+  }
+  if (parsed.Has("--fields") || order)
+    job.fields = order ? *order : FieldOrderForHeight(job.height);
+  if (const std::string problem = MovieOptionsProblem(job); !problem.empty())
+    return UsageError(err, job.keyPath.empty() || problem.find("key") == std::string::npos ? job.path : job.keyPath,
+                      problem);
+  const bool sequence = kind == kMovieSequence;
+  const bool force = parsed.Has("--force");
+  if (!force && !sequence && IsRegularFile(job.path))
     return InputError(err, job.path, "already exists (use --force to replace it)");
+  if (!force && !job.keyPath.empty() && !sequence && IsRegularFile(job.keyPath))
+    return InputError(err, job.keyPath, "already exists (use --force to replace it)");
 
   BatchShow show;
   show.UseFrameRate(rate);
   if (!show.Load(showPath, err, status))
     return status;
+  if (!ReadAspect(parsed, *show, err, status))
+    return status;
+  DisplayAspectFor(show->aspectRatio, job.aspectX, job.aspectY);
   if (!parsed.Has("--size") && gFrameRate == 2500)
     job.height = 576;
+  if (job.fields != FieldOrder::kProgressive && !order)
+    job.fields = FieldOrderForHeight(job.height);
   if (!parsed.Has("--fps"))
     job.framesPerSecond = gFrameRate == 2500 ? 25.0f : 29.97f;
   // Start and hold count from 0, the end from the frame of the last keyframe.
@@ -252,6 +289,14 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       !ReadTimecode(parsed, "--end", job.end, last, err, status) ||
       !ReadTimecode(parsed, "--hold", job.hold, last, err, status))
     return status;
+  if (sequence && !force) {
+    const long count = MovieFrameCount(job.start, job.end, job.hold, job.reverse);
+    for (const std::string* path : {&job.path, &job.keyPath}) {
+      const std::string found = path->empty() ? std::string() : FirstExistingPicture(*path, count);
+      if (!found.empty())
+        return InputError(err, found, "already exists (use --force to replace the sequence's pictures)");
+    }
+  }
 
   std::string error;
   if (!AttachBatchRenderer(*show, job.width, job.height, error))
@@ -259,7 +304,11 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   job.progress = &err == &std::cerr && isatty(STDERR_FILENO);
   long written = 0;
   status = RenderMovieFile(*show, job, err, &written);
-  if (status == kExitOk)
-    out << job.path << ": " << written << " frames of " << job.width << "x" << job.height << "\n";
+  if (status == kExitOk) {
+    out << job.path << ": " << written << (sequence ? " pictures of " : " frames of ") << job.width << "x"
+        << job.height << "\n";
+    if (!job.keyPath.empty())
+      out << job.keyPath << ": " << written << (sequence ? " key pictures" : " key frames") << "\n";
+  }
   return status;
 }

@@ -52,3 +52,24 @@ bool CShow::RenderFrame(int frame, CDib* image) {
     renderer->ReadFrame(*image);
   return true;
 }
+
+bool CShow::RenderTime(double frame, CDib* image, int bitsPerPixel) {
+  GoToTime(frame, false);
+  if (!renderer)
+    return true;
+  const bool alpha = bitsPerPixel == 32;
+  const bool wasAlpha = renderer->AlphaOutput();
+  renderer->SetAlphaOutput(alpha);
+  DrawFrame(settings.antiAliasing, false, false);
+  if (image)
+    renderer->ReadFrame(*image, alpha ? 32 : 24);
+  renderer->SetAlphaOutput(wasAlpha);
+  return true;
+}
+
+bool CShow::RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order) {
+  RenderTime(frame + 0.5, &scratch, bitsPerPixel);
+  RenderTime(frame, &image, bitsPerPixel);
+  // The first field in time is the earlier render; the other field's lines come from the later one.
+  return InterleaveFields(image, scratch, order);
+}

@@ -32,7 +32,19 @@ void CShow::GoToFrame(int frame, bool redraw) {
   if (frame >= maxFrame)
     frame = maxFrame;
   gCurrentFrame = frame;
+  Evaluate(frame, redraw);
+}
 
+void CShow::GoToTime(double frame, bool redraw) {
+  if (!(frame > 0))
+    frame = 0;
+  if (frame >= maxFrame)
+    frame = maxFrame;
+  gCurrentFrame = static_cast<int>(frame);
+  Evaluate(frame, redraw);
+}
+
+void CShow::Evaluate(double frame, bool redraw) {
   const int count = keyFrameCount < 1 ? 1 : (keyFrameCount > kMaxKeyFrames ? kMaxKeyFrames : keyFrameCount);
   currentState = KeyFrame{};
   for (int field : kSmoothFields)

@@ -5,6 +5,7 @@
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "Show.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -12,23 +13,46 @@ namespace {
 // One pass's frames off the show into the open movie, reporting to the front end.
 class JobPassSteps : public CMoviePassSteps {
 public:
-  JobPassSteps(CShow& show, CDib& image, bool writing, CMovieProgress& progress)
+  JobPassSteps(CShow& show, CDib& image, bool writing, CMovieProgress& progress, const MovieOptions& options,
+               CMovieWriter* key)
     : show_(show), image_(image), writing_(writing), progress_(progress), width_(image.Width()),
-      height_(image.Height()) {}
+      height_(image.Height()), bits_(image.BitsPerPixel()), fields_(options.fields), key_(key) {}
 
   bool RenderFrame(int frame) override {
     progress_.FrameStarting(frame);
-    if (!show_.RenderFrame(frame, &image_))
+    keyMade_ = false;
+    bool rendered = true;
+    if (fields_ != FieldOrder::kProgressive)
+      rendered = show_.RenderFields(frame, image_, later_, bits_, fields_);
+    else if (bits_ == 32)
+      rendered = show_.RenderTime(frame, &image_, 32);
+    else
+      rendered = show_.RenderFrame(frame, &image_);
+    if (!rendered)
       return false;
     // The read-back re-makes the image at the viewport's size; anything else is a lost frame.
-    return image_.Pixels() && image_.Width() == width_ && image_.Height() == height_;
+    return image_.Pixels() && image_.Width() == width_ && image_.Height() == height_ &&
+           image_.BitsPerPixel() == bits_;
   }
   bool WriteFrame() override {
     if (writing_ && !AddFrame(image_))
       return false;
+    if (writing_ && key_) {
+      // A hold writes the same frame again: its key is made once.
+      if (!keyMade_ && !MakeKeyImage(image_, keyImage_)) {
+        keyFailed_ = true;
+        return false;
+      }
+      keyMade_ = true;
+      if (!key_->AddFrame(keyImage_)) {
+        keyFailed_ = true;
+        return false;
+      }
+    }
     progress_.Written(++written_);
     return true;
   }
+  bool KeyFailed() const { return keyFailed_; }
   bool CancelRequested(bool inHold) override { return progress_.CancelRequested(inHold); }
   void ShowProgress(float fraction, bool inHold) override { progress_.Show(fraction, inHold); }
 
@@ -39,8 +63,31 @@ private:
   CMovieProgress& progress_;
   int width_;
   int height_;
+  int bits_;
+  FieldOrder fields_;
+  CMovieWriter* key_;
+  CDib later_{16, 16, 24};   // the second field's render
+  CDib keyImage_{16, 16, 24};
+  bool keyMade_ = false;
+  bool keyFailed_ = false;
   long written_ = 0;
 };
+
+bool IsSequence(const std::string& path) { return MovieKindForPath(path.c_str()) == kMovieSequence; }
+
+// A failed movie goes; pictures of a sequence stay, each one whole (and the name itself is no
+// file of ours).
+void RemoveUnfinished(const std::string& path) {
+  if (!path.empty() && !IsSequence(path))
+    RemovePartialMovie(path.c_str());
+}
+
+std::string FaultReason(const CMovieWriter& writer) {
+  std::string text = MovieFaultText(writer.Fault());
+  if (writer.Fault() == MovieFault::DpsLibrary)
+    text += " (error " + std::to_string(writer.DpsError()) + ")";
+  return text;
+}
 
 MovieResult Failed(MovieResult result, MovieFailure failure, std::string reason = {}) {
   result.failure = failure;
@@ -50,19 +97,67 @@ MovieResult Failed(MovieResult result, MovieFailure failure, std::string reason 
 
 } // namespace
 
-std::string MovieFaultReason() {
-  std::string text = MovieFaultText(LastMovieFault());
-  if (LastMovieFault() == MovieFault::DpsLibrary)
-    text += " (error " + std::to_string(LastDpsError()) + ")";
-  return text;
+std::string MovieFaultReason() { return FaultReason(ProgramMovieWriter()); }
+
+void DisplayAspectFor(float aspectRatio, int& x, int& y) {
+  // The picture is drawn for the show's ratio of height to width, whatever the frame's pixels.
+  if (std::fabs(aspectRatio - 0.75f) < 0.001f) {
+    x = 4;
+    y = 3;
+  } else if (std::fabs(aspectRatio - 0.5625f) < 0.001f) {
+    x = 16;
+    y = 9;
+  } else {
+    x = 10000;
+    y = static_cast<int>(std::lround(aspectRatio * 10000));
+  }
+}
+
+std::string KeyMoviePath(const std::string& fillPath) {
+  const size_t slash = fillPath.find_last_of('/');
+  const size_t dot = fillPath.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return fillPath + "_key";
+  return fillPath.substr(0, dot) + "_key" + fillPath.substr(dot);
+}
+
+std::string MovieOptionsProblem(const MovieOptions& options) {
+  const MovieKind kind = MovieKindForPath(options.path.c_str());
+  const bool alpha = options.alpha || !options.keyPath.empty();
+  if (alpha && !options.path.empty() && !MovieCarriesAlpha(kind, options.compressor.code)) {
+    const CodecEntry* table = CodecTableFor(kind);
+    const char* code = options.compressor.code[0] || kind != kMovieQuickTime ? options.compressor.code
+                                                                             : kQuickTimeDefaultCodec;
+    const CodecEntry* entry = table ? FindCodec(table, code) : nullptr;
+    if (entry)
+      return std::string("the compressor '") + entry->code + "' (" + entry->name + ") cannot carry alpha";
+    if (kind == kMovieDps)
+      return "DPS files cannot carry alpha";
+    if (kind == kMovieVideoToaster)
+      return "VideoToaster files cannot carry alpha";
+    return "this kind of file cannot carry alpha";
+  }
+  if (!options.keyPath.empty()) {
+    if (options.path.empty())
+      return "a key movie needs a fill movie beside it";
+    if (MovieKindForPath(options.keyPath.c_str()) != kind)
+      return "the key movie must be the same kind of file as the fill";
+    if (options.keyPath == options.path)
+      return "the key movie cannot be the fill movie itself";
+  }
+  return {};
 }
 
 MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgress& progress) {
   MovieResult result;
+  CMovieWriter key;
   result.frameCount = MovieFrameCount(options.start, options.end, options.hold, options.reverse);
   const bool writing = !options.path.empty();
+  const bool alpha = options.alpha || !options.keyPath.empty();
+  if (std::string problem = MovieOptionsProblem(options); !problem.empty())
+    return Failed(result, MovieFailure::BadOptions, std::move(problem));
   CDib image(16, 16, 24);
-  if (options.width < 1 || options.height < 1 || !image.Create(options.width, options.height, 24))
+  if (options.width < 1 || options.height < 1 || !image.Create(options.width, options.height, alpha ? 32 : 24))
     return Failed(result, MovieFailure::NoMemory);
   if (!show.renderer)
     return Failed(result, MovieFailure::NoRenderer);
@@ -75,12 +170,31 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     MovieCompressor compressor = options.compressor;
     if (compressor.quality < 0)
       compressor.quality = options.quality;
-    if (!OpenMovie(spec, image, options.framesPerSecond, options.quality, result.frameCount, compressor))
+    MoviePicture picture;
+    picture.fields = options.fields;
+    picture.aspectX = options.aspectX;
+    picture.aspectY = options.aspectY;
+    if (!OpenMovie(spec, image, options.framesPerSecond, options.quality, result.frameCount, compressor, picture))
       return Failed(result, MovieFailure::CannotOpen, MovieFaultReason());
+    if (!options.keyPath.empty()) {
+      FileSpec keySpec;
+      CDib keyImage(options.width, options.height, 24);
+      if (!keySpec.SetPath(options.keyPath.c_str())) {
+        CloseMovie();
+        RemoveUnfinished(options.path);
+        return Failed(result, MovieFailure::PathTooLong);
+      }
+      if (!key.Open(keySpec, keyImage, options.framesPerSecond, options.quality, result.frameCount, compressor,
+                    picture)) {
+        CloseMovie();
+        RemoveUnfinished(options.path);
+        return Failed(result, MovieFailure::CannotOpen, options.keyPath + ": " + FaultReason(key));
+      }
+    }
   }
 
   progress.Begin(result.frameCount);
-  JobPassSteps steps(show, image, writing, progress);
+  JobPassSteps steps(show, image, writing, progress, options, options.keyPath.empty() ? nullptr : &key);
   progress.PassStarting(options.start, options.end);
   MoviePassResult pass = RunMoviePass(options.start, options.end, options.hold, steps);
   long written = pass.framesWritten;
@@ -104,19 +218,32 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     result.failedFrame = pass.failedFrame;
     result.failedIndex = pass.failedIndex;
     result.framesWritten = 0;
-    std::string reason = pass.renderFailed ? std::string() : MovieFaultReason();
+    std::string reason = pass.renderFailed ? std::string()
+                         : steps.KeyFailed()  ? options.keyPath + ": " + FaultReason(key)
+                                              : MovieFaultReason();
     if (writing) {
       CloseMovie();
-      RemovePartialMovie(options.path.c_str());
+      RemoveUnfinished(options.path);
+      if (key.IsOpen()) {
+        key.Close();
+        RemoveUnfinished(options.keyPath);
+      }
     }
     return Failed(result, pass.renderFailed ? MovieFailure::FrameNotRendered : MovieFailure::FrameNotWritten,
                   std::move(reason));
   }
+  const bool keyClosed = !key.IsOpen() || key.Close();
   if (writing && !CloseMovie()) {
     std::string reason = MovieFaultReason();
-    RemovePartialMovie(options.path.c_str());
+    RemoveUnfinished(options.path);
+    RemoveUnfinished(options.keyPath);
     result.framesWritten = 0;
     return Failed(result, MovieFailure::CannotFinish, std::move(reason));
+  }
+  if (!keyClosed) {
+    RemoveUnfinished(options.keyPath);
+    result.framesWritten = 0;
+    return Failed(result, MovieFailure::CannotFinish, options.keyPath + ": " + FaultReason(key));
   }
   return result;
 }

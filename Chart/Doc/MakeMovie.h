@@ -23,7 +23,29 @@ struct MovieOptions {
   int quality = 100;            // 0 to 100
   bool reverse = false;         // a second, reversed pass after the first
   MovieCompressor compressor;   // AVI and QuickTime only; its quality below 0 takes quality above
+  // Fill and key: 32-bit frames with the chart's coverage as straight alpha, which the file's
+  // compressor must carry; keyPath, when not empty, gets a second movie of the same kind with
+  // the alpha as opaque grey, frame for frame.
+  bool alpha = false;
+  std::string keyPath;
+  // Interlaced frames: two fields, the first from the frame, the second half a frame on.
+  FieldOrder fields = FieldOrder::kProgressive;
+  // The display shape written into the file (4:3 or 16:9 over the whole frame); 0 none.
+  int aspectX = 0;
+  int aspectY = 0;
 };
+
+// The display aspect a show's ratio of picture height to width stands for: 4:3 for 0.75, 16:9
+// for 0.5625, else that ratio in ten-thousandths.
+void DisplayAspectFor(float aspectRatio, int& x, int& y);
+
+// Where the key movie of a fill goes: "_key" before the name's ending (clip.mov gives
+// clip_key.mov, clip_%04d.png gives clip_%04d_key.png).
+std::string KeyMoviePath(const std::string& fillPath);
+
+// Why options cannot make a movie before anything is rendered: alpha or a key asked of a file
+// or compressor that cannot carry it, a key of another kind than the fill. "" when they can.
+std::string MovieOptionsProblem(const MovieOptions& options);
 
 // What a front end shows while the frames are made and how the user stops them. Every call
 // has a do-nothing default.
@@ -54,6 +76,7 @@ enum class MovieFailure {
   NoMemory,       // the frame image could not be made at that size
   NoRenderer,     // the show has no renderer to draw with
   PathTooLong,    // more than 255 bytes
+  BadOptions,     // MovieOptionsProblem found one (reason says which)
   CannotOpen,     // the writer refused the file (reason says why)
   FrameNotRendered,
   FrameNotWritten, // reason says why
@@ -63,7 +86,8 @@ enum class MovieFailure {
 struct MovieResult {
   MovieFailure failure = MovieFailure::None;
   bool cancelled = false;  // a frame loop was ended by a cancel request; the movie was closed
-  long framesWritten = 0;  // frames in the movie (0 after a failure: the file was removed)
+  long framesWritten = 0;  // frames in the movie (0 after a failure: the file was removed; a
+                           // picture sequence keeps the pictures written, each one whole)
   long frameCount = 0;     // the frames announced to the writer
   int lastFrame = 0;       // where the show's current frame stopped
   int failedFrame = -1;    // the show frame that failed

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../../Common/CDib/CDib.h"
+#include "../../Common/CDib/FrameOps.h"
 #include "../../Common/CrossPlatform/FileSpec.h"
 #include "../../Common/CrossPlatform/Types.h"
 #include "../../Common/Utilities/ChartRecords.h"
@@ -130,11 +131,21 @@ public:
 
   // Evaluation at a frame.
   void GoToFrame(int frame, bool redraw);
+  // The same at a time between frames (the second field of a frame is half a frame on); the
+  // current frame becomes the whole frame it lies in. At a whole frame exactly GoToFrame.
+  void GoToTime(double frame, bool redraw);
   // Evaluates the frame without redrawing panes, draws it at full quality without presenting and,
   // when image is given, reads the pixels into it (24 bits, bottom row first).
   bool RenderFrame(int frame, CDib* image);
+  // The same at a time between frames, read at 24 bits or, with bitsPerPixel 32, with the
+  // coverage as straight alpha (the renderer's alpha output is switched on for the frame).
+  bool RenderTime(double frame, CDib* image, int bitsPerPixel);
   // One complete picture of the current state; level 0..100 sets the anti-aliasing passes.
   void DrawFrame(int level, bool noBackground, bool swap);
+
+  // An interlaced movie frame: its lines alternately from the chart at the frame and half a
+  // frame later, the first field in order from the earlier time. scratch holds the later render.
+  bool RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order);
 
   // Show file image. WriteShow fills buffer (at least kMaxShowBytes) and returns its length.
   long WriteShow(unsigned char* buffer);
@@ -215,6 +226,10 @@ public:
   CDib backgroundImage{16, 16, 8};
   // 8. the renderer, owned; made by the scene view or the batch tool
   CGLRenderer* renderer = nullptr;
+
+private:
+  // Evaluates every channel at frame (already clamped; gCurrentFrame already set).
+  void Evaluate(double frame, bool redraw);
 };
 
 constexpr long kShowHeaderBytes = 5917;

@@ -4,6 +4,7 @@
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
+#include "../../Common/MakeMovieAVI/MoviePass.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"
@@ -85,6 +86,9 @@ void TellFailure(const MovieResult& made, const std::string& path) {
   case MovieFailure::None: return;
   case MovieFailure::NoMemory: ShowMessage("Not Enough Memory to Make Movie"); return;
   case MovieFailure::NoRenderer: ShowMessage("The movie cannot be made: OpenGL could not be started."); return;
+  case MovieFailure::BadOptions:
+    ShowMessage(("The movie file " + path + " cannot be made: " + made.reason).c_str());
+    return;
   case MovieFailure::PathTooLong:
     ShowMessage(("The movie file " + path + " could not be made: the path is longer than 255 bytes").c_str());
     return;
@@ -166,19 +170,28 @@ void StoreMovieForm(const MovieFormValues& values) {
 }
 
 const char* MovieFileFilter(int movieType) {
+  // Picture sequences follow the movie kinds, before "All Files"; the stored kind comes first.
   switch (movieType) {
   case 1:
     return "QuickTime Movies (*.mov)|*.mov|AVI Files (*.avi)|*.avi|DPS Files (*.dps)|*.dps|VideoToaster Files "
-           "(*.rtv)|*.rtv|All Files *.*|*.*||";
+           "(*.rtv)|*.rtv|PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|"
+           "All Files *.*|*.*||";
   case 2:
     return "DPS Files (*.dps)|*.dps|AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|VideoToaster Files "
-           "(*.rtv)|*.rtv|All Files *.*|*.*||";
+           "(*.rtv)|*.rtv|PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|"
+           "All Files *.*|*.*||";
   case 3:
     return "VideoToaster Files (*.rtv)|*.rtv|AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|DPS Files "
-           "(*.dps)|*.dps|All Files *.*|*.*||";
+           "(*.dps)|*.dps|PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|"
+           "All Files *.*|*.*||";
+  case 4:
+    return "PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|AVI Files "
+           "(*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|DPS Files (*.dps)|*.dps|VideoToaster Files (*.rtv)|*.rtv|"
+           "All Files *.*|*.*||";
   default:
     return "AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|DPS Files (*.dps)|*.dps|VideoToaster Files "
-           "(*.rtv)|*.rtv|All Files *.*|*.*||";
+           "(*.rtv)|*.rtv|PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|"
+           "All Files *.*|*.*||";
   }
 }
 
@@ -187,6 +200,7 @@ const char* MovieFileExtension(int movieType) {
   case 1: return ".mov";
   case 2: return ".dps";
   case 3: return ".rtv";
+  case 4: return ".png";
   default: return ".avi";
   }
 }
@@ -198,7 +212,16 @@ int MovieTypeForPath(const char* path) {
     return 1;
   if (std::strstr(path, ".rtv"))
     return 3;
+  if (MovieKindForPath(path) == kMovieSequence)
+    return 4;
   return 0;
+}
+
+FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop) {
+  if (!fieldsText[0])
+    return FieldOrder::kProgressive;
+  const FieldOrder order = FieldOrderForHeight(height);
+  return flop ? SwappedFieldOrder(order) : order;
 }
 
 int MakeMovie() {
@@ -214,6 +237,8 @@ int MakeMovie() {
     return 0;
   MovieOptions options;
   ParseMovieForm(values, lastKeyFrame, show.maxFrame, options);
+  options.fields = MovieFieldOrder(values[kFields], options.height, show.fieldSwap);
+  DisplayAspectFor(show.aspectRatio, options.aspectX, options.aspectY);
 
   FileSpec chosen;
   FileSpec folder;
@@ -229,6 +254,24 @@ int MakeMovie() {
     return 0;
   WritePrefInt("MovieType", MovieTypeForPath(chosen.name));
   options.path = chosen.name;
+  options.alpha = options.compressor.alpha;
+  if (options.compressor.keyMovie)
+    options.keyPath = KeyMoviePath(options.path);
+  // The save dialog asked about the name itself; a sequence's pictures and a key movie beside
+  // the fill are asked about once.
+  const long count = MovieFrameCount(options.start, options.end, options.hold, options.reverse);
+  const auto exists = [&](const std::string& path) {
+    return kind == kMovieSequence ? !FirstExistingPicture(path, count).empty() : MovieFileExists(path.c_str());
+  };
+  const bool replacing = (kind == kMovieSequence && exists(options.path)) ||
+                         (!options.keyPath.empty() && exists(options.keyPath));
+  if (replacing) {
+    const std::string what = kind == kMovieSequence ? "the existing pictures " + SequencePictureName(options.path, 0)
+                                                       + " and on"
+                                                     : options.keyPath;
+    if (!AskYesNo(("Replace " + what + "?").c_str(), "Make Movie File"))
+      return 0;
+  }
 
   CMovieProgressBox progress(MovieProgressRect());
   const MovieResult made = MakeMovieFile(show, options, progress);

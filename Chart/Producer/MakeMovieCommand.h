@@ -26,8 +26,13 @@ void StoreMovieForm(const MovieFormValues& values);
 // The filter and default extension of the save dialog for the stored MovieType.
 const char* MovieFileFilter(int movieType);
 const char* MovieFileExtension(int movieType);
-// The MovieType a chosen path stores: 2 DPS, else 1 QuickTime, else 3 VideoToaster, else 0 AVI.
+// The MovieType a chosen path stores: 2 DPS, else 1 QuickTime, else 3 VideoToaster, else 4 a
+// picture sequence, else 0 AVI.
 int MovieTypeForPath(const char* path);
+// The fields of the movie for the form's "Render Fields?" text: none when it is empty, else the
+// lower field first for 480 or 486 lines and the upper one otherwise, swapped by flop ("Flop
+// Field Order").
+FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop);
 
 // The progress box on the scene view and Esc from the event queue. Each frame takes one event
 // from the queue and drops it unless it is the cancel key, so no other window acts while the

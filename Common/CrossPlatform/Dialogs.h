@@ -32,12 +32,15 @@ struct CompressorOffer {
   const char* name = "";  // what the list shows
   bool keyFrames = false; // takes a key-frame interval (compressors that are not intra-only)
   bool available = true;  // this system can use it; an unavailable one is shown but not chosen
+  bool alpha = false;     // keeps alpha: offers "Millions of Colors+" and a key movie
 };
 // What the dialog shows on entry and gives back on OK.
 struct CompressionChoice {
   int selected = 0;         // index into the offers
   int quality = 100;        // 0 to 100
   int keyFrameInterval = 1; // frames from one key frame to the next, 1 to kMaxKeyFrameInterval
+  bool alpha = false;       // "Millions of Colors+" rather than "Millions of Colors"
+  bool keyMovie = false;    // a key movie beside the fill (with alpha only)
 };
 constexpr int kMaxKeyFrameInterval = 9999;
 

@@ -144,6 +144,9 @@ void Normalise(const CompressorOffer* offers, int count, CompressionChoice& choi
   if (available >= 0)
     choice.selected = available;
   choice.quality = choice.quality < 0 ? 0 : choice.quality > 100 ? 100 : choice.quality;
+  // Alpha, and the key movie that shows it, only where the compressor keeps it.
+  choice.alpha = choice.alpha && offers[choice.selected].alpha;
+  choice.keyMovie = choice.keyMovie && choice.alpha;
   choice.keyFrameInterval = choice.keyFrameInterval < 1                      ? 1
                             : choice.keyFrameInterval > kMaxKeyFrameInterval ? kMaxKeyFrameInterval
                                                                              : choice.keyFrameInterval;

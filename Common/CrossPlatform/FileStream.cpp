@@ -186,9 +186,13 @@ bool WriteFileSafely(const FileSpec& spec, const void* data, long size) {
       error = errno;
     }
   };
-  // mkstemp makes the file private; a saved show gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
+  // mkstemp makes the file private; a saved file gets the usual permissions. The mask can only
+  // be read by setting it, so it is read once: writers on several threads must not race on it.
+  static const mode_t mask = [] {
+    const mode_t current = umask(0);
+    umask(current);
+    return current;
+  }();
   step(!ok || fchmod(fd, 0666 & ~mask) == 0);
   step(!ok || fsync(fd) == 0);
   step(close(fd) == 0);

@@ -21,6 +21,8 @@ uint32_t FourCCFromText(const char* text);
 constexpr uint32_t kAviHasIndex = 0x10;
 constexpr uint32_t kAviKeyFrame = 0x10;     // idx1 flag
 constexpr uint32_t kAviNotKeyFrame = 0x80000000u; // ix00 size bit
+constexpr uint32_t kAviStandardPal = 1;
+constexpr uint32_t kAviStandardNtsc = 2;
 constexpr uint8_t kAviIndexOfIndexes = 0;
 constexpr uint8_t kAviIndexOfChunks = 1;
 constexpr int kAviSuperIndexSlots = 256;
@@ -55,6 +57,30 @@ struct AviStreamHeader {
   uint32_t quality = 0xFFFFFFFFu; // the compressor's default
   uint32_t sampleSize = 0;
   int16_t frame[4] = {}; // left, top, right, bottom
+};
+
+// The OpenDML video properties header (vprp), followed by one field description a field.
+struct AviVideoProperties {
+  uint32_t videoFormatToken = 0;
+  uint32_t videoStandard = 0; // kAviStandardPal, kAviStandardNtsc or 0
+  uint32_t verticalRefreshRate = 0; // fields (or frames) a second
+  uint32_t hTotal = 0;
+  uint32_t vTotal = 0;
+  uint32_t frameAspectRatio = 0; // across in the high word, up in the low word: 0x00040003 for 4:3
+  uint32_t frameWidth = 0;
+  uint32_t frameHeight = 0;
+  uint32_t fieldsPerFrame = 1;
+};
+
+struct AviFieldDescription {
+  uint32_t compressedHeight = 0;
+  uint32_t compressedWidth = 0;
+  uint32_t validHeight = 0;
+  uint32_t validWidth = 0;
+  uint32_t validXOffset = 0;
+  uint32_t validYOffset = 0;
+  uint32_t videoXOffset = 0;
+  uint32_t videoYValidStartLine = 0;
 };
 
 // One legacy index entry (idx1): offsets count from the "movi" code of the first segment.
@@ -98,6 +124,8 @@ static_assert(offsetof(AviStreamHeader, rate) == 24);
 static_assert(offsetof(AviStreamHeader, length) == 32);
 static_assert(offsetof(AviStreamHeader, frame) == 48);
 static_assert(sizeof(AviOldIndexEntry) == 16);
+static_assert(sizeof(AviVideoProperties) == 36);
+static_assert(sizeof(AviFieldDescription) == 32);
 static_assert(sizeof(AviIndexHeader) == 24);
 static_assert(sizeof(AviSuperIndexEntry) == 16);
 static_assert(sizeof(AviChunkIndexEntry) == 8);

@@ -13,7 +13,7 @@ const CodecEntry kAviCodecs[] = {
   {"", "Full Frames (Uncompressed)", nullptr, nullptr, true, true, -1},
   {"DIB ", "Full Frames (Uncompressed)", nullptr, nullptr, true, true, -1},
   {"MJPG", "Motion JPEG", "mjpeg", "yuvj420p", false, true, -1},
-  {"FFV1", "FFV1", "ffv1", "bgr0", true, true, -1},
+  {"FFV1", "FFV1", "ffv1", "bgr0", true, true, -1, "bgra"},
   {"H264", "H.264", "libx264", "yuv420p", false, false, -1},
   {},
 };
@@ -61,7 +61,7 @@ void CAviWriter::Abandon() {
 }
 
 MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPerSecond, const CodecEntry* codec,
-                            int quality, int keyFrameInterval) {
+                            int quality, int keyFrameInterval, const MoviePicture& picture) {
   Abandon();
   failed_ = false;
   framesAdded_ = 0;
@@ -74,6 +74,9 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPer
   if (rate < 1)
     return MovieFault::BadFrameRate;
 
+  if (image.BitsPerPixel() == 32 && codec && !CodecCarriesAlpha(*codec))
+    return MovieFault::CodecHasNoAlpha;
+  picture_ = picture;
   compressed_ = codec && codec->encoder;
   // The compressor is opened before the file, so a refusal leaves no file behind.
   if (compressed_) {
@@ -101,7 +104,48 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPer
   return MovieFault::None;
 }
 
-MovieFault CAviWriter::WriteHeaders(const CDib& image, float, const CodecEntry* codec) {
+void CAviWriter::WriteVideoProperties(const CDib& image, float framesPerSecond) {
+  // The OpenDML video properties: the frame's display shape and, interlaced, its two fields in
+  // the order they are shown.
+  const uint32_t w = static_cast<uint32_t>(image.Width());
+  const uint32_t h = static_cast<uint32_t>(image.Height());
+  const bool interlaced = picture_.fields != FieldOrder::kProgressive;
+  const uint32_t fields = interlaced ? 2 : 1;
+  AviVideoProperties properties;
+  const long rate = std::lround(framesPerSecond);
+  properties.videoStandard = rate == 25 ? kAviStandardPal : (rate == 30 ? kAviStandardNtsc : 0);
+  properties.verticalRefreshRate = static_cast<uint32_t>(rate) * fields;
+  properties.hTotal = w;
+  properties.vTotal = h;
+  uint32_t ax = static_cast<uint32_t>(picture_.aspectX);
+  uint32_t ay = static_cast<uint32_t>(picture_.aspectY);
+  if (ax == 0 || ay == 0) {
+    ax = w;
+    ay = h;
+  }
+  properties.frameAspectRatio = (ax << 16) | (ay & 0xffff);
+  properties.frameWidth = w;
+  properties.frameHeight = h;
+  properties.fieldsPerFrame = fields;
+  AviFieldDescription field[2];
+  for (uint32_t i = 0; i < fields; ++i) {
+    field[i].compressedHeight = h / fields;
+    field[i].compressedWidth = w;
+    field[i].validHeight = h / fields;
+    field[i].validWidth = w;
+    // The line of the frame each field starts on, counted from the top: the first field in
+    // time first.
+    const bool lowerFirst = picture_.fields == FieldOrder::kLowerFirst;
+    field[i].videoYValidStartLine = interlaced ? ((i == 0) == lowerFirst ? 1u : 0u) : 0u;
+  }
+  const uint32_t size = static_cast<uint32_t>(sizeof properties + sizeof(AviFieldDescription) * fields);
+  PutCode(FourCC("vprp"));
+  Put(&size, 4);
+  Put(&properties, sizeof properties);
+  Put(field, static_cast<long>(sizeof(AviFieldDescription) * fields));
+}
+
+MovieFault CAviWriter::WriteHeaders(const CDib& image, float framesPerSecond, const CodecEntry* codec) {
   const uint32_t zero = 0;
   riffOffset_ = 0;
   PutCode(FourCC("RIFF"));
@@ -146,9 +190,9 @@ MovieFault CAviWriter::WriteHeaders(const CDib& image, float, const CodecEntry* 
     extra = context->extradata;
     extraSize = context->extradata ? static_cast<uint32_t>(context->extradata_size) : 0;
     format.size = 40 + extraSize;
-    format.bitCount = 24;
+    format.bitCount = static_cast<uint16_t>(image.BitsPerPixel() == 32 ? 32 : 24);
     format.compression = FourCCFromText(codec->code);
-    format.sizeImage = static_cast<uint32_t>(image.Width()) * static_cast<uint32_t>(image.Height()) * 3;
+    format.sizeImage = static_cast<uint32_t>(image.Width()) * static_cast<uint32_t>(image.Height()) * (format.bitCount / 8);
   }
   const uint32_t formatSize = 40 + extraSize;
   PutCode(FourCC("strf"));
@@ -157,6 +201,8 @@ MovieFault CAviWriter::WriteHeaders(const CDib& image, float, const CodecEntry* 
   Put(extra, static_cast<long>(extraSize));
   if (formatSize & 1)
     Put(&zero, 1);
+
+  WriteVideoProperties(image, framesPerSecond);
 
   // Room for the super index; it stays JUNK while the file is one segment.
   superIndexOffset_ = Position();

@@ -35,9 +35,10 @@ public:
   void SetSegmentLimit(int64_t bytes) { segmentLimit_ = bytes; }
 
   // codec null or uncompressed: the image's rows as they are. keyFrameInterval as the encoder
-  // takes it (0 its default). On failure nothing is left open and a file it created is removed.
+  // takes it (0 its default). A 32-bit image asks for alpha, which the compressor must carry.
+  // On failure nothing is left open and a file it created is removed.
   MovieFault Open(const char* path, const CDib& image, float framesPerSecond, const CodecEntry* codec, int quality,
-                  int keyFrameInterval = 0);
+                  int keyFrameInterval = 0, const MoviePicture& picture = {});
   // Appends image (the movie's size and depth) as the next frame.
   MovieFault AddFrame(const CDib& image);
   // Flushes the compressor, writes the indexes and fixes the headers.
@@ -58,6 +59,7 @@ private:
   };
 
   MovieFault WriteHeaders(const CDib& image, float framesPerSecond, const CodecEntry* codec);
+  void WriteVideoProperties(const CDib& image, float framesPerSecond);
   MovieFault WriteChunk(const void* data, uint32_t size, bool key);
   MovieFault FinishSegment(bool last);
   MovieFault StartSegment();
@@ -70,6 +72,7 @@ private:
 
   CMovieFile file_;
   CVideoEncoder encoder_;
+  MoviePicture picture_;
   bool compressed_ = false;
   uint32_t chunkId_ = 0;
   int64_t segmentLimit_ = kDefaultSegmentLimit;

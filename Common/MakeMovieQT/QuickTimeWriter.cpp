@@ -11,11 +11,12 @@ extern "C" {
 #include <string>
 
 const CodecEntry kQuickTimeCodecs[] = {
-  {"rle ", "Animation", "qtrle", "rgb24", true, true, -1},
-  {"png ", "PNG", "png", "rgb24", true, true, -1},
+  {"rle ", "Animation", "qtrle", "rgb24", true, true, -1, "argb"},
+  {"png ", "PNG", "png", "rgb24", true, true, -1, "rgba"},
   {"jpeg", "Photo - JPEG", "mjpeg", "yuvj420p", false, true, -1},
   {"apcn", "Apple ProRes 422", "prores_ks", "yuv422p10le", false, true, 2},
   {"apch", "Apple ProRes 422 HQ", "prores_ks", "yuv422p10le", false, true, 3},
+  {"ap4h", "Apple ProRes 4444", "prores_ks", "yuv444p10le", false, true, 4, "yuva444p10le"},
   {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
   {},
 };
@@ -42,7 +43,9 @@ namespace {
 QuickTimeCompression gCompression;
 QuickTimeCompressionDialog gDialog = nullptr;
 
-struct QuickTimeMovie {
+} // namespace
+
+struct CQuickTimeWriter::Movie {
   AVFormatContext* format = nullptr; // owns the stream and, while open, the file
   CVideoEncoder encoder;
   AVPacket* packet = nullptr;
@@ -52,42 +55,65 @@ struct QuickTimeMovie {
   int height = 0;
   bool failed = false;
   int error = 0; // errno of the write libavformat reported, 0 when it was not the system's
+
+  void Release(bool removeFile) {
+    encoder.Close();
+    av_packet_free(&packet);
+    if (format) {
+      if (format->pb)
+        avio_closep(&format->pb);
+      avformat_free_context(format);
+      format = nullptr;
+      if (removeFile)
+        RemovePartialMovie(path.c_str());
+    }
+    frames = 0;
+    failed = false;
+    error = 0;
+  }
+
+  bool WritePacket(const AVPacket& source) {
+    if (av_packet_ref(packet, &source) < 0)
+      return false;
+    AVStream* stream = format->streams[0];
+    packet->stream_index = 0;
+    packet->duration = 1;
+    av_packet_rescale_ts(packet, encoder.Context()->time_base, stream->time_base);
+    const int result = av_interleaved_write_frame(format, packet);
+    av_packet_unref(packet);
+    if (result < 0) {
+      failed = true;
+      error = AVUNERROR(result);
+    }
+    return result >= 0;
+  }
 };
-QuickTimeMovie gMovie;
 
-void ReleaseMovie(bool removeFile) {
-  gMovie.encoder.Close();
-  av_packet_free(&gMovie.packet);
-  if (gMovie.format) {
-    if (gMovie.format->pb)
-      avio_closep(&gMovie.format->pb);
-    avformat_free_context(gMovie.format);
-    gMovie.format = nullptr;
-    if (removeFile)
-      RemovePartialMovie(gMovie.path.c_str());
-  }
-  gMovie.frames = 0;
-  gMovie.failed = false;
-  gMovie.error = 0;
-}
+namespace {
 
-bool WritePacket(const AVPacket& packet) {
-  if (av_packet_ref(gMovie.packet, &packet) < 0)
-    return false;
-  AVStream* stream = gMovie.format->streams[0];
-  gMovie.packet->stream_index = 0;
-  gMovie.packet->duration = 1;
-  av_packet_rescale_ts(gMovie.packet, gMovie.encoder.Context()->time_base, stream->time_base);
-  const int result = av_interleaved_write_frame(gMovie.format, gMovie.packet);
-  av_packet_unref(gMovie.packet);
-  if (result < 0) {
-    gMovie.failed = true;
-    gMovie.error = AVUNERROR(result);
+AVFieldOrder FieldOrderForMov(FieldOrder order) {
+  // Both fields of a frame lie in one sample, each line where it is shown.
+  switch (order) {
+  case FieldOrder::kUpperFirst:
+    return AV_FIELD_TT;
+  case FieldOrder::kLowerFirst:
+    return AV_FIELD_BB;
+  case FieldOrder::kProgressive:
+    break;
   }
-  return result >= 0;
+  return AV_FIELD_PROGRESSIVE;
 }
 
 } // namespace
+
+CQuickTimeWriter::CQuickTimeWriter() : movie_(new Movie) {}
+
+CQuickTimeWriter::~CQuickTimeWriter() {
+  movie_->Release(false);
+  delete movie_;
+}
+
+bool CQuickTimeWriter::IsOpen() const { return movie_->format != nullptr; }
 
 const QuickTimeCompression& CurrentQuickTimeCompression() { return gCompression; }
 
@@ -109,13 +135,10 @@ bool ChooseQuickTimeCompression(CWindow* window, float framesPerSecond, int qual
   return true;
 }
 
-MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond) {
-  return OpenQuickTimeMovie(path, image, framesPerSecond, gCompression);
-}
-
-MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond,
-                              const QuickTimeCompression& settings) {
-  ReleaseMovie(false);
+MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, float framesPerSecond,
+                                  const QuickTimeCompression& settings, const MoviePicture& picture) {
+  Movie& m = *movie_;
+  m.Release(false);
   if (!image.Pixels() || (image.BitsPerPixel() != 24 && image.BitsPerPixel() != 32))
     return MovieFault::BadImage;
   const long rate = std::lround(framesPerSecond * 100.0);
@@ -125,66 +148,100 @@ MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesP
   const CodecEntry* codec = FindCodec(kQuickTimeCodecs, code);
   if (!codec)
     return MovieFault::UnknownCodec;
+  if (image.BitsPerPixel() == 32 && !CodecCarriesAlpha(*codec))
+    return MovieFault::CodecHasNoAlpha;
   // The compression steps 0..1023 as the encoder's 0..100.
   const int quality = (settings.spatialQuality * 100 + 511) / 1023;
-  const MovieFault opened = gMovie.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
+  const MovieFault opened = m.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
                                                 static_cast<int>(rate), quality, true, settings.keyFrameRate);
   if (opened != MovieFault::None)
     return opened;
 
-  gMovie.path = path ? path : "";
-  gMovie.width = image.Width();
-  gMovie.height = image.Height();
-  gMovie.packet = av_packet_alloc();
-  if (!gMovie.packet || avformat_alloc_output_context2(&gMovie.format, nullptr, "mov", gMovie.path.c_str()) < 0) {
-    ReleaseMovie(false);
+  m.path = path ? path : "";
+  m.width = image.Width();
+  m.height = image.Height();
+  m.packet = av_packet_alloc();
+  if (!m.packet || avformat_alloc_output_context2(&m.format, nullptr, "mov", m.path.c_str()) < 0) {
+    m.Release(false);
     return MovieFault::QuickTime;
   }
-  AVStream* stream = avformat_new_stream(gMovie.format, nullptr);
-  if (!stream || avcodec_parameters_from_context(stream->codecpar, gMovie.encoder.Context()) < 0) {
-    ReleaseMovie(false);
+  AVStream* stream = avformat_new_stream(m.format, nullptr);
+  if (!stream || avcodec_parameters_from_context(stream->codecpar, m.encoder.Context()) < 0) {
+    m.Release(false);
     return MovieFault::QuickTime;
   }
   stream->time_base = AVRational{1, static_cast<int>(rate)};
   stream->avg_frame_rate = AVRational{static_cast<int>(rate), 100};
-  if (avio_open(&gMovie.format->pb, gMovie.path.c_str(), AVIO_FLAG_WRITE) < 0) {
-    ReleaseMovie(false);
+  // The field information and the pixel shape go into the sample description.
+  stream->codecpar->field_order = FieldOrderForMov(picture.fields);
+  if (picture.aspectX > 0 && picture.aspectY > 0) {
+    AVRational pixel{1, 1};
+    av_reduce(&pixel.num, &pixel.den, static_cast<int64_t>(picture.aspectX) * image.Height(),
+              static_cast<int64_t>(picture.aspectY) * image.Width(), 1 << 16);
+    stream->codecpar->sample_aspect_ratio = pixel;
+    stream->sample_aspect_ratio = pixel;
+  }
+  if (avio_open(&m.format->pb, m.path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    m.Release(false);
     return MovieFault::CannotCreateFile;
   }
   AVDictionary* options = nullptr;
   av_dict_set_int(&options, "video_track_timescale", rate, 0);
-  const int header = avformat_write_header(gMovie.format, &options);
+  const int header = avformat_write_header(m.format, &options);
   av_dict_free(&options);
   if (header < 0) {
-    ReleaseMovie(true);
+    m.Release(true);
     return WriteFaultFor(AVUNERROR(header)) == MovieFault::DiskFull ? MovieFault::DiskFull : MovieFault::QuickTime;
   }
   return MovieFault::None;
 }
 
-MovieFault AddQuickTimeFrame(const CDib& image) {
-  if (!gMovie.format)
+MovieFault CQuickTimeWriter::AddFrame(const CDib& image) {
+  Movie& m = *movie_;
+  if (!m.format)
     return MovieFault::NotOpen;
-  if (gMovie.failed)
-    return WriteFaultFor(gMovie.error);
-  MovieFault fault = gMovie.encoder.Encode(image, gMovie.frames, WritePacket);
+  if (m.failed)
+    return WriteFaultFor(m.error);
+  MovieFault fault = m.encoder.Encode(image, m.frames, [&m](const AVPacket& p) { return m.WritePacket(p); });
   if (fault == MovieFault::WriteFailed)
-    fault = WriteFaultFor(gMovie.error);
+    fault = WriteFaultFor(m.error);
   if (fault == MovieFault::None)
-    ++gMovie.frames;
+    ++m.frames;
   return fault;
 }
 
-MovieFault CloseQuickTimeMovie() {
-  if (!gMovie.format)
+MovieFault CQuickTimeWriter::Close() {
+  Movie& m = *movie_;
+  if (!m.format)
     return MovieFault::NotOpen;
-  MovieFault fault = gMovie.failed ? WriteFaultFor(gMovie.error) : gMovie.encoder.Flush(WritePacket);
-  const int trailer = av_write_trailer(gMovie.format);
+  MovieFault fault =
+    m.failed ? WriteFaultFor(m.error) : m.encoder.Flush([&m](const AVPacket& p) { return m.WritePacket(p); });
+  const int trailer = av_write_trailer(m.format);
   if (trailer < 0 && fault == MovieFault::None)
     fault = WriteFaultFor(AVUNERROR(trailer));
-  const int closed = avio_closep(&gMovie.format->pb);
+  const int closed = avio_closep(&m.format->pb);
   if (closed < 0 && fault == MovieFault::None)
     fault = WriteFaultFor(AVUNERROR(closed));
-  ReleaseMovie(false);
+  m.Release(false);
   return fault;
 }
+
+namespace {
+
+CQuickTimeWriter& ProgramMovie() {
+  static CQuickTimeWriter movie;
+  return movie;
+}
+
+} // namespace
+
+MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond) {
+  return ProgramMovie().Open(path, image, framesPerSecond, gCompression);
+}
+
+MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond,
+                              const QuickTimeCompression& settings, const MoviePicture& picture) {
+  return ProgramMovie().Open(path, image, framesPerSecond, settings, picture);
+}
+MovieFault AddQuickTimeFrame(const CDib& image) { return ProgramMovie().AddFrame(image); }
+MovieFault CloseQuickTimeMovie() { return ProgramMovie().Close(); }

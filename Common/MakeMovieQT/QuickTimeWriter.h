@@ -42,10 +42,30 @@ bool StartQuickTime();
 // and the settings are then kept as they were.
 bool ChooseQuickTimeCompression(CWindow* window, float framesPerSecond, int quality, const char* codecType);
 
-// Opens path with the current settings, or with settings given for this movie. On failure
-// nothing stays open and a file it created is removed.
+// One QuickTime movie being written. Several may be open at once (a fill and its key).
+class CQuickTimeWriter {
+public:
+  CQuickTimeWriter();
+  ~CQuickTimeWriter();
+  CQuickTimeWriter(const CQuickTimeWriter&) = delete;
+  CQuickTimeWriter& operator=(const CQuickTimeWriter&) = delete;
+
+  // Opens path with the settings given; a 32-bit image asks for alpha, which the compressor must
+  // carry. On failure nothing stays open and a file it created is removed.
+  MovieFault Open(const char* path, const CDib& image, float framesPerSecond, const QuickTimeCompression& settings,
+                  const MoviePicture& picture = {});
+  MovieFault AddFrame(const CDib& image);
+  MovieFault Close();
+  bool IsOpen() const;
+
+private:
+  struct Movie;
+  Movie* movie_; // owned
+};
+
+// The program's one QuickTime movie, with the current settings or with settings given for it.
 MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond);
 MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond,
-                              const QuickTimeCompression& settings);
+                              const QuickTimeCompression& settings, const MoviePicture& picture = {});
 MovieFault AddQuickTimeFrame(const CDib& image);
 MovieFault CloseQuickTimeMovie();

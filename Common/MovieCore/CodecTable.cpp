@@ -15,6 +15,8 @@ const CodecEntry* FindCodec(const CodecEntry* table, const char* code) {
   return nullptr;
 }
 
+bool CodecCarriesAlpha(const CodecEntry& codec) { return !codec.encoder || codec.alphaPixelFormat; }
+
 bool CodecAvailable(const CodecEntry& codec) {
   return !codec.encoder || avcodec_find_encoder_by_name(codec.encoder) != nullptr;
 }

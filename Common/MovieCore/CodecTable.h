@@ -11,7 +11,11 @@ struct CodecEntry {
   bool lossless = false;             // decodes back to the very pixels given
   bool intraOnly = true;             // every sample is a key frame
   int profile = -1;                  // libavcodec profile, -1 for the encoder's own
+  const char* alphaPixelFormat = nullptr; // the layout for 32-bit frames with alpha; null: no alpha
 };
+
+// True when the compressor keeps the alpha of 32-bit frames (uncompressed rows always do).
+bool CodecCarriesAlpha(const CodecEntry& codec);
 
 // The entry whose code is exactly code (case matters, "" matches an entry with code ""), or null.
 // The table ends with an entry whose code is null.

@@ -18,6 +18,8 @@ const char* MovieFaultText(MovieFault fault) {
     return "a frame differs in size or depth from the first";
   case MovieFault::UnknownCodec:
     return "no such compressor for this kind of file (see plotvane-cli codecs)";
+  case MovieFault::CodecHasNoAlpha:
+    return "the compressor cannot carry alpha";
   case MovieFault::CodecUnavailable:
     return "this system's libavcodec lacks the compressor";
   case MovieFault::CodecRejectedSize:
@@ -54,4 +56,9 @@ void RemovePartialMovie(const char* path) {
   struct stat info {};
   if (path && lstat(path, &info) == 0 && S_ISREG(info.st_mode))
     std::remove(path);
+}
+
+bool MovieFileExists(const char* path) {
+  struct stat info {};
+  return path && lstat(path, &info) == 0;
 }

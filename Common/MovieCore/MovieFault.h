@@ -9,6 +9,7 @@ enum class MovieFault {
   BadImage,            // no pixels, or not 24 or 32 bits
   ImageSizeChanged,    // every frame must have the movie's size and depth
   UnknownCodec,        // the four-character code names no compressor of this container
+  CodecHasNoAlpha,     // alpha was asked of a compressor that drops it
   CodecUnavailable,    // the compressor exists but this system's libavcodec lacks it
   CodecRejectedSize,   // the compressor cannot take this frame size (H.264 wants even sides)
   EncoderFailed,
@@ -32,3 +33,6 @@ MovieFault WriteFaultFor(int error);
 // Removes the half-made movie a failed open leaves, when path is a regular file (never a device
 // such as /dev/null that the user chose to write to).
 void RemovePartialMovie(const char* path);
+
+// True when something of that name exists (a file the movie would replace).
+bool MovieFileExists(const char* path);

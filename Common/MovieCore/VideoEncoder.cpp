@@ -42,7 +42,9 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
   if (!encoder)
     return MovieFault::CodecUnavailable;
-  const AVPixelFormat target = av_get_pix_fmt(codec.pixelFormat);
+  // 32-bit frames carry alpha; a compressor with an alpha layout keeps it.
+  const bool alpha = bitsPerPixel == 32 && codec.alphaPixelFormat;
+  const AVPixelFormat target = av_get_pix_fmt(alpha ? codec.alphaPixelFormat : codec.pixelFormat);
   if (target == AV_PIX_FMT_NONE)
     return MovieFault::CodecUnavailable;
   if (bitsPerPixel != 24 && bitsPerPixel != 32)
@@ -96,6 +98,9 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     Close();
     return MovieFault::EncoderFailed;
   }
+  // Containers read the sample depth from here: 32 tells players the frames hold alpha.
+  if (alpha)
+    context_->bits_per_coded_sample = 32;
 
   frame_->format = target;
   frame_->width = width;

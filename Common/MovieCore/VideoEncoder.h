@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../CDib/CDib.h"
+#include "../CDib/FrameOps.h"
 #include "CodecTable.h"
 #include "MovieFault.h"
 
@@ -12,6 +13,14 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+
+// How a movie's frames are to be shown, written into the file's headers.
+struct MoviePicture {
+  FieldOrder fields = FieldOrder::kProgressive;
+  // The display aspect of the whole frame (4:3 or 16:9); 0 leaves the pixels square.
+  int aspectX = 0;
+  int aspectY = 0;
+};
 
 // Frames between key frames when the user chose no interval.
 constexpr int kDefaultKeyFrameInterval = 250;

@@ -141,7 +141,7 @@ void CGLRenderer::SetFixedState() {
   glEnable(GL_LINE_SMOOTH);
   glEnable(GL_DEPTH_TEST);
   glAlphaFunc(GL_GREATER, 0.1f);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  SetBlending();
   glEnable(GL_BLEND);
   glEnable(GL_ALPHA_TEST);
   glEnable(GL_TEXTURE_2D);
@@ -157,6 +157,20 @@ void CGLRenderer::SetFixedState() {
   backgroundTextureHeight_ = 0;
   backgroundContentWidth_ = 0;
   backgroundContentHeight_ = 0;
+}
+
+void CGLRenderer::SetBlending() {
+  // Colour blends the same either way; only the coverage kept in alpha differs.
+  if (alphaOutput_)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  else
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void CGLRenderer::SetAlphaOutput(bool on) {
+  alphaOutput_ = on;
+  if (Live())
+    SetBlending();
 }
 
 void CGLRenderer::ViewportSize(int& width, int& height) const {
@@ -275,6 +289,9 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     accumulation_.assign(static_cast<size_t>(w) * h * 4, 0);
     accumulationWidth_ = w;
     accumulationHeight_ = h;
+    alphaSum_.clear();
+    if (alphaOutput_)
+      alphaSum_.assign(static_cast<size_t>(w) * h, 0);
     break;
   case kAccumulateFirstPass:
   case kAccumulateFurtherPass: {
@@ -284,6 +301,7 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     const float k = 1.0f / static_cast<float>(passCount);
     const uint32_t m = passMultiplier_;
     const bool first = step == kAccumulateFirstPass;
+    const bool sumAlpha = alphaSum_.size() == static_cast<size_t>(w) * h;
     // Every byte b of a pass adds trunc(b / passes), truncated after every addition: white over
     // four passes ends at 252. The multiplier form is the same arithmetic where it was found to be.
     ReadViewportRows([&](int row, const uint8_t* rgba) {
@@ -296,6 +314,8 @@ void CGLRenderer::Accumulate(int step, int passCount) {
           a[i] = static_cast<uint8_t>(
               static_cast<int>(static_cast<float>(rgba[i]) * k + (first ? 0.0f : static_cast<float>(a[i]))));
       }
+      if (sumAlpha)
+        AddAlphaSums(alphaSum_.data() + static_cast<size_t>(row) * w, rgba, w, first);
     });
     break;
   }
@@ -327,12 +347,46 @@ void CGLRenderer::FindPassShare(int passCount) {
   passMultiplier_ = m;
 }
 
-void CGLRenderer::ReadFrame(CDib& image) {
+void CGLRenderer::ReadFrame(CDib& image, int bitsPerPixel) {
   if (!LiveKeepingAverage())
     return;
-  if (!image.Create(viewWidth_, viewHeight_, 24) || !image.Pixels())
+  const int bits = bitsPerPixel == 32 ? 32 : 24;
+  if (!image.Create(viewWidth_, viewHeight_, bits) || !image.Pixels())
     return;
-  ReadViewport(image);
+  if (bits == 32)
+    ReadViewportWithAlpha(image);
+  else
+    ReadViewport(image);
+}
+
+void CGLRenderer::ReadViewportWithAlpha(CDib& image) {
+  // Colour drawn over transparent black is premultiplied by its coverage; editors and keyers
+  // take it straight.
+  const int w = viewWidth_;
+  const int h = viewHeight_;
+  const bool fromSum = averageShown_ && accumulationWidth_ == w && accumulationHeight_ == h;
+  if (fromSum && passShareCount_ > 1 && alphaSum_.size() == static_cast<size_t>(w) * h) {
+    // The rounded average of every alpha sum the passes can give, looked up rather than divided.
+    const unsigned passes = static_cast<unsigned>(passShareCount_);
+    std::vector<uint8_t> average(255 * passes + 1);
+    for (unsigned sum = 0; sum < average.size(); ++sum)
+      average[sum] = static_cast<uint8_t>((sum + passes / 2) / passes);
+    std::vector<uint8_t> alpha(static_cast<size_t>(w));
+    for (int row = 0; row < h; ++row) {
+      const uint16_t* sums = alphaSum_.data() + static_cast<size_t>(row) * w;
+      for (int x = 0; x < w; ++x)
+        alpha[x] = average[sums[x]];
+      StraightFromPremultiplied(image.Row(row), accumulation_.data() + static_cast<size_t>(row) * w * 4, alpha.data(),
+                                w);
+    }
+    return;
+  }
+  if (fromSum) {
+    for (int row = 0; row < h; ++row)
+      StraightFromPremultiplied(image.Row(row), accumulation_.data() + static_cast<size_t>(row) * w * 4, nullptr, w);
+    return;
+  }
+  ReadViewportRows([&](int row, const uint8_t* rgba) { StraightFromPremultiplied(image.Row(row), rgba, nullptr, w); });
 }
 
 uint8_t* CGLRenderer::BeginOffscreen(int width, int height, int bitsPerPixel, CDib& image) {

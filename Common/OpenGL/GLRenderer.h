@@ -82,8 +82,13 @@ public:
   // Anti-aliasing, step by step (AccumulateStep): prepare, after the first pass, after each
   // further pass, finish.
   void Accumulate(int step, int passCount);
-  // Reads the viewport into image (re-made at its size, 24 bits, bottom row first).
-  void ReadFrame(CDib& image);
+  // Reads the viewport into image (re-made at its size, bottom row first): 24 bits blue, green,
+  // red; or with bitsPerPixel 32 blue, green, red, alpha in straight (not premultiplied) colour.
+  void ReadFrame(CDib& image, int bitsPerPixel = 24);
+  // Coverage as alpha: the frame is cleared to transparent, alpha blends as src + dst * (1 - src)
+  // and a background picture makes the frame opaque. Off, every pixel is drawn as it always was.
+  void SetAlphaOutput(bool on);
+  bool AlphaOutput() const { return alphaOutput_; }
   // Pixel memory of a 24-bit off-screen surface, or null.
   uint8_t* BeginOffscreen(int width, int height, int bitsPerPixel, CDib& image);
   void Present(bool swap);
@@ -136,6 +141,8 @@ private:
   bool EnsureFramebuffer(int width, int height);
   // Reads the viewport into image, which must already be its size at 24 bits.
   void ReadViewport(CDib& image);
+  void ReadViewportWithAlpha(CDib& image);
+  void SetBlending();
   void ReadViewportRows(const std::function<void(int row, const uint8_t* rgba)>& visit);
   void FindPassShare(int passCount);
   // Uploads image as texture name, scaled down first when it is larger than the GL takes;
@@ -170,6 +177,9 @@ private:
   std::vector<uint8_t> accumulation_;
   int accumulationWidth_ = 0;
   int accumulationHeight_ = 0;
+  // With alpha output, the alpha of every pass summed exactly, so full coverage stays 255.
+  std::vector<uint16_t> alphaSum_;
+  bool alphaOutput_ = false;
   bool averageShown_ = false;   // the framebuffer holds the sum as Accumulate's finish drew it
   int passShareCount_ = 0;      // the pass count passMultiplier_ was found for; 0 none
   uint32_t passMultiplier_ = 0; // (b * m) >> 16 is trunc(b / passes) and sums as the floats do; 0 none

@@ -225,7 +225,19 @@ void CGLRenderer::BindTexture(const FileSpec* file) {
 void CGLRenderer::DrawBackgroundImage(const CDib& image) {
   if (!Live() || !image.Pixels() || image.Width() < 1 || image.Height() < 1)
     return;
+  if (!alphaOutput_) {
+    DrawViewportTexture([&](float* s, float* t) { UploadImage(image, kBackgroundTextureName, s, t); });
+    return;
+  }
+  // Where the picture is shown the frame is opaque, whatever alpha the picture file holds; what
+  // the picture's own alpha leaves out is black.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
   DrawViewportTexture([&](float* s, float* t) { UploadImage(image, kBackgroundTextureName, s, t); });
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 0);
 }
 
 void CGLRenderer::DrawRgbaOverViewport(const uint8_t* rgba, int width, int height) {

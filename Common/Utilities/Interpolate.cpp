@@ -47,6 +47,10 @@ float EaseCurve(float sf, float gf, float hf) {
 }
 
 float InterpolateKeys(int n, const KeyFrame* keys, int field, int frame, InterpolationMode mode) {
+  return InterpolateKeys(n, keys, field, static_cast<double>(frame), mode);
+}
+
+float InterpolateKeys(int n, const KeyFrame* keys, int field, double frame, InterpolationMode mode) {
   if (n < 1 || !keys || field < 0 || field >= kKeyFloatFields)
     return 0;
   if (n == 1)
@@ -78,14 +82,16 @@ float InterpolateKeys(int n, const KeyFrame* keys, int field, int frame, Interpo
     }
     carried = m1;
 
-    const int64_t start = keys[i].frame;
-    const int64_t end = keys[i + 1].frame;
+    // Frames are whole numbers well inside a double's exact range, so a whole frame gives
+    // the very s it always did.
+    const double start = keys[i].frame;
+    const double end = keys[i + 1].frame;
     if (!(start <= frame && frame < end))
       continue;
 
     if (mode == InterpolationMode::kStep)
       return static_cast<float>(v0);
-    const double s = static_cast<double>(frame - start) / static_cast<double>(end - start);
+    const double s = (frame - start) / (end - start);
     Shape shape = n == 2 ? Shape::kInOut : (i == 0 ? Shape::kSlowIn : (last ? Shape::kSlowOut : Shape::kNone));
     int percent = 0;
     bool linear = true;

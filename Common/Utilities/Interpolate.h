@@ -27,6 +27,9 @@ enum class InterpolationMode {
 // The value of one float field (kFieldX ... kFieldDataSet) at frame, over n keys sorted by
 // frame. Before the first key and from the last key on, the last key's value holds.
 float InterpolateKeys(int n, const KeyFrame* keys, int field, int frame, InterpolationMode mode);
+// The same curve at a time between frames (a field half a frame on); at a whole frame exactly
+// the value of the frame.
+float InterpolateKeys(int n, const KeyFrame* keys, int field, double frame, InterpolationMode mode);
 
 // Eased segment parameter for s in [0, 1): sine acceleration up to g, constant speed up to h,
 // sine deceleration after h (0 <= g <= h <= 1).

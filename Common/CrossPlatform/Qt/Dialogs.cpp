@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QStandardItemModel>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -112,10 +115,30 @@ bool RunCompressionDialog(const CompressorOffer* offers, int count, CompressionC
   keyFrames->setValue(choice.keyFrameInterval);
   keyFrames->setSuffix(QStringLiteral(" frames"));
   form->addRow(QStringLiteral("&Key frame every:"), keyFrames);
+  auto* depth = new QComboBox(&dialog);
+  depth->setObjectName(QStringLiteral("depth"));
+  depth->addItem(QStringLiteral("Millions of Colors"));
+  depth->addItem(QStringLiteral("Millions of Colors+"));
+  depth->setCurrentIndex(choice.alpha ? 1 : 0);
+  form->addRow(QStringLiteral("&Colors:"), depth);
+  auto* keyMovie = new QCheckBox(QStringLiteral("Also make a key &movie (the alpha as grey)"), &dialog);
+  keyMovie->setObjectName(QStringLiteral("keyMovie"));
+  keyMovie->setChecked(choice.keyMovie);
+  form->addRow(QString(), keyMovie);
   layout->addLayout(form);
   const auto followCompressor = [&](int row) {
-    keyFrames->setEnabled(row >= 0 && row < count && offers[row].keyFrames);
+    const bool known = row >= 0 && row < count;
+    keyFrames->setEnabled(known && offers[row].keyFrames);
+    // "Millions of Colors+" only where the compressor keeps alpha.
+    auto* model = qobject_cast<QStandardItemModel*>(depth->model());
+    if (QStandardItem* plus = model ? model->item(1) : nullptr)
+      plus->setEnabled(known && offers[row].alpha);
+    if (!(known && offers[row].alpha))
+      depth->setCurrentIndex(0);
+    keyMovie->setEnabled(depth->currentIndex() == 1);
   };
+  QObject::connect(depth, qOverload<int>(&QComboBox::currentIndexChanged), &dialog,
+                   [&](int index) { keyMovie->setEnabled(index == 1); });
   QObject::connect(list, &QListWidget::currentRowChanged, &dialog, followCompressor);
   followCompressor(choice.selected);
 
@@ -132,6 +155,8 @@ bool RunCompressionDialog(const CompressorOffer* offers, int count, CompressionC
   choice.selected = list->currentRow();
   choice.quality = quality->value();
   choice.keyFrameInterval = keyFrames->value();
+  choice.alpha = depth->currentIndex() == 1;
+  choice.keyMovie = choice.alpha && keyMovie->isChecked();
   return true;
 }
 

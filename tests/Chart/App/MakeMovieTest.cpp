@@ -145,7 +145,8 @@ TEST_F(MakeMovieTest, AFrameThatCannotBeWrittenStopsTheMovieAndNamesTheFrame) {
     const FileSizeLimit limit(60000); // room for the header and a few 9,216-byte frames
     MakeMovieFile(Path("full.avi"));
   }
-  EXPECT_EQ(Shown(), "Frame 00:00:06 could not be written: writing the file failed");
+  // The headers (with the video properties) and five frames fit; the sixth does not.
+  EXPECT_EQ(Shown(), "Frame 00:00:05 could not be written: writing the file failed");
   EXPECT_FALSE(FileExists(Path("full.avi"))) << "the broken movie is removed";
 }
 
@@ -218,6 +219,7 @@ TEST_F(MakeMovieTest, TheProgramAndTheBatchToolMakeTheSameMovie) {
   ASSERT_TRUE(gShow->SaveShowFile(spec));
   StoreOption("MovieHold", "1");
   StoreOption("MovieReverse", "1");
+  StoreOption("MovieFields", "1"); // the form's default; the batch tool asks for it
   const std::string tool = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
   const struct {
     const char* name;
@@ -230,11 +232,83 @@ TEST_F(MakeMovieTest, TheProgramAndTheBatchToolMakeTheSameMovie) {
     MakeMovieFile(program, c.compressor);
     ASSERT_EQ(Shown(), "Movie file successfully made") << c.name;
     const std::string command = "'" + tool + "' render '" + show + "' '" + batch +
-                                "' --size 64x48 --hold 1 --reverse --codec '" + c.code + "' 2>&1";
+                                "' --size 64x48 --hold 1 --reverse --fields --codec '" + c.code + "' 2>&1";
     const std::string said = movietest::Run(command);
     ASSERT_NE(said.find(": 16 frames of 64x48"), std::string::npos) << command << "\n" << said;
     const std::string frames = DecodeBgr(program);
     EXPECT_EQ(frames.size(), 16u * 64 * 48 * 3) << c.name;
     EXPECT_TRUE(frames == DecodeBgr(batch)) << c.name << ": the decoded frames differ";
   }
+}
+
+TEST_F(MakeMovieTest, RenderFieldsMakesAnInterlacedMovieAndFlopSwapsTheOrder) {
+  // 48 lines: the upper field first, the lower one with "Flop Field Order"; off: progressive.
+  const struct {
+    const char* fields;
+    bool flop;
+    const char* order;
+  } cases[] = {{"1", false, "tt"}, {"1", true, "bb"}, {"", false, "progressive"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    StoreOption("MovieFields", c.fields);
+    gShow->fieldSwap = c.flop;
+    const std::string movie = Path("fields.mov");
+    MakeMovieFile(movie);
+    ASSERT_EQ(Shown(), "Movie file successfully made");
+    EXPECT_EQ(StreamEntry(movie, "field_order"), c.order);
+    EXPECT_EQ(StreamEntry(movie, "display_aspect_ratio"), "4:3");
+  }
+  gShow->fieldSwap = false;
+}
+
+TEST_F(MakeMovieTest, APictureSequenceIsTheFifthKindAndAsksOnceBeforeReplacing) {
+  const std::string path = Path("frame.png");
+  MakeMovieFile(path);
+  ASSERT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(Setting("MovieType"), "4");
+  EXPECT_TRUE(FileExists(Path("frame_00005.png")));
+  EXPECT_FALSE(FileExists(Path("frame_00006.png")));
+  EXPECT_EQ(std::string(MovieFileExtension(4)), ".png");
+  EXPECT_EQ(std::string(MovieFileFilter(4)).rfind("PNG Pictures (*.png)|*.png|Targa", 0), 0u);
+  EXPECT_NE(std::string(MovieFileFilter(0)).find("TIFF Pictures (*.tif)|*.tif|All Files"), std::string::npos);
+
+  // Again: one question; No keeps the pictures as they are.
+  script.asked.clear();
+  script.answers.push_back(0);
+  const std::string before = ReadFile(Path("frame_00000.png"));
+  std::remove(Path("frame_00003.png").c_str());
+  MakeMovieFile(path);
+  EXPECT_EQ(script.asked.size(), 1u);
+  EXPECT_FALSE(FileExists(Path("frame_00003.png"))) << "nothing was written";
+  script.answers.push_back(1);
+  MakeMovieFile(path);
+  EXPECT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_TRUE(FileExists(Path("frame_00003.png")));
+  EXPECT_EQ(ReadFile(Path("frame_00000.png")), before);
+}
+
+TEST_F(MakeMovieTest, MillionsOfColorsPlusMakesAFillAndItsKey) {
+  // The colours and the key movie are remembered choices of the compression settings.
+  StoreOption("MovieFields", "");
+  WritePrefInt("MovieAlpha", 1);
+  WritePrefInt("MovieKey", 1);
+  const std::string fill = Path("fill.mov");
+  MakeMovieFile(fill, "Animation");
+  ASSERT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(StreamEntry(fill, "pix_fmt"), "argb");
+  const std::string key = Path("fill_key.mov");
+  ASSERT_TRUE(FileExists(key));
+  const std::string alpha = DecodeAlpha(fill);
+  ASSERT_EQ(alpha.size(), 6u * 64 * 48);
+  EXPECT_TRUE(DecodeGrey(key) == alpha);
+  EXPECT_EQ(Setting("MovieAlpha"), "1");
+
+  // A compressor that drops alpha makes an ordinary movie and keeps that choice.
+  const std::string plain = Path("plain.avi");
+  MakeMovieFile(plain, "Motion JPEG");
+  ASSERT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(StreamEntry(plain, "pix_fmt").find('a'), std::string::npos) << StreamEntry(plain, "pix_fmt");
+  EXPECT_FALSE(FileExists(Path("plain_key.avi")));
+  EXPECT_EQ(Setting("MovieAlpha"), "0");
+  EXPECT_EQ(Setting("MovieKey"), "0");
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
 
@@ -79,6 +81,30 @@ TEST_F(FrameCommand, EveryFormatHoldsTheSamePicture) {
   EXPECT_EQ(0, std::memcmp(bmp.data() + 54, tga.data() + 18, 64 * 3 * 48));
 }
 
+TEST_F(FrameCommand, AlphaKeepsTheCoverageAndTheAspectReshapesThePicture) {
+  // Straight colour with alpha: over black it is the ordinary frame.
+  ASSERT_EQ(Run({"frame", Sample(), "--frame", "0", "--size", "64x48", "-o", File("plain.tga")}).status, 0);
+  ASSERT_EQ(Run({"frame", Sample(), "--frame", "0", "--size", "64x48", "--alpha", "-o", File("alpha.tga")}).status, 0);
+  const std::vector<uint8_t> plain = Read("plain.tga");
+  const std::vector<uint8_t> alpha = Read("alpha.tga");
+  ASSERT_EQ(alpha.size(), 18u + 64 * 4 * 48);
+  EXPECT_EQ(alpha[16], 32);
+  EXPECT_EQ(alpha[17], 8) << "eight alpha bits";
+  int worst = 0;
+  for (int i = 0; i < 64 * 48; ++i)
+    for (int c = 0; c < 3; ++c)
+      worst = std::max(worst, std::abs(alpha[18 + 4 * i + c] * alpha[18 + 4 * i + 3] / 255 - plain[18 + 3 * i + c]));
+  EXPECT_LE(worst, 2);
+  EXPECT_EQ(alpha[18 + 3], 0) << "the bottom left corner is transparent";
+  EXPECT_EQ(alpha[18 + 4 * (24 * 64 + 32) + 3], 255) << "the middle of the chart is opaque";
+
+  // Drawn for 16:9 the same frame is another picture; 4:3 is the settings' default.
+  ASSERT_EQ(Run({"frame", Sample(), "--frame", "0", "--size", "64x48", "--aspect", "4:3", "-o", File("a.tga")}).status, 0);
+  ASSERT_EQ(Run({"frame", Sample(), "--frame", "0", "--size", "64x48", "--aspect", "16:9", "-o", File("w.tga")}).status, 0);
+  EXPECT_TRUE(Read("a.tga") == plain);
+  EXPECT_FALSE(Read("w.tga") == plain);
+}
+
 TEST_F(FrameCommand, FailuresSayWhyInOneLine) {
   const std::string notShow = File("not-a-show.pvn");
   std::ofstream(notShow) << "hello";
@@ -101,6 +127,8 @@ TEST_F(FrameCommand, FailuresSayWhyInOneLine) {
       {{"frame", Sample(), "--frame", "0", "--rate", "3000", "-o", File("x.png")}, 1, "--rate"},
       {{"frame", Sample(), "--frame", "0", "--loud", "-o", File("x.png")}, 1, "--loud"},
       {{"frame", Sample(), Sample(), "--frame", "0", "-o", File("x.png")}, 1, "frame"},
+      {{"frame", Sample(), "--frame", "0", "--alpha", "-o", File("x.bmp")}, 1, "holds alpha"},
+      {{"frame", Sample(), "--frame", "0", "--aspect", "2:1", "-o", File("x.png")}, 1, "not 4:3 or 16:9"},
   };
   for (const auto& c : cases) {
     std::string line;

@@ -8,6 +8,7 @@
 #include "Chart/Doc/Show.h"
 #include "Common/CrossPlatform/Prefs.h"
 #include "Common/MakeMovieAVI/AviWriter.h"
+#include "Common/MakeMovieAVI/PictureSequence.h"
 #include "Common/MakeMovieQT/BackgroundMovie.h"
 #include "Common/Utilities/Globals.h"
 
@@ -67,6 +68,10 @@ protected:
   }
   // The frames the show renders, in the order given, as ffmpeg's top-down rows.
   static std::string RenderedFrames(const std::string& showPath, const std::vector<int>& frames, int w, int h) {
+    return RenderedTimes(showPath, std::vector<double>(frames.begin(), frames.end()), w, h);
+  }
+  // The same at times between frames too.
+  static std::string RenderedTimes(const std::string& showPath, const std::vector<double>& times, int w, int h) {
     BatchShow show;
     std::ostringstream err;
     int status = 0;
@@ -75,8 +80,8 @@ protected:
     EXPECT_TRUE(AttachBatchRenderer(*show, w, h, error)) << error;
     std::string all;
     CDib image(w, h, 24);
-    for (int frame : frames) {
-      show->RenderFrame(frame, &image);
+    for (double time : times) {
+      show->RenderTime(time, &image, 24);
       all += TopDownBgr(image);
     }
     return all;
@@ -224,7 +229,8 @@ TEST_F(Render, AFrameThatCannotBeWrittenFailsTheRenderAndNamesTheFrame) {
   }
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("could not be written: writing the file failed"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("frame 6 (00:00:00:06, movie frame 6)"), std::string::npos) << r.err;
+  // The headers (with the video properties) and five frames fit; the sixth does not.
+  EXPECT_NE(r.err.find("frame 5 (00:00:00:05, movie frame 5)"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "") << "no success line";
   EXPECT_FALSE(FileExists(movie)) << "the broken movie is removed";
 }
@@ -322,7 +328,7 @@ TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
 TEST_F(Render, CodecsListsEveryContainersCompressors) {
   const Result r = Run({"codecs"});
   ASSERT_EQ(r.status, 0);
-  for (const char* code : {"'MJPG'", "'FFV1'", "'H264'", "'rle '", "'png '", "'jpeg'", "'apcn'", "'avc1'",
+  for (const char* code : {"'MJPG'", "'FFV1'", "'H264'", "'rle '", "'png '", "'jpeg'", "'apcn'", "'ap4h'", "'avc1'",
                            "MsMjpgEnc.so", "KelvoRTV.so"})
     EXPECT_NE(r.out.find(code), std::string::npos) << code;
   EXPECT_EQ(Run({"codecs", "extra"}).status, 1);
@@ -341,4 +347,191 @@ TEST(RenderProgress, BarPercentAndTimeToGo) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatRenderProgress(c.written, c.total, c.elapsed, 10), c.line);
+}
+
+TEST_F(Render, AlphaMoviesCarryTheCoverageInEveryFileThatCan) {
+  // Alpha 0 in the empty corner, 255 on the chart's opaque back wall in the middle.
+  const std::string show = MakeShow(3);
+  const struct {
+    const char* name;
+    const char* codec;
+    const char* pixelFormat; // what ffprobe reports, up to its depth
+    const char* firstPicture;
+  } cases[] = {
+    {"rle.mov", "rle ", "argb", nullptr},     {"png.mov", "png ", "rgba", nullptr},
+    {"prores.mov", "ap4h", "yuva444p", nullptr}, {"full.avi", "", "bgra", nullptr},
+    {"ffv1.avi", "FFV1", "bgra", nullptr},    {"seq.png", nullptr, "rgba", "seq_00000.png"},
+    {"seq.tga", nullptr, "bgra", "seq_00000.tga"}, {"seq.tif", nullptr, "rgba", "seq_00000.tif"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string movie = TempPath(c.name);
+    std::vector<std::string> args = {"render", show, movie, "--size", "64x48", "--alpha"};
+    if (c.codec) {
+      args.push_back("--codec");
+      args.push_back(c.codec);
+    }
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string file = c.firstPicture ? TempPath(c.firstPicture) : movie;
+    EXPECT_EQ(StreamEntry(file, "pix_fmt").rfind(c.pixelFormat, 0), 0u) << StreamEntry(file, "pix_fmt");
+    const std::string alpha = DecodeAlpha(file);
+    ASSERT_GE(alpha.size(), 64u * 48);
+    EXPECT_EQ(static_cast<uint8_t>(alpha[64 * 1 + 1]), 0) << "top left corner";
+    EXPECT_EQ(static_cast<uint8_t>(alpha[64 * 24 + 32]), 255) << "the middle of the chart";
+  }
+}
+
+TEST_F(Render, TheKeyMovieIsTheFillsAlphaFrameForFrame) {
+  const std::string show = MakeShow(6);
+  for (const char* ending : {".mov", ".avi", ".png"}) {
+    SCOPED_TRACE(ending);
+    const std::string fill = TempPath(std::string("fill") + ending);
+    const std::string key = TempPath(std::string("key") + ending);
+    const Result r = Run({"render", show, fill, "--size", "64x48", "--key", key, "--hold", "1", "--reverse"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const bool pictures = std::string(ending) == ".png";
+    EXPECT_NE(r.out.find(key + ": 16 key"), std::string::npos) << r.out;
+    std::string fillAlpha;
+    std::string keyGrey;
+    if (pictures) {
+      // ffmpeg reads the numbered pictures as one movie.
+      fillAlpha = DecodeAlpha(TempPath("fill_%05d.png"));
+      keyGrey = DecodeGrey(TempPath("key_%05d.png"));
+      EXPECT_EQ(StreamEntry(TempPath("key_00000.png"), "pix_fmt"), "rgb24") << "the key is opaque";
+    } else {
+      EXPECT_EQ(Probe(key)["nb_read_frames"], "16");
+      fillAlpha = DecodeAlpha(fill);
+      keyGrey = DecodeGrey(key);
+    }
+    ASSERT_EQ(fillAlpha.size(), 16u * 64 * 48);
+    EXPECT_TRUE(keyGrey == fillAlpha);
+    EXPECT_NE(fillAlpha.find('\xff'), std::string::npos);
+    EXPECT_NE(fillAlpha.find('\0'), std::string::npos);
+  }
+}
+
+TEST_F(Render, AlphaOrAKeyWhereTheFileCannotCarryItIsAUsageError) {
+  const std::string show = MakeShow(3);
+  const struct {
+    const char* name;
+    std::vector<std::string> extra;
+    const char* says;
+  } cases[] = {
+    {"a.mov", {"--codec", "jpeg"}, "'jpeg' (Photo - JPEG) cannot carry alpha"},
+    {"a.mov", {"--codec", "apcn"}, "'apcn' (Apple ProRes 422) cannot carry alpha"},
+    {"a.mov", {"--codec", "avc1"}, "'avc1' (H.264) cannot carry alpha"},
+    {"a.avi", {"--codec", "MJPG"}, "'MJPG' (Motion JPEG) cannot carry alpha"},
+    {"a.avi", {"--codec", "H264"}, "'H264' (H.264) cannot carry alpha"},
+    {"a.dps", {}, "DPS files cannot carry alpha"},
+    {"a.rtv", {}, "VideoToaster files cannot carry alpha"},
+    {"a.mov", {"--key", TempPath("k.avi")}, "the same kind of file as the fill"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"render", show, TempPath(c.name), "--size", "64x48", "--alpha"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(TempPath(c.name)));
+    EXPECT_FALSE(FileExists(TempPath("k.avi")));
+  }
+}
+
+TEST_F(Render, InterlacedMoviesSayTheirFieldOrderAndEveryMovieItsShape) {
+  const std::string show = MakeShow(2);
+  const struct {
+    std::vector<std::string> options;
+    const char* fieldOrder;  // as ffprobe reports it for QuickTime
+    uint32_t fields;         // in the AVI video properties
+    const char* aspect;
+  } cases[] = {
+    {{"--fields"}, "bb", 2, "4:3"}, // NTSC: the lower field first
+    {{"--fields", "--size", "720x576"}, "tt", 2, "4:3"},
+    {{"--fields", "--field-order", "upper"}, "tt", 2, "4:3"},
+    {{"--field-order", "lower", "--size", "720x576", "--aspect", "16:9"}, "bb", 2, "16:9"},
+    {{"--aspect", "16:9"}, "", 1, "16:9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.back());
+    for (const char* name : {"shape.mov", "shape.avi"}) {
+      const std::string movie = TempPath(name);
+      std::vector<std::string> args = {"render", show, movie, "--end", "1", "--force"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      const Result r = Run(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(StreamEntry(movie, "display_aspect_ratio"), c.aspect) << name;
+      if (std::string(name) == "shape.mov") {
+        const std::string order = StreamEntry(movie, "field_order");
+        EXPECT_EQ(order, c.fields == 2 ? c.fieldOrder : "progressive");
+        continue;
+      }
+      // The OpenDML video properties: aspect across and up, then the fields a frame.
+      const std::string bytes = ReadFile(movie);
+      const size_t at = bytes.find("vprp");
+      ASSERT_NE(at, std::string::npos);
+      uint32_t properties[9];
+      std::memcpy(properties, bytes.data() + at + 8, sizeof properties);
+      EXPECT_EQ(properties[8], c.fields);
+      EXPECT_EQ(std::to_string(properties[5] >> 16) + ":" + std::to_string(properties[5] & 0xffff), c.aspect);
+    }
+  }
+  EXPECT_NE(Run({"render", show, TempPath("x.avi"), "--aspect", "3:2"}).err.find("not 4:3 or 16:9"), std::string::npos);
+  EXPECT_NE(Run({"render", show, TempPath("x.avi"), "--field-order", "odd"}).err.find("not upper or lower"),
+            std::string::npos);
+}
+
+TEST_F(Render, TheFieldsOfAFastMoveAreTheChartAtTheirTwoTimes) {
+  // 48 lines: the upper field first, from the frame; the lower one from half a frame later.
+  const std::string show = MakeShow(4);
+  const std::string movie = TempPath("fields.avi");
+  const Result r = Run({"render", show, movie, "--size", "64x48", "--fields"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string decoded = DecodeBgr(movie);
+  const std::string at = RenderedTimes(show, {0, 1, 2, 3}, 64, 48);
+  const std::string later = RenderedTimes(show, {0.5, 1.5, 2.5, 3.5}, 64, 48);
+  ASSERT_EQ(decoded.size(), at.size());
+  ASSERT_FALSE(at == later) << "the chart moves within half a frame";
+  const size_t line = 64 * 3;
+  for (size_t row = 0; row < decoded.size() / line; ++row) {
+    const std::string& expected = row % 2 == 0 ? at : later;
+    ASSERT_EQ(decoded.compare(row * line, line, expected, row * line, line), 0) << "line " << row % 48;
+  }
+}
+
+TEST_F(Render, PictureSequencesHoldTheMoviesFramesAndReplaceOnlyWithForce) {
+  const std::string show = MakeShow(3);
+  const std::vector<std::string> options = {"--size", "32x24", "--hold", "1", "--reverse"};
+  auto render = [&](const std::string& out, std::vector<std::string> more) {
+    std::vector<std::string> args = {"render", show, out};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args);
+  };
+  ASSERT_EQ(render(TempPath("order.avi"), {}).status, 0);
+  const std::string movie = DecodeBgr(TempPath("order.avi"));
+  const struct {
+    const char* name;
+    const char* asFfmpegReadsIt;
+  } cases[] = {{"pic.png", "pic_%05d.png"}, {"pic_%03d.tga", "pic_%03d.tga"}, {"pic.tiff", "pic_%05d.tiff"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(c.name);
+    const Result r = render(path, {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, path + ": 10 pictures of 32x24\n");
+    EXPECT_TRUE(FileExists(SequencePictureName(path, 9)));
+    EXPECT_TRUE(DecodeBgr(TempPath(c.asFfmpegReadsIt)) == movie) << "the movie's frames, holds and reverse included";
+    EXPECT_FALSE(FileExists(SequencePictureName(path, 10)));
+    EXPECT_FALSE(FileExists(path)) << "the name itself is no picture";
+  }
+  // An existing picture of the sequence is replaced only when asked.
+  const std::string first = SequencePictureName(TempPath("pic.png"), 0);
+  std::fclose(std::fopen(first.c_str(), "wb"));
+  const Result refused = render(TempPath("pic.png"), {});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find(first + ": already exists (use --force"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadFile(first), "");
+  EXPECT_EQ(render(TempPath("pic.png"), {"--force"}).status, 0);
+  EXPECT_NE(ReadFile(first), "");
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 KeyFrame Key(int frame, float x, float ease, float dataSet = 0) {
@@ -115,4 +117,37 @@ TEST(GoToFrame, HandsTheStateToTheSceneViewAndRedrawsOnlyWhenAsked) {
   EXPECT_EQ(panes.redraws, 1);
   EXPECT_EQ(panes.lastFrame, 8);
   gShowPanes = nullptr;
+}
+
+TEST(GoToTime, WholeFramesAreGoToFrameAndHalfFramesStayInTheirFrame) {
+  CShow show;
+  show.maxFrame = 120;
+  show.settings.animateData = 1;
+  for (int set = 0; set < kTableSets; ++set)
+    for (int label = 0; label < kTableLabels; ++label)
+      show.values[set][label] = static_cast<float>(set * 13 + label);
+  show.keyFrameCount = 4;
+  show.keyFrames[0] = Key(0, -0.5f, 0, 1);
+  show.keyFrames[1] = Key(40, 0.3f, 1050, 2);
+  show.keyFrames[2] = Key(80, 0.3f, 2000, 3);
+  show.keyFrames[3] = Key(100, 0.6f, 4001, 4);
+  show.keyFrames[2].spin = 90;
+  for (int frame = -2; frame <= 122; ++frame) {
+    show.GoToFrame(frame, false);
+    const KeyFrame state = show.currentState;
+    float values[kTableLabels];
+    std::memcpy(values, show.currentValues, sizeof values);
+    const int current = gCurrentFrame;
+    show.GoToTime(frame, false);
+    ASSERT_EQ(std::memcmp(&state, &show.currentState, sizeof state), 0) << frame;
+    ASSERT_EQ(std::memcmp(values, show.currentValues, sizeof values), 0) << frame;
+    ASSERT_EQ(gCurrentFrame, current);
+  }
+  show.GoToTime(39.5, false);
+  EXPECT_EQ(gCurrentFrame, 39);
+  EXPECT_EQ(show.settings.showSet, 1) << "the set switches at the key, not half a frame before";
+  show.GoToTime(-0.5, false);
+  EXPECT_EQ(gCurrentFrame, 0);
+  show.GoToTime(120.5, false);
+  EXPECT_EQ(gCurrentFrame, 120);
 }

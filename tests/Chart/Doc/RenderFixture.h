@@ -58,6 +58,12 @@ protected:
       for (float& v : row)
         v = 0;
   }
+  // No data, grid lines or ticks: the walls and what a test puts in.
+  void ClearDataAndGrid() {
+    ClearData();
+    show->settings.gridLines = 0;
+    show->settings.tickLength = 0;
+  }
 
   void Render(int frame = 0) {
     show->RenderFrame(frame, &image);

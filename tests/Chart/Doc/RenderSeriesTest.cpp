@@ -12,9 +12,7 @@ class RenderSeriesTest : public RenderTest {
 protected:
   void SetUp() override {
     RenderTest::SetUp();
-    ClearData();
-    show->settings.gridLines = 0;
-    show->settings.tickLength = 0;
+    ClearDataAndGrid();
   }
   double Ds() const { return show->settings.seriesDepth / 300.0; }
 };

@@ -144,6 +144,25 @@ inline std::string DecodeBgr(const std::string& path) {
   return Run("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 -");
 }
 
+// One stream entry of ffprobe for the first video stream (pix_fmt, field_order, display_aspect_ratio).
+inline std::string StreamEntry(const std::string& path, const std::string& entry) {
+  std::string text = Run("ffprobe -v error -select_streams v:0 -show_entries stream=" + entry +
+                         " -of default=noprint_wrappers=1:nokey=1 '" + path + "'");
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
+  return text;
+}
+
+// Every frame's alpha decoded by ffmpeg, one byte a pixel, top row first.
+inline std::string DecodeAlpha(const std::string& path) {
+  return Run("ffmpeg -v error -i '" + path + "' -vf alphaextract -f rawvideo -pix_fmt gray -");
+}
+
+// Every frame decoded as one grey byte a pixel (the key movie's pictures are grey already).
+inline std::string DecodeGrey(const std::string& path) {
+  return Run("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt gray -");
+}
+
 // The image as ffmpeg's bgr24 output lays it out: top row first, no padding, no alpha.
 inline std::string TopDownBgr(const CDib& image) {
   std::string out;

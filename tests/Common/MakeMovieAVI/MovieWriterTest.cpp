@@ -30,9 +30,35 @@ TEST(MovieWriter, TheKindComesFromSubstringsOfTheWholePath) {
     {"/v/out.AVI", kMovieAvi},
     {"/v/out.MOV", kMovieAvi}, // the tests match case
     {"/v/movie", kMovieAvi},
+    {"/v/out.png", kMovieSequence}, // pictures: by the name's ending, in any case
+    {"/v/out.TGA", kMovieSequence},
+    {"/v/out_%04d.tif", kMovieSequence},
+    {"/v/out.tiff", kMovieSequence},
+    {"/v/out.png.avi", kMovieAvi},
+    {"/v/clips.mov/out.png", kMovieQuickTime}, // the movie tests come first
+    {"/v/a.dps.tga", kMovieDps},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MovieKindForPath(c.path), c.kind) << c.path;
+}
+
+TEST(PictureSequence, PicturesAreNumberedFromTheNameOrItsPattern) {
+  const struct {
+    const char* path;
+    long index;
+    const char* name;
+  } cases[] = {
+    {"/v/clip.png", 0, "/v/clip_00000.png"},
+    {"/v/clip.png", 123456, "/v/clip_123456.png"},
+    {"/v/clip_%03d.tga", 7, "/v/clip_007.tga"},
+    {"/v/%05d.tif", 42, "/v/00042.tif"},
+    {"/v/100%.png", 1, "/v/100%_00001.png"},        // a lone "%" stands as it is
+    {"/v/a%s%d.png", 2, "/v/a%s%d_00002.png"},      // and so does anything but "%0Nd"
+    {"/v/%03d/clip.png", 3, "/v/%03d/clip_00003.png"}, // a folder's name is no pattern
+    {"/v/a.b/clip.tiff", 4, "/v/a.b/clip_00004.tiff"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SequencePictureName(c.path, c.index), c.name) << c.path;
 }
 
 TEST(MovieWriter, AviTakesItsCompressorFromCodecType) {

@@ -1,4 +1,5 @@
 #include "Common/Utilities/Interpolate.h"
+#include "WholeShowKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +101,40 @@ TEST(TruncToInt, SaturatesAndTruncates) {
   EXPECT_EQ(TruncToInt(1e20), INT32_MAX);
   EXPECT_EQ(TruncToInt(-1e20), INT32_MIN);
   EXPECT_EQ(TruncToInt(std::nan("")), 0);
+}
+
+TEST(InterpolateKeys, WholeFramesEvaluateAsTheIntegerEvaluationAlwaysDid) {
+  // The fingerprint of every value of a show of all kinds of segments, taken from the integer
+  // evaluation before evaluation between frames existed.
+  constexpr uint64_t kFingerprint = 0x98297057cf10ffeeull;
+  KeyFrame keys[wholeshow::kKeys];
+  wholeshow::BuildKeys(keys);
+  const auto mode = [](bool smooth) { return smooth ? InterpolationMode::kSmooth : InterpolationMode::kStep; };
+  EXPECT_EQ(wholeshow::Fingerprint([&](int field, int frame, bool smooth) {
+              return InterpolateKeys(wholeshow::kKeys, keys, field, frame, mode(smooth));
+            }),
+            kFingerprint);
+  EXPECT_EQ(wholeshow::Fingerprint([&](int field, int frame, bool smooth) {
+              return InterpolateKeys(wholeshow::kKeys, keys, field, static_cast<double>(frame), mode(smooth));
+            }),
+            kFingerprint);
+}
+
+TEST(InterpolateKeys, BetweenFramesFollowsTheSameCurve) {
+  // A straight segment without easing (4001) moves evenly: half a frame is half a frame's move.
+  const KeyFrame straight[2] = {Key(0, 0, 4001), Key(30, 1, 4001)};
+  EXPECT_NEAR(InterpolateKeys(2, straight, kFieldX, 10.5, InterpolationMode::kSmooth), 0.35, 1e-6);
+  // An eased spline: half-frame values lie between their whole frames' values.
+  const KeyFrame eased[2] = {Key(0, 0, 1000), Key(30, 1, 1000)};
+  for (int frame = 0; frame < 30; ++frame) {
+    const float here = InterpolateKeys(2, eased, kFieldX, frame, InterpolationMode::kSmooth);
+    const float half = InterpolateKeys(2, eased, kFieldX, frame + 0.5, InterpolationMode::kSmooth);
+    const float next = InterpolateKeys(2, eased, kFieldX, frame + 1, InterpolationMode::kSmooth);
+    EXPECT_LT(here, half) << frame;
+    EXPECT_LT(half, next) << frame;
+  }
+  // Step channels switch only at the key's own frame, not half a frame before it.
+  const KeyFrame sets[2] = {Key(0, 1, 0), Key(30, 2, 0)};
+  EXPECT_EQ(InterpolateKeys(2, sets, kFieldX, 29.5, InterpolationMode::kStep), 1.0f);
+  EXPECT_EQ(InterpolateKeys(2, sets, kFieldX, 30.0, InterpolationMode::kStep), 2.0f);
 }

@@ -114,6 +114,42 @@ TEST_F(ToolkitDialogTest, CompressionSettingsAreChosenWithTheKeyboard) {
   }
 }
 
+TEST_F(ToolkitDialogTest, MillionsOfColorsPlusAndTheKeyMovieOnlyWhereTheCompressorKeepsAlpha) {
+  CompressorOffer offers[2] = {{"Animation", false, true, true}, {"Motion JPEG", false, true, false}};
+  const struct {
+    const char* what;
+    int selected;
+    std::vector<int> keys;
+    bool alpha;
+    bool keyMovie;
+  } cases[] = {
+      {"the colours, then the key movie", 0,
+       {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return}, true, true},
+      {"Millions of Colors+ alone", 0, {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}, true,
+       false},
+      {"a compressor without alpha offers neither", 1,
+       {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return}, false,
+       false},
+  };
+  for (const auto& c : cases) {
+    CompressionChoice choice;
+    choice.selected = c.selected;
+    PressInCompressionDialog(c.keys);
+    EXPECT_TRUE(CompressionSettingsDialog(nullptr, offers, 2, choice)) << c.what;
+    EXPECT_EQ(choice.alpha, c.alpha) << c.what;
+    EXPECT_EQ(choice.keyMovie, c.keyMovie) << c.what;
+  }
+  // Asked for alpha with a compressor that drops it, the dialog gives back plain colours.
+  CompressionChoice asked;
+  asked.selected = 1;
+  asked.alpha = true;
+  asked.keyMovie = true;
+  PressInCompressionDialog({Qt::Key_Return});
+  EXPECT_TRUE(CompressionSettingsDialog(nullptr, offers, 2, asked));
+  EXPECT_FALSE(asked.alpha);
+  EXPECT_FALSE(asked.keyMovie);
+}
+
 TEST_F(ToolkitDialogTest, FontChooserListsFontconfigFamiliesAndRewritesTheSpec) {
   // Finds the dialog once it is up, notes the families it offers and what it opened on, then
   // picks a face as the user would.

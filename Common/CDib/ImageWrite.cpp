@@ -1,6 +1,7 @@
 #include "ImageWrite.h"
 
 #include <png.h>
+#include <tiffio.h>
 
 #include <cctype>
 #include <cerrno>
@@ -43,16 +44,18 @@ void EncodeBmp(const CDib& image, std::vector<uint8_t>& out) {
   out.insert(out.end(), image.Pixels(), image.Pixels() + pixelBytes);
 }
 
-// Uncompressed true-colour Targa, origin at the bottom left, rows without padding.
+// Uncompressed true-colour Targa, origin at the bottom left, rows without padding; at 32 bits
+// the descriptor announces 8 alpha bits.
 void EncodeTga(const CDib& image, std::vector<uint8_t>& out) {
-  const int rowBytes = image.Width() * 3;
+  const int bits = image.BitsPerPixel();
+  const int rowBytes = image.Width() * (bits / 8);
   out.reserve(18 + static_cast<size_t>(rowBytes) * image.Height());
   const uint8_t head[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   out.insert(out.end(), head, head + sizeof(head));
   PutU16(out, static_cast<unsigned>(image.Width()));
   PutU16(out, static_cast<unsigned>(image.Height()));
-  out.push_back(24);
-  out.push_back(0);
+  out.push_back(static_cast<uint8_t>(bits));
+  out.push_back(bits == 32 ? 8 : 0);
   for (int r = 0; r < image.Height(); ++r) {
     const uint8_t* row = image.Row(r);
     out.insert(out.end(), row, row + rowBytes);
@@ -101,14 +104,103 @@ bool EncodePng(const CDib& image, std::vector<uint8_t>& out, std::string& error)
     return false;
   }
   png_set_write_fn(png, &sink, PngWrite, PngFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+  const int colourType = image.BitsPerPixel() == 32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, colourType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 6);
+  // Charts are flat colour: the Sub filter and a fast deflate keep files small at a fraction of
+  // the default effort, so a picture sequence keeps pace with a movie.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   png_set_bgr(png);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// libtiff writes through these into a growing buffer.
+struct TiffSink {
+  std::vector<uint8_t>* out = nullptr;
+  toff_t at = 0;
+};
+
+tsize_t TiffRead(thandle_t, tdata_t, tsize_t) { return 0; }
+
+tsize_t TiffWrite(thandle_t handle, tdata_t data, tsize_t size) {
+  auto* sink = static_cast<TiffSink*>(handle);
+  const size_t end = static_cast<size_t>(sink->at) + static_cast<size_t>(size);
+  if (end > sink->out->size())
+    sink->out->resize(end);
+  std::memcpy(sink->out->data() + sink->at, data, static_cast<size_t>(size));
+  sink->at = end;
+  return size;
+}
+
+toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
+  auto* sink = static_cast<TiffSink*>(handle);
+  if (whence == SEEK_SET)
+    sink->at = offset;
+  else if (whence == SEEK_CUR)
+    sink->at += offset;
+  else
+    sink->at = sink->out->size() + offset;
+  return sink->at;
+}
+
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t handle) { return static_cast<TiffSink*>(handle)->out->size(); }
+int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+// Uncompressed-then-LZW RGB or RGBA strips, top row first; alpha is marked unassociated
+// (straight), which is how the frames are stored.
+bool EncodeTiff(const CDib& image, std::vector<uint8_t>& out, std::string& error) {
+  const int w = image.Width();
+  const int h = image.Height();
+  const int channels = image.BitsPerPixel() / 8;
+  TiffSink sink;
+  sink.out = &out;
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
+  TIFF* tiff = TIFFClientOpen("frame", "w", &sink, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                              TiffUnmap);
+  if (!tiff) {
+    error = "the TIFF encoder could not start";
+    return false;
+  }
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  if (channels == 4) {
+    const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+  std::vector<uint8_t> row(static_cast<size_t>(w) * channels);
+  bool ok = true;
+  for (int y = 0; y < h && ok; ++y) {
+    const uint8_t* in = image.Row(h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      row[channels * x] = in[channels * x + 2];
+      row[channels * x + 1] = in[channels * x + 1];
+      row[channels * x + 2] = in[channels * x];
+      if (channels == 4)
+        row[channels * x + 3] = in[channels * x + 3];
+    }
+    ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;
+  }
+  TIFFClose(tiff);
+  if (!ok) {
+    error = "the TIFF encoder failed";
+    return false;
+  }
   return true;
 }
 
@@ -132,13 +224,18 @@ ImageFormat ImageFormatFor(const char* path) {
     return ImageFormat::Bmp;
   if (EndsWith(path, ".tga"))
     return ImageFormat::Tga;
+  if (EndsWith(path, ".tif") || EndsWith(path, ".tiff"))
+    return ImageFormat::Tiff;
   return ImageFormat::Unknown;
 }
 
+bool ImageFormatHasAlpha(ImageFormat format) { return format != ImageFormat::Bmp && format != ImageFormat::Unknown; }
+
 bool EncodeImage(const CDib& image, ImageFormat format, std::vector<uint8_t>& out, std::string& error) {
   out.clear();
-  if (!image.HasHeader() || !image.Pixels() || image.BitsPerPixel() != 24) {
-    error = "the picture is not a 24-bit image";
+  const int bits = image.HasHeader() && image.Pixels() ? image.BitsPerPixel() : 0;
+  if (bits != 24 && !(bits == 32 && ImageFormatHasAlpha(format))) {
+    error = bits == 32 ? "this kind of picture cannot hold alpha" : "the picture is not a 24-bit image";
     return false;
   }
   switch (format) {
@@ -150,10 +247,12 @@ bool EncodeImage(const CDib& image, ImageFormat format, std::vector<uint8_t>& ou
   case ImageFormat::Tga:
     EncodeTga(image, out);
     return true;
+  case ImageFormat::Tiff:
+    return EncodeTiff(image, out, error);
   case ImageFormat::Unknown:
     break;
   }
-  error = "the name must end in .png, .bmp or .tga";
+  error = "the name must end in .png, .bmp, .tga, .tif or .tiff";
   return false;
 }
 

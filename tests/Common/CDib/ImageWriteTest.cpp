@@ -1,9 +1,10 @@
 // Still pictures written from rendered frames: every format keeps every pixel where it was.
-#include "Chart/Batch/ImageWrite.h"
+#include "Common/CDib/ImageWrite.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -45,7 +46,8 @@ TEST(ImageWrite, FormatComesFromTheNameEnding) {
     const char* path;
     ImageFormat format;
   } cases[] = {{"a.png", ImageFormat::Png}, {"dir.tga/A.PNG", ImageFormat::Png}, {"a.bmp", ImageFormat::Bmp},
-               {"a.Tga", ImageFormat::Tga}, {"a.png.txt", ImageFormat::Unknown}, {"png", ImageFormat::Unknown}};
+               {"a.Tga", ImageFormat::Tga}, {"a.tif", ImageFormat::Tiff}, {"a.TIFF", ImageFormat::Tiff},
+               {"a.png.txt", ImageFormat::Unknown}, {"png", ImageFormat::Unknown}};
   for (const auto& c : cases)
     EXPECT_EQ(ImageFormatFor(c.path), c.format) << c.path;
 }
@@ -130,5 +132,40 @@ TEST(ImageWrite, RefusesWhatItCannotWrite) {
   EXPECT_FALSE(error.empty());
   error.clear();
   EXPECT_FALSE(WriteImageFile(image, (std::string(PV_BINARY_DIR) + "/frame.jpg").c_str(), error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(ImageWrite, AlphaPicturesDecodeToTheSamePixelsAndAlpha) {
+  // A real reader (ffmpeg) takes each kind back to straight blue, green, red, alpha, top row first.
+  CDib image(5, 3, 32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      uint8_t* p = image.Row(y) + 4 * x;
+      p[0] = static_cast<uint8_t>(10 * x + y);
+      p[1] = static_cast<uint8_t>(100 + y);
+      p[2] = static_cast<uint8_t>(200 + x);
+      p[3] = static_cast<uint8_t>(x * 60 + y);
+    }
+  std::string expected;
+  for (int y = 2; y >= 0; --y)
+    expected.append(reinterpret_cast<const char*>(image.Row(y)), 20);
+  for (const char* name : {"alpha.png", "alpha.tga", "alpha.tif", "alpha.tiff"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(PV_BINARY_DIR) + "/" + name;
+    std::string error;
+    ASSERT_TRUE(WriteImageFile(image, path.c_str(), error)) << error;
+    std::string decoded;
+    if (FILE* pipe = popen(("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgra -").c_str(), "r")) {
+      char buffer[4096];
+      size_t got = 0;
+      while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        decoded.append(buffer, got);
+      pclose(pipe);
+    }
+    EXPECT_TRUE(decoded == expected) << decoded.size() << " bytes";
+  }
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_FALSE(EncodeImage(image, ImageFormat::Bmp, out, error)) << "BMP is written at 24 bits only";
   EXPECT_FALSE(error.empty());
 }

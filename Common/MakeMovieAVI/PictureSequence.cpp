@@ -1,0 +1,187 @@
+#include "PictureSequence.h"
+
+#include "../CrossPlatform/FileSpec.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+bool IsPictureSequencePath(const char* path) {
+  if (!path)
+    return false;
+  const ImageFormat format = ImageFormatFor(path);
+  return format == ImageFormat::Png || format == ImageFormat::Tga || format == ImageFormat::Tiff;
+}
+
+namespace {
+
+// Where "%0Nd" starts in the file's name part, with its digit count; npos when there is none.
+size_t FindPattern(const std::string& path, int& digits) {
+  const size_t slash = path.find_last_of('/');
+  const size_t from = slash == std::string::npos ? 0 : slash + 1;
+  for (size_t at = path.find('%', from); at != std::string::npos; at = path.find('%', at + 1)) {
+    if (at + 3 < path.size() && path[at + 1] == '0' && path[at + 2] >= '1' && path[at + 2] <= '9' &&
+        path[at + 3] == 'd') {
+      digits = path[at + 2] - '0';
+      return at;
+    }
+  }
+  return std::string::npos;
+}
+
+std::string Digits(long index, int digits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%0*ld", digits, index);
+  return text;
+}
+
+} // namespace
+
+std::string SequencePictureName(const std::string& path, long index) {
+  int digits = 0;
+  const size_t at = FindPattern(path, digits);
+  if (at != std::string::npos)
+    return path.substr(0, at) + Digits(index, digits) + path.substr(at + 4);
+  const size_t dot = path.find_last_of('.');
+  return path.substr(0, dot) + "_" + Digits(index, 5) + path.substr(dot);
+}
+
+std::string FirstExistingPicture(const std::string& path, long count) {
+  for (long i = 0; i < count; ++i) {
+    const std::string name = SequencePictureName(path, i);
+    struct stat existing {};
+    if (lstat(name.c_str(), &existing) == 0)
+      return name;
+  }
+  return {};
+}
+
+namespace {
+
+// Writers beside the rendering, one a core up to eight; more would only wait for the disk.
+int WorkerCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores < 2 ? 1 : (cores > 8 ? 8 : static_cast<int>(cores));
+}
+
+// Frames waiting to be written take at most this much memory (but two frames always may).
+constexpr size_t kQueueBytes = size_t{256} << 20;
+
+} // namespace
+
+CPictureSequence::~CPictureSequence() { Stop(); }
+
+void CPictureSequence::Stop() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& worker : workers_)
+    worker.join();
+  workers_.clear();
+  jobs_.clear();
+  stopping_ = false;
+}
+
+MovieFault CPictureSequence::Open(const char* path, const CDib& image) {
+  Stop();
+  open_ = false;
+  added_ = 0;
+  busy_ = 0;
+  fault_ = MovieFault::None;
+  if (!image.Pixels() || (image.BitsPerPixel() != 24 && image.BitsPerPixel() != 32))
+    return MovieFault::BadImage;
+  if (!IsPictureSequencePath(path))
+    return MovieFault::CannotCreateFile;
+  path_ = path;
+  FileSpec spec;
+  if (!spec.SetPath(SequencePictureName(path_, 99999).c_str()))
+    return MovieFault::CannotCreateFile;
+  format_ = ImageFormatFor(path);
+  width_ = image.Width();
+  height_ = image.Height();
+  bits_ = image.BitsPerPixel();
+  const int workers = WorkerCount();
+  for (int i = 0; i < workers; ++i)
+    workers_.emplace_back([this] { Work(); });
+  open_ = true;
+  return MovieFault::None;
+}
+
+MovieFault CPictureSequence::Write(const Job& job) const {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!EncodeImage(*job.image, format_, bytes, error))
+    return MovieFault::EncoderFailed;
+  FileSpec spec;
+  if (!spec.SetPath(SequencePictureName(path_, job.index).c_str()))
+    return MovieFault::CannotCreateFile;
+  errno = 0;
+  if (!WriteFileSafely(spec, bytes.data(), static_cast<long>(bytes.size())))
+    return WriteFaultFor(errno);
+  return MovieFault::None;
+}
+
+void CPictureSequence::Work() {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    changed_.wait(hold, [this] { return stopping_ || !jobs_.empty(); });
+    if (jobs_.empty())
+      return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    ++busy_;
+    hold.unlock();
+    const MovieFault fault = Write(job);
+    hold.lock();
+    --busy_;
+    if (fault != MovieFault::None && fault_ == MovieFault::None)
+      fault_ = fault;
+    spare_.push_back(std::move(job.image));
+    changed_.notify_all();
+  }
+}
+
+MovieFault CPictureSequence::AddFrame(const CDib& image) {
+  if (!open_)
+    return MovieFault::NotOpen;
+  if (!image.Pixels() || image.Width() != width_ || image.Height() != height_ || image.BitsPerPixel() != bits_)
+    return MovieFault::ImageSizeChanged;
+  std::unique_lock<std::mutex> hold(lock_);
+  // A few frames wait at most, so memory stays bounded however long the movie and large the frame.
+  const size_t frameBytes = static_cast<size_t>(image.RowLength()) * height_;
+  const size_t most = std::max<size_t>(2, std::min(workers_.size() * 2, kQueueBytes / frameBytes));
+  changed_.wait(hold, [&] { return jobs_.size() < most || fault_ != MovieFault::None; });
+  if (fault_ != MovieFault::None)
+    return fault_;
+  std::unique_ptr<CDib> copy;
+  if (!spare_.empty()) {
+    copy = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    copy = std::make_unique<CDib>(width_, height_, bits_);
+  }
+  if (!copy->Create(width_, height_, bits_) || !copy->Pixels())
+    return MovieFault::BadImage;
+  std::memcpy(copy->Pixels(), image.Pixels(), static_cast<size_t>(image.RowLength()) * height_);
+  jobs_.push_back(Job{added_++, std::move(copy)});
+  changed_.notify_all();
+  return MovieFault::None;
+}
+
+MovieFault CPictureSequence::Close() {
+  if (!open_)
+    return MovieFault::NotOpen;
+  open_ = false;
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return jobs_.empty() && busy_ == 0; });
+  }
+  Stop();
+  spare_.clear();
+  return fault_;
+}
