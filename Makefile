@@ -1,16 +1,19 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing.
 # Hardening: `make test-sanitize` runs the suite under ASan and UBSan; `make fuzz` builds the
 # fuzz programs with clang and runs each for FUZZ_SECONDS (FUZZ_PARALLEL at once).
+# `make install PREFIX=...` and `make package` (a Debian package) put the programs, their
+# resources, desktop entry, show file type and icons in the standard places.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test test-sanitize fuzz bench clean
+.PHONY: deps configure build run test test-sanitize fuzz bench install package clean
 
 deps:
 	@bash scripts/install-deps
@@ -42,6 +45,14 @@ fuzz: deps
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/bench $(BUILD)
+
+# `make install PREFIX=~/.local` (default /usr/local; DESTDIR stages it elsewhere).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, written to $(BUILD)/plotvane_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log $(SANITIZE_BUILD) $(SANITIZE_BUILD).configure.log \
