@@ -2,6 +2,8 @@
 # Hardening: `make test-sanitize` runs the suite under ASan and UBSan; `make test-tsan` runs the
 # movie tests (renderers on threads of their own, the frame pipeline) under ThreadSanitizer; `make fuzz` builds the
 # fuzz programs with clang and runs each for FUZZ_SECONDS (FUZZ_PARALLEL at once).
+# `make install PREFIX=...` and `make package` (a Debian package) put the programs, their
+# resources, desktop entry, show file type and icons in the standard places.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
@@ -10,10 +12,11 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test test-sanitize test-tsan fuzz bench clean
+.PHONY: deps configure build run test test-sanitize test-tsan fuzz bench install package clean
 
 deps:
 	@bash scripts/install-deps
@@ -52,6 +55,14 @@ fuzz: deps
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/bench $(BUILD)
+
+# `make install PREFIX=~/.local` (default /usr/local; DESTDIR stages it elsewhere).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, written to $(BUILD)/plotvane_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log $(SANITIZE_BUILD) $(SANITIZE_BUILD).configure.log \
