@@ -70,7 +70,7 @@ const BatchCommand kBatchCommands[] = {
     {"render",
      "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
      "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields] "
-     "[--field-order upper|lower] [--aspect 4:3|16:9] [--force]",
+     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
      "The movie holds the frames from --start (default 00:00:00) up to, not including, --end (default: "
      "the last keyframe), each hold (--hold, default none) of the first and last frame, and with "
@@ -91,6 +91,10 @@ const BatchCommand kBatchCommands[] = {
      "field first at 480 and 486 lines and upper first otherwise; --field-order sets it (and implies "
      "--fields). --aspect draws for a 4:3 or 16:9 picture (else AspectMode from the settings), and the "
      "movie says the shape.\n\n"
+     "--jobs N renders the frames on N renderers at once (default: the number of processors, at most "
+     "8) while the movie is written beside them, in frame order; the movie is the same byte for byte "
+     "whatever N, and --jobs 1 makes one frame after the other. A show whose background movie is shown "
+     "is rendered one frame after the other, since that movie is read in frame order.\n\n"
      "On a terminal a progress bar with the time to go is drawn on stderr. A frame that cannot be "
      "rendered or written stops the render, names the frame and removes the unfinished movie. Ctrl+C "
      "(or kill) during the frames ends them as Esc does in the program: the movie is closed with the "
