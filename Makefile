@@ -1,16 +1,22 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing.
-# Hardening: `make test-sanitize` runs the suite under ASan and UBSan; `make fuzz` builds the
+# Hardening: `make test-sanitize` runs the suite under ASan and UBSan; `make test-tsan` runs the
+# movie tests (renderers on threads of their own, the frame pipeline) under ThreadSanitizer; `make fuzz` builds the
 # fuzz programs with clang and runs each for FUZZ_SECONDS (FUZZ_PARALLEL at once).
+# `make install PREFIX=...` and `make package` (a Debian package) put the programs, their
+# resources, desktop entry, show file type and icons in the standard places.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
+TSAN_TESTS ?= FramePipeline|MovieRenderers|MoviePass|Render\.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test test-sanitize fuzz bench clean
+.PHONY: deps configure build run test test-sanitize test-tsan fuzz bench install package clean
 
 deps:
 	@bash scripts/install-deps
@@ -33,6 +39,13 @@ test-sanitize:
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="-DPV_SANITIZE=ON $(CMAKE_FLAGS)"
 
+# Mesa's own threads are not instrumented; tsan.supp names what is reported inside it.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DPV_TSAN=ON $(CMAKE_FLAGS) > $(TSAN_BUILD).configure.log 2>&1 || (cat $(TSAN_BUILD).configure.log; exit 1)
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_moviecore test_movieavi test_doc test_batch plotvane-cli
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DPV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  $(CMAKE_FLAGS) > $(FUZZ_BUILD).configure.log 2>&1 || (cat $(FUZZ_BUILD).configure.log; exit 1)
@@ -43,6 +56,15 @@ bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/bench $(BUILD)
 
+# `make install PREFIX=~/.local` (default /usr/local; DESTDIR stages it elsewhere).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, written to $(BUILD)/plotvane_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log $(SANITIZE_BUILD) $(SANITIZE_BUILD).configure.log \
+	  $(TSAN_BUILD) $(TSAN_BUILD).configure.log \
 	  $(FUZZ_BUILD) $(FUZZ_BUILD).configure.log

@@ -57,6 +57,7 @@ enum Target : int { kNowhere = 0, kAvi = 1, kH264Mov = 2 };
 double MakeMovie(Target target, int frames) {
   RenderJob job;
   job.end = frames;
+  job.jobs = 1; // the frame loop of one renderer; bench_jobs measures several
   if (target == kAvi)
     job.path = kFolder + "/movie.avi";
   if (target == kH264Mov) {

@@ -41,6 +41,9 @@ int RunCodecs(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       << ")\n";
   out << "Picture sequences (.png, .tga, .tif): one picture a frame, NAME_00000.png on or a %05d in the name; "
          "alpha in all three\n";
-  out << "Companion libraries are looked for in " << CompanionFolder() << ", then on the system's library path.\n";
+  out << "Companion libraries are looked for in";
+  for (const std::string& folder : CompanionFolders())
+    out << " " << folder << ",";
+  out << " then on the system's library path.\n";
   return kExitOk;
 }

@@ -1,6 +1,8 @@
 #include "Commands.h"
 
 #include "BatchSupport.h"
+#include "Manual.h"
+#include "Version.h"
 
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
@@ -9,33 +11,101 @@
 #include <ostream>
 
 const BatchCommand kBatchCommands[] = {
-    {"new", "OUT.pvn [--force]", "write a default show", RunNew},
-    {"info", "SHOW.pvn", "print the show as JSON", RunInfo},
+    {"new", "OUT.pvn [--force]", "write a default show", RunNew,
+     "Writes a show with one keyframe, two sample data sets and every chart setting at its default. "
+     "An existing file is kept unless --force is given."},
+    {"info", "SHOW.pvn", "print the show as JSON", RunInfo,
+     "Prints showId; keyFrames (each with frame, x, y, widthScale, heightScale, spin, tilt, ease and "
+     "dataSet); every chart setting by its name (style, visibility, lighting, titleFont, ..., title, "
+     "spacing), with fonts as {size, style, face, colour}, colours as packed numbers (red in the low "
+     "byte, then green, then blue) and texture and background files as their paths; then setNames, "
+     "labels and values (4 sets of 32)."},
     {"eval", "SHOW.pvn (--frame N | --frames A:B) [--rate 2997|2500|2397]",
-     "print the evaluated chart state of frames as JSON", RunEval},
+     "print the evaluated chart state of frames as JSON", RunEval,
+     "For --frame N one JSON object, for --frames A:B a JSON array with one object per frame on its own "
+     "line. Each object holds frame (after clamping to the timeline), x, y, widthScale, heightScale, "
+     "spin, tilt, ease, dataSet, chartWidth, chartHeight, showSet and, when Animate Data is on, "
+     "currentValues (32 values).\n\n"
+     "The timeline is ten minutes long at the frame rate: --rate (hundredths of a frame a second), "
+     "else FrameRate from the settings file, else 2997 (29.97 frames a second)."},
     {"import", "SHOW.pvn DATA.txt|DATA.csv [--at COL,ROW] [--csv] [--csv-separator C] [--replace] [-o OUT.pvn]",
-     "lay tab-delimited or CSV data over the data grid (--replace: empty the rest first) and save",
-     RunImport},
+     "lay tab-delimited or CSV data over the data grid (--replace: empty the rest first) and save", RunImport,
+     "Reads the text as Load Data from File does: the first line names the data sets, the first column "
+     "names the labels, the other cells are the values (read like C's atof: 12.5 is 12.5, 1,5 is 1). "
+     "--at COL,ROW puts the text's first cell on that cell of the grid (columns 0 to 4, rows 0 to 32; "
+     "row 0 holds the set names, column 0 the labels). The show is saved in place, or to -o OUT.pvn.\n\n"
+     "Files saved by spreadsheets as UTF-8 or as Unicode text (UTF-16) are converted to the "
+     "Windows-1252 text a show stores (characters it lacks become ?). At most 32767 bytes, 33 rows "
+     "and 5 columns are taken. The data lies over what the grid held, so cells it does not reach keep "
+     "their contents; with --replace every set name, label and value is emptied first (names and labels "
+     "empty, values 0; the title stays), so a week with fewer rows leaves none of last week's behind.\n\n"
+     "A data file whose name ends in .csv (in any case), or any file with --csv, is read as CSV: fields "
+     "separated by commas, or by the character --csv-separator gives (which implies --csv); a field in "
+     "double quotes may hold separators, line ends and doubled quotes; lines end in CR LF, LF or CR. "
+     "The cells land on the grid as the same cells of a tab-delimited file would; an empty field clears "
+     "its cell. A quote left open, or text after a closing quote, is refused with its line number, and "
+     "nothing is written."},
     {"apply", "SHOW.pvn CHANGES.json|- [-o OUT.pvn]",
-     "set the settings, keyframes and data given as JSON (the keys info prints) and save", RunApply},
+     "set the settings, keyframes and data given as JSON (the keys info prints) and save", RunApply,
+     "Reads a JSON object from the file, or from standard input for -, and sets the keys it gives, in "
+     "the names and forms info prints; keys not given keep their values. keyFrames replaces the whole "
+     "list (1 to 64 keyframes, the first at frame 0, frames in order and within the timeline); what a "
+     "keyframe leaves out takes the value of a new show's first keyframe. A font may give only some of "
+     "size, style, face and colour. setNames, labels, setColour, setTexture and values are whole "
+     "arrays. Texts are UTF-8 and must fit the show's Windows-1252 code page and 63 bytes.\n\n"
+     "The show is saved in place or to -o OUT.pvn, evaluated at frame 0 as import saves it. An unknown "
+     "key, a value of the wrong type or one outside what the show can hold is refused with one line "
+     "naming it, and nothing is written. So info of one show piped into apply on a new show gives the "
+     "same show file, apart from the show id."},
     {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] [--alpha] [--aspect 4:3|16:9] -o OUT.png|.bmp|.tga",
-     "render one frame as a movie frame and write it as a picture", RunFrame},
+     "render one frame as a movie frame and write it as a picture", RunFrame,
+     "Renders the frame with the show's anti-aliasing and its background picture when See Video? is "
+     "on, and writes it as a PNG, BMP, Targa or TIFF picture, chosen by the name's ending. --alpha keeps "
+     "the chart's coverage as the picture's alpha (PNG, Targa and TIFF); --aspect draws it for a 4:3 or "
+     "16:9 picture (else AspectMode from the settings). The size is 720 by "
+     "486, or 720 by 576 at the PAL rate 2500, unless --size gives one from 1x1 to 4096x4096; the frame "
+     "number is clamped to the timeline as for eval.\n\n"
+     "It draws with OpenGL through Mesa and needs no display or GPU; when OpenGL cannot start it says "
+     "so and names the Debian packages to install (libegl-mesa0 libgl1-mesa-dri)."},
     {"render",
      "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
      "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields] "
-     "[--field-order upper|lower] [--aspect 4:3|16:9] [--force]",
-     "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender},
-    {"codecs", "", "list the compressors each kind of movie file offers", RunCodecs},
+     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--force]",
+     "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
+     "The movie holds the frames from --start (default 00:00:00) up to, not including, --end (default: "
+     "the last keyframe), each hold (--hold, default none) of the first and last frame, and with "
+     "--reverse the same pass backwards. Timecodes are MM:SS:FF at the frame rate; +N and -N move from "
+     "the default; none may lie past the end of the ten-minute timeline.\n\n"
+     "The kind of file follows the name (.mov, .dps, .rtv anywhere in the path; else a name ending in "
+     ".png, .tga, .tif or .tiff is a picture sequence, NAME_00000.png on, or numbered as a %0Nd in the "
+     "name says; else AVI). Defaults: "
+     "720 by 486 (576 at rate 2500), 29.97 frames a second (25 at 2500), quality 100, full uncompressed "
+     "frames in AVI files and Animation in QuickTime movies; --codec picks another compressor by its "
+     "code. An existing movie is kept unless --force is given. DPS and VideoToaster files need their "
+     "companion libraries (MsMjpgEnc.so with DPSMaker5.so, and KelvoRTV.so) next to the program, in "
+     "lib/plotvane beside its bin folder or on the system's library path.\n\n"
+     "--alpha renders the chart's coverage as alpha with straight colour, into QuickTime as ProRes 4444 "
+     "(ap4h), Animation or PNG, into AVI as 32-bit frames or FFV1, and into PNG, Targa and TIFF "
+     "pictures; --key KEY_OUT also writes the alpha as an opaque grey movie of the same kind, frame for "
+     "frame (it implies --alpha). --fields renders each frame as two fields half a frame apart, lower "
+     "field first at 480 and 486 lines and upper first otherwise; --field-order sets it (and implies "
+     "--fields). --aspect draws for a 4:3 or 16:9 picture (else AspectMode from the settings), and the "
+     "movie says the shape.\n\n"
+     "--jobs N renders the frames on N renderers at once (default: the number of processors, at most "
+     "8) while the movie is written beside them, in frame order; the movie is the same byte for byte "
+     "whatever N, and --jobs 1 makes one frame after the other. A show whose background movie is shown "
+     "is rendered one frame after the other, since that movie is read in frame order.\n\n"
+     "On a terminal a progress bar with the time to go is drawn on stderr. A frame that cannot be "
+     "rendered or written stops the render, names the frame and removes the unfinished movie. Ctrl+C "
+     "(or kill) during the frames ends them as Esc does in the program: the movie is closed with the "
+     "frames made so far and plays, and the tool says at which frame it stopped."},
+    {"codecs", "", "list the compressors each kind of movie file offers", RunCodecs,
+     "Lists the compressors of each kind of movie file with their codes, and whether the companion "
+     "libraries are installed and where they are looked for."},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 namespace {
-
-void PrintUsage(std::ostream& to) {
-  to << "usage: plotvane-cli COMMAND ARGUMENTS\n\ncommands:\n";
-  for (const BatchCommand* c = kBatchCommands; c->name; ++c)
-    to << "  " << c->name << " " << c->usage << "\n      " << c->summary << "\n";
-}
 
 // Messages the show would put in a box (a background that does not load) go to stderr.
 class BatchMessages : public MessageHandler {
@@ -53,12 +123,16 @@ private:
 
 int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   if (argc < 2) {
-    PrintUsage(err);
+    PrintBatchHelp(err);
     return kExitUsage;
   }
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
-    PrintUsage(out);
+    PrintBatchHelp(out);
+    return kExitOk;
+  }
+  if (name == "--version") {
+    out << "plotvane-cli (Kelvoworks Plotvane) " PV_VERSION "\n";
     return kExitOk;
   }
   const BatchCommand* command = nullptr;
@@ -72,7 +146,7 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   BatchArgs args(argv + 2, argv + argc);
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
-      out << "usage: plotvane-cli " << command->name << " " << command->usage << "\n";
+      PrintCommandHelp(*command, out);
       return kExitOk;
     }
   }

@@ -18,6 +18,8 @@ struct BatchCommand {
   const char* usage;   // the arguments, as the help text shows them
   const char* summary; // one line
   int (*run)(const BatchArgs& args, std::ostream& out, std::ostream& err);
+  // What COMMAND --help and the manual page add: paragraphs as Manual.h describes them.
+  const char* details = nullptr;
 };
 
 // The table of subcommands, ending with a row whose name is null.

@@ -106,6 +106,8 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
   const MovieResult made = MakeMovieFile(show, job, progress);
   if (framesWritten)
     *framesWritten = made.framesWritten;
+  if (job.sayWhySerial && !made.serialReason.empty())
+    err << "plotvane-cli: " << subject << ": " << made.serialReason << "\n";
   switch (made.failure) {
   case MovieFailure::None: break;
   case MovieFailure::NoMemory: return InputError(err, subject, "Not Enough Memory to Make Movie");
@@ -189,7 +191,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   int status = kExitOk;
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
-                  "--field-order", "--aspect"},
+                  "--field-order", "--aspect", "--jobs"},
                  {"--reverse", "--force", "--alpha", "--fields"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
@@ -242,6 +244,13 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       return UsageError(err, "--codec", "'" + *codec + "' is not a compressor of this kind of file (see plotvane-cli codecs)");
     if (!CodecAvailable(*entry))
       return InputError(err, "--codec", "'" + *codec + "' needs " + entry->encoder + ", which this system's libavcodec lacks");
+  }
+  if (const auto jobs = parsed.Value("--jobs")) {
+    const auto value = ParseInteger(*jobs);
+    if (!value || *value < 1 || *value > kMostMovieJobs)
+      return UsageError(err, "--jobs", "'" + *jobs + "' is not a whole number from 1 to " + std::to_string(kMostMovieJobs));
+    job.jobs = *value;
+    job.sayWhySerial = true;
   }
   job.reverse = parsed.Has("--reverse");
   // A key needs the alpha it shows.

@@ -11,6 +11,7 @@ class CShow;
 // The movie job's options, with the progress line on stderr or not.
 struct RenderJob : MovieOptions {
   bool progress = false;
+  bool sayWhySerial = false; // a line on err when several renderers were asked for and cannot apply
 };
 
 // Renders the job's passes off show (which needs its renderer) into the movie. 0 on success;

@@ -11,7 +11,7 @@ void CShow::DrawFrame(int level, bool noBackground, bool swap) {
   CGLRenderer& gl = *renderer;
   const int passes = PassCount(level);
   // The placement the user may be dragging in the scene view wins over the keyframed one.
-  if (gShowPanes)
+  if (gShowPanes && !renderCopy_)
     if (const KeyFrame* scene = gShowPanes->SceneState())
       currentState = *scene;
 
@@ -19,7 +19,7 @@ void CShow::DrawFrame(int level, bool noBackground, bool swap) {
   gl.SetLighting(settings.lighting);
   gl.SetChartTransform(currentState);
   gl.Accumulate(kAccumulatePrepare, passes);
-  const bool backgroundReady = FetchBackgroundFrame(gCurrentFrame);
+  const bool backgroundReady = FetchBackgroundFrame(renderCopy_ ? evaluatedFrame : gCurrentFrame);
   const bool withBackground = settings.seeVideo && !noBackground && backgroundReady;
 
   for (int pass = 0; pass < passes; ++pass) {

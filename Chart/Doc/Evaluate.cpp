@@ -31,7 +31,9 @@ void CShow::GoToFrame(int frame, bool redraw) {
     frame = 0;
   if (frame >= maxFrame)
     frame = maxFrame;
-  gCurrentFrame = frame;
+  evaluatedFrame = frame;
+  if (!renderCopy_)
+    gCurrentFrame = frame;
   Evaluate(frame, redraw);
 }
 
@@ -40,7 +42,9 @@ void CShow::GoToTime(double frame, bool redraw) {
     frame = 0;
   if (frame >= maxFrame)
     frame = maxFrame;
-  gCurrentFrame = static_cast<int>(frame);
+  evaluatedFrame = static_cast<int>(frame);
+  if (!renderCopy_)
+    gCurrentFrame = evaluatedFrame;
   Evaluate(frame, redraw);
 }
 
@@ -74,7 +78,7 @@ void CShow::Evaluate(double frame, bool redraw) {
     }
   }
 
-  if (gShowPanes) {
+  if (gShowPanes && !renderCopy_) {
     if (KeyFrame* scene = gShowPanes->SceneState())
       *scene = currentState;
     if (redraw)

@@ -5,30 +5,34 @@
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "Show.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
+// One movie frame of show as the movie takes it: two fields, a 32-bit fill or a whole frame;
+// later is spare room for the second field.
+bool RenderMovieFrame(CShow& show, int frame, CDib& image, CDib& later, int bits, FieldOrder fields) {
+  if (fields != FieldOrder::kProgressive)
+    return show.RenderFields(frame, image, later, bits, fields);
+  if (bits == 32)
+    return show.RenderTime(frame, &image, 32);
+  return show.RenderFrame(frame, &image);
+}
+
 // One pass's frames off the show into the open movie, reporting to the front end.
 class JobPassSteps : public CMoviePassSteps {
 public:
-  JobPassSteps(CShow& show, CDib& image, bool writing, CMovieProgress& progress, const MovieOptions& options,
-               CMovieWriter* key)
-    : show_(show), image_(image), writing_(writing), progress_(progress), width_(image.Width()),
-      height_(image.Height()), bits_(image.BitsPerPixel()), fields_(options.fields), key_(key) {}
+  JobPassSteps(CMovieFrames& frames, CDib& image, bool writing, CMovieProgress& progress, CMovieWriter* key)
+    : frames_(frames), image_(image), writing_(writing), progress_(progress), width_(image.Width()),
+      height_(image.Height()), bits_(image.BitsPerPixel()), key_(key) {}
 
   bool RenderFrame(int frame) override {
     progress_.FrameStarting(frame);
     keyMade_ = false;
-    bool rendered = true;
-    if (fields_ != FieldOrder::kProgressive)
-      rendered = show_.RenderFields(frame, image_, later_, bits_, fields_);
-    else if (bits_ == 32)
-      rendered = show_.RenderTime(frame, &image_, 32);
-    else
-      rendered = show_.RenderFrame(frame, &image_);
-    if (!rendered)
+    if (!frames_.Render(frame, image_))
       return false;
     // The read-back re-makes the image at the viewport's size; anything else is a lost frame.
     return image_.Pixels() && image_.Width() == width_ && image_.Height() == height_ &&
@@ -57,16 +61,14 @@ public:
   void ShowProgress(float fraction, bool inHold) override { progress_.Show(fraction, inHold); }
 
 private:
-  CShow& show_;
+  CMovieFrames& frames_;
   CDib& image_;
   bool writing_;
   CMovieProgress& progress_;
   int width_;
   int height_;
   int bits_;
-  FieldOrder fields_;
   CMovieWriter* key_;
-  CDib later_{16, 16, 24};   // the second field's render
   CDib keyImage_{16, 16, 24};
   bool keyMade_ = false;
   bool keyFailed_ = false;
@@ -194,14 +196,28 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   }
 
   progress.Begin(result.frameCount);
-  JobPassSteps steps(show, image, writing, progress, options, options.keyPath.empty() ? nullptr : &key);
-  progress.PassStarting(options.start, options.end);
-  MoviePassResult pass = RunMoviePass(options.start, options.end, options.hold, steps);
+  // A renderer more than the frames of a pass would only be started and stopped.
+  const int jobs = std::min(options.jobs, std::max(1, std::abs(options.end - options.start)));
+  const int bits = image.BitsPerPixel();
+  const FieldOrder fields = options.fields;
+  CMovieFrames frames(show, jobs, options.width, options.height,
+                      [bits, fields](CShow& from, int frame, CDib& into, CDib& later) {
+                        return RenderMovieFrame(from, frame, into, later, bits, fields);
+                      });
+  result.serialReason = frames.SerialReason();
+  JobPassSteps steps(frames, image, writing, progress, options.keyPath.empty() ? nullptr : &key);
+  auto runPass = [&](int from, int to) {
+    progress.PassStarting(from, to);
+    frames.BeginPass(from, to, options.hold);
+    MoviePassResult made = RunMoviePass(from, to, options.hold, steps);
+    frames.EndPass();
+    return made;
+  };
+  MoviePassResult pass = runPass(options.start, options.end);
   long written = pass.framesWritten;
   result.cancelled = pass.cancelled;
   if (!pass.failed && options.reverse && progress.RunReversedPass(pass.cancelled)) {
-    progress.PassStarting(options.end, options.start);
-    MoviePassResult back = RunMoviePass(options.end, options.start, options.hold, steps);
+    MoviePassResult back = runPass(options.end, options.start);
     written += back.framesWritten;
     pass.lastFrame = back.lastFrame;
     result.cancelled = result.cancelled || back.cancelled;

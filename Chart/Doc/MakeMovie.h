@@ -6,6 +6,7 @@
 #pragma once
 
 #include "../../Common/MakeMovieAVI/MovieWriter.h"
+#include "MovieRenderers.h"
 
 #include <string>
 
@@ -33,6 +34,9 @@ struct MovieOptions {
   // The display shape written into the file (4:3 or 16:9 over the whole frame); 0 none.
   int aspectX = 0;
   int aspectY = 0;
+  // Renderers making frames at once, each on a thread of its own, while the movie is written;
+  // 1 makes one frame after the other on the show's own renderer.
+  int jobs = DefaultMovieJobs();
 };
 
 // The display aspect a show's ratio of picture height to width stands for: 4:3 for 0.75, 16:9
@@ -93,6 +97,8 @@ struct MovieResult {
   int failedFrame = -1;    // the show frame that failed
   long failedIndex = -1;   // its place among the movie's frames, from 0
   std::string reason;      // the writer's reason for a failed open, frame or finish
+  // Why the frames were made one at a time although several renderers were asked for ("" else).
+  std::string serialReason;
   bool Made() const { return failure == MovieFailure::None; }
 };
 

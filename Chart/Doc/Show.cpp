@@ -158,7 +158,31 @@ bool CShow::SetBackground(const FileSpec& spec) {
 bool CShow::FetchBackgroundFrame(int frame) {
   if (!IsMovieName(settings.background.name))
     return true;
+  if (renderCopy_)
+    return false;
   return ReadBackgroundFrame(frame, backgroundImage);
+}
+
+bool CShow::ShowsBackgroundMovie() const { return settings.seeVideo && IsMovieName(settings.background.name); }
+
+std::unique_ptr<CShow> CShow::RenderCopy() const {
+  auto copy = std::make_unique<CShow>();
+  copy->renderCopy_ = true;
+  copy->showFile = showFile;
+  copy->maxFrame = maxFrame;
+  copy->aspectRatio = aspectRatio;
+  copy->fieldSwap = fieldSwap;
+  std::memcpy(copy->keyFrames, keyFrames, sizeof(keyFrames));
+  copy->keyFrameCount = keyFrameCount;
+  copy->selectedKeyFrame = selectedKeyFrame;
+  copy->evaluatedFrame = evaluatedFrame;
+  copy->currentState = currentState;
+  std::memcpy(copy->values, values, sizeof(values));
+  std::memcpy(copy->currentValues, currentValues, sizeof(currentValues));
+  copy->settings = settings;
+  if (!IsMovieName(settings.background.name) && !copy->backgroundImage.CopyFrom(backgroundImage))
+    return nullptr;
+  return copy;
 }
 
 void CShow::SetAspectRatio(float value) {

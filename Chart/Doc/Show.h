@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,15 @@ public:
   CShow(const CShow&) = delete;
   CShow& operator=(const CShow&) = delete;
 
+  // A copy for drawing movie frames on another thread: data, settings, keyframes, the evaluated
+  // state and the still background picture, without renderer, undo or clipboard. Its GoToFrame
+  // and DrawFrame touch no process-wide value and no pane, and it reads no background movie
+  // (the movie reader is the program's one). Null when memory runs out.
+  std::unique_ptr<CShow> RenderCopy() const;
+  bool IsRenderCopy() const { return renderCopy_; }
+  // Whether frames show a background movie, which is read in frame order by the one reader.
+  bool ShowsBackgroundMovie() const;
+
   // Defaults; leaves maxFrame, aspectRatio, fieldSwap, the clipboard, the renderer and currentState.
   void Reset();
   void GetKeyFrame(int index, KeyFrame& destination) const;
@@ -217,6 +227,7 @@ public:
   int undoCount = 0;
   int redoCount = 0;
   // 4. evaluated state; values and currentValues lie together as the file stores them
+  int32_t evaluatedFrame = 0; // the frame the last GoToFrame evaluated
   KeyFrame currentState;
   float values[kTableSets][kTableLabels] = {};
   float currentValues[kTableLabels] = {};
@@ -228,8 +239,11 @@ public:
   CGLRenderer* renderer = nullptr;
 
 private:
-  // Evaluates every channel at frame (already clamped; gCurrentFrame already set).
+  // Evaluates every channel at frame (already clamped; gCurrentFrame already set but on a render
+  // copy).
   void Evaluate(double frame, bool redraw);
+
+  bool renderCopy_ = false;
 };
 
 constexpr long kShowHeaderBytes = 5917;

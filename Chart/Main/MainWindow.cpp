@@ -9,6 +9,7 @@
 #include "../../Common/Utilities/TextUtils.h"
 #include "../Producer/MakeMovieCommand.h"
 #include "Panes.h"
+#include "Version.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <cerrno>
@@ -310,7 +311,7 @@ void CMainWindow::Command(uint32_t id) {
     break;
   }
   case kCmdHelp: ShowHelp(this, "Chart.hlp"); break;
-  case kCmdAbout: ShowMessage("Kelvoworks Plotvane, version 1.4a"); break;
+  case kCmdAbout: ShowMessage("Kelvoworks Plotvane, version " PV_VERSION); break;
   case kCmdFieldOrder:
     if (gShow) {
       gShow->fieldSwap = !gShow->fieldSwap;
@@ -494,27 +495,32 @@ void CMainWindow::LoadShow() {
   FileSpec chosen;
   FileSpec folder;
   InitialFolder(folder);
-  if (OpenFileDialog(this, chosen, kShowFilter, ".pvn", &folder)) {
-    RememberFolder(chosen);
-    switch (gShow->LoadShow(chosen, true)) {
-    case CShow::LoadResult::kLoaded:
-      SetShowTitle(&gShow->showFile);
-      // The load drew the frame before it opened the show's background; draw it again so
-      // the preview shows the picture the show holds.
-      if (CWindow* scene = gPaneHooks ? gPaneHooks->SceneWindow() : nullptr)
-        scene->Draw();
-      break;
-    case CShow::LoadResult::kNotAShow:
-      // Nothing was read: the open show, its file and its title stay as they were.
-      ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
-      break;
-    case CShow::LoadResult::kCannotOpen:
-      // Nothing was read: the show, its file and its title stay as they were.
-      ShowMessage((std::string(chosen.name) + " could not be opened.").c_str());
-      break;
-    }
-  }
+  if (OpenFileDialog(this, chosen, kShowFilter, ".pvn", &folder))
+    OpenShow(chosen);
   Draw();
+}
+
+void CMainWindow::OpenShow(const FileSpec& chosen) {
+  if (!gShow)
+    return;
+  RememberFolder(chosen);
+  switch (gShow->LoadShow(chosen, true)) {
+  case CShow::LoadResult::kLoaded:
+    SetShowTitle(&gShow->showFile);
+    // The load drew the frame before it opened the show's background; draw it again so
+    // the preview shows the picture the show holds.
+    if (CWindow* scene = gPaneHooks ? gPaneHooks->SceneWindow() : nullptr)
+      scene->Draw();
+    break;
+  case CShow::LoadResult::kNotAShow:
+    // Nothing was read: the open show, its file and its title stay as they were.
+    ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
+    break;
+  case CShow::LoadResult::kCannotOpen:
+    // Nothing was read: the show, its file and its title stay as they were.
+    ShowMessage((std::string(chosen.name) + " could not be opened.").c_str());
+    break;
+  }
 }
 
 void CMainWindow::LoadBackground() {

@@ -58,6 +58,10 @@ public:
   void Command(uint32_t id);
   bool SaveShow();
   void LoadShow();
+  // Load Show without its save question and dialog: reads the file into a reset show and
+  // names the show after it, or says why it could not (the show is then a default one or, when
+  // nothing could be read, as it was).
+  void OpenShow(const FileSpec& chosen);
   void NewShow();
   void QuickSave();
   void LoadBackground();

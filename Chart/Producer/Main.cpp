@@ -1,10 +1,15 @@
-// The desktop program: no arguments are read; the settings file is its only configuration.
+// The desktop program. The command line names at most a show to open (or asks for --help or
+// --version, answered without a display); the settings file is its only other configuration.
 #include "Startup.h"
 
 #include <csignal>
+#include <iostream>
 
-int main() {
+int main(int argc, char** argv) {
+  const ProgramArgs args = ParseProgramArgs(argc, argv, std::cout, std::cerr);
+  if (args.exitNow)
+    return args.status;
   // Past a file-size limit a save or a movie fails like a full disk instead of killing the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  return RunProgram();
+  return RunProgram(args.showPath.empty() ? nullptr : args.showPath.c_str());
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 StretchDibHook gStretchHook = nullptr;
@@ -68,6 +69,21 @@ bool CDib::Create(int width, int height, int bitsPerPixel) {
     const auto level = static_cast<uint8_t>(k);
     palette[k] = PaletteEntry{level, level, level, 0};
   }
+  return true;
+}
+
+void CDib::Swap(CDib& other) noexcept {
+  std::swap(header_, other.header_);
+  std::swap(pixels_, other.pixels_);
+}
+
+bool CDib::CopyFrom(const CDib& source) {
+  if (&source == this)
+    return true;
+  if (!source.header_ || !source.pixels_ || !Create(source.Width(), source.Height(), source.BitsPerPixel()) || !pixels_)
+    return false;
+  std::memcpy(header_, source.header_, source.HeaderBytes());
+  std::memcpy(pixels_, source.pixels_, static_cast<size_t>(RowLength()) * static_cast<size_t>(Height()));
   return true;
 }
 

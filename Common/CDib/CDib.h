@@ -84,6 +84,11 @@ public:
   void GetRow(int i, void* destination, int maximum) const;
   void FlipVertical();
   void SwapRedBlue();
+  // Trades header and pixels with other: a finished frame changes hands without a copy.
+  void Swap(CDib& other) noexcept;
+  // Makes this image the same size and depth as source and copies its palette and pixels;
+  // false (this image as Create left it) when source has no pixels or memory runs out.
+  bool CopyFrom(const CDib& source);
 
   // The header followed by the palette (HeaderBytes long); null before the first Create.
   const BitmapInfoHeader* Header() const { return header_; }

@@ -21,6 +21,7 @@ const char* ApplicationName();
 int ApplicationIconId();
 
 // Full path of a resource file such as "bitmaps/113.png", found in the installed resources
-// folder (share/plotvane/resources beside the program), or else in the source tree.
+// folder (share/plotvane/resources beside the program's bin folder), or else, for a program
+// still in its build tree, in the source tree.
 // Writes into out (capacity bytes); false when the file is nowhere.
 bool FindResource(const char* relativePath, char* out, int capacity);

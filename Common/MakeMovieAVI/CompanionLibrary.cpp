@@ -25,14 +25,28 @@ std::string CompanionFolder() {
   return path;
 }
 
+std::vector<std::string> CompanionFolders() {
+  std::vector<std::string> folders;
+  const std::string own = CompanionFolder();
+  if (own.empty())
+    return folders;
+  folders.push_back(own);
+  // An installed program lives in <prefix>/bin and its companions in <prefix>/lib/plotvane.
+  const size_t slash = own.rfind('/');
+  if (gFolderOverride.empty() && slash != std::string::npos && own.compare(slash, std::string::npos, "/bin") == 0)
+    folders.push_back(own.substr(0, slash) + "/lib/plotvane");
+  return folders;
+}
+
 bool CCompanionLibrary::Load(const char* fileName) {
   Release();
   if (!fileName || !*fileName || std::strchr(fileName, '/'))
     return false;
-  const std::string folder = CompanionFolder();
-  if (!folder.empty()) {
+  for (const std::string& folder : CompanionFolders()) {
     const std::string inFolder = folder + "/" + fileName;
     handle_ = dlopen(inFolder.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_)
+      break;
   }
   // A bare name makes the loader search the system's library path, which excludes the
   // current folder.

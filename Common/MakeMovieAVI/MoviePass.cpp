@@ -7,6 +7,14 @@ long MovieFrameCount(int start, int end, int hold, bool reverse) {
   return reverse ? 2 * pass : pass;
 }
 
+void MoviePassRenders(int from, int to, int hold, int& first, int& count, int& step) {
+  first = from;
+  step = to >= from ? 1 : -1;
+  count = std::abs(to - from);
+  if (count == 0 && hold > 0)
+    count = 1;
+}
+
 namespace {
 
 void Fail(MoviePassResult& result, int frame, bool inRendering) {

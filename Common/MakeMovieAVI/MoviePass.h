@@ -35,4 +35,8 @@ struct MoviePassResult {
 // doubled with the reversed pass.
 long MovieFrameCount(int start, int end, int hold, bool reverse);
 
+// The frames RunMoviePass renders, in order: count frames first, first + step, ... (the frame
+// loop, or the start frame alone for a pass whose tail hold is all it writes).
+void MoviePassRenders(int from, int to, int hold, int& first, int& count, int& step);
+
 MoviePassResult RunMoviePass(int from, int to, int hold, CMoviePassSteps& steps);

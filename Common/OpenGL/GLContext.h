@@ -8,3 +8,6 @@ void* OpenGLContextCreate();
 bool OpenGLContextMakeCurrent(void* context);
 // Deletes a context made by OpenGLContextCreate; null does nothing.
 void OpenGLContextDestroy(void* context);
+// Releases what the window system keeps for the calling thread; call it last on a thread that
+// made contexts and is about to end.
+void OpenGLThreadEnd();

@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -34,6 +35,11 @@ constexpr double kEmboldenEm = 1.0 / 24; // extra stroke width of a bold made fr
 // Underline bar of a face that gives none, in em units.
 constexpr double kUnderlineTopEm = -0.075;
 constexpr double kUnderlineThicknessEm = 0.07;
+
+// fontconfig's default configuration is shared by the whole process: renderers on several
+// threads start it and match typefaces one at a time. Each renderer has a FreeType library of
+// its own, so loading outlines needs no lock.
+std::mutex gFontconfig;
 
 struct OutlinePoint {
   double x = 0, y = 0;
@@ -170,6 +176,7 @@ struct OutlineFaces::Impl {
   Impl() {
     if (FT_Init_FreeType(&library) != 0)
       library = nullptr;
+    const std::lock_guard<std::mutex> lock(gFontconfig);
     fontconfigReady = FcInit() == FcTrue;
   }
   ~Impl() {
@@ -182,6 +189,7 @@ struct OutlineFaces::Impl {
   bool Match(const std::string& name, int style, std::string& file, int& index, bool& slanted, bool& thin) {
     if (!fontconfigReady)
       return false;
+    const std::lock_guard<std::mutex> lock(gFontconfig);
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
       return false;

@@ -42,6 +42,8 @@ CGLRenderer::~CGLRenderer() {
   DropContext();
 }
 
+void CGLRenderer::ReleaseThread() { OpenGLThreadEnd(); }
+
 bool CGLRenderer::AttachWindow(GLPresentTarget* window) {
   if (!ready)
     return false;
@@ -321,7 +323,10 @@ void CGLRenderer::Accumulate(int step, int passCount) {
   }
   case kAccumulateFinish:
     if (sized) {
-      DrawRgbaOverViewport(accumulation_.data(), w, h);
+      // A frame that is only read back is read from the sum itself; drawing the average over
+      // the viewport is for frames that are shown or drawn on.
+      if (!readBackOnly_)
+        DrawRgbaOverViewport(accumulation_.data(), w, h);
       averageShown_ = true;
     }
     break;

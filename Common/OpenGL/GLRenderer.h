@@ -59,6 +59,9 @@ public:
   CGLRenderer& operator=(const CGLRenderer&) = delete;
 
   bool IsReady() const { return ready; }
+  // Several renderers may draw at once, each made, used and deleted on one thread of its own.
+  // A thread that made renderers calls this last, after deleting them.
+  static void ReleaseThread();
   // Where Present(true) hands frames from now on (null: nowhere), and back from off-screen
   // drawing to the window's viewport. The context, its textures and glyph sets are kept.
   bool AttachWindow(GLPresentTarget* window);
@@ -89,6 +92,9 @@ public:
   // and a background picture makes the frame opaque. Off, every pixel is drawn as it always was.
   void SetAlphaOutput(bool on);
   bool AlphaOutput() const { return alphaOutput_; }
+  // While on, an anti-aliased frame is kept for ReadFrame and Present alone, not drawn back into
+  // the framebuffer; for a renderer whose frames are only read (movie frames). Off by default.
+  void SetReadBackOnly(bool on) { readBackOnly_ = on; }
   // Pixel memory of a 24-bit off-screen surface, or null.
   uint8_t* BeginOffscreen(int width, int height, int bitsPerPixel, CDib& image);
   void Present(bool swap);
@@ -180,7 +186,8 @@ private:
   // With alpha output, the alpha of every pass summed exactly, so full coverage stays 255.
   std::vector<uint16_t> alphaSum_;
   bool alphaOutput_ = false;
-  bool averageShown_ = false;   // the framebuffer holds the sum as Accumulate's finish drew it
+  bool averageShown_ = false;   // the frame is the sum as Accumulate's finish left it
+  bool readBackOnly_ = false;   // Accumulate's finish leaves the sum undrawn
   int passShareCount_ = 0;      // the pass count passMultiplier_ was found for; 0 none
   uint32_t passMultiplier_ = 0; // (b * m) >> 16 is trunc(b / passes) and sums as the floats do; 0 none
   bool offscreen_ = false;      // Present copies the frame into offscreenImage_

@@ -43,6 +43,8 @@ void EnsureApplication() {
     // Lives for the rest of the process: tests start and end the layer many times.
     new QApplication(gArgc, gArgv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Desktops find the program's icon and name through its desktop entry, plotvane.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("plotvane"));
     // The toolkit has set the C library to the user's locale; numbers in labels, settings and
     // files are written and read with a decimal point whatever that locale is.
     std::setlocale(LC_NUMERIC, "C");
@@ -88,8 +90,12 @@ bool FindResource(const char* relativePath, char* out, int capacity) {
     QString exe = QCoreApplication::applicationDirPath();
     roots << exe + QStringLiteral("/../share/plotvane/resources") << exe + QStringLiteral("/resources");
   }
-#ifdef PV_RESOURCE_DIR
-  roots << QStringLiteral(PV_RESOURCE_DIR);
+#if defined(PV_RESOURCE_DIR) && defined(PV_BUILD_DIR)
+  // Only a program still in its build tree falls back to the source tree: an installed one
+  // uses its own copy or nothing.
+  if (QCoreApplication::instance() &&
+      QDir::cleanPath(QCoreApplication::applicationDirPath()).startsWith(QStringLiteral(PV_BUILD_DIR "/")))
+    roots << QStringLiteral(PV_RESOURCE_DIR);
 #endif
   for (const QString& root : roots) {
     QFileInfo info(root + QLatin1Char('/') + QString::fromUtf8(relativePath));

@@ -201,6 +201,9 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     {{"render", show, TempPath("a.mov"), "--codec", "MJPG"}, 1, "not a compressor of this kind"},
     {{"render", show, TempPath("a.dps"), "--codec", "MJPG"}, 1, "only AVI and QuickTime"},
     {{"render", show, TempPath("a.avi"), "--rate", "3000"}, 1, "--rate"},
+    {{"render", show, TempPath("a.avi"), "--jobs", "0"}, 1, "--jobs: '0' is not a whole number from 1 to 8"},
+    {{"render", show, TempPath("a.avi"), "--jobs", "9"}, 1, "--jobs"},
+    {{"render", show, TempPath("a.avi"), "--jobs", "two"}, 1, "--jobs"},
     {{"render", show, existing}, 2, "already exists"},
     {{"render", show, TempPath("no-folder/a.avi")}, 2, "cannot write: the file cannot be created"},
     {{"render", show, TempPath("a.avi"), "--size", "63x48", "--codec", "H264"}, 2, "cannot take this frame size"},
@@ -219,20 +222,63 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
 }
 
 TEST_F(Render, AFrameThatCannotBeWrittenFailsTheRenderAndNamesTheFrame) {
-  // A file size limit makes the disk refuse the movie part-way, as a full disk would.
+  // A file size limit makes the disk refuse the movie part-way, as a full disk would. With
+  // several renderers the frames rendered ahead of the failed one are thrown away.
   const std::string show = MakeShow(20);
-  const std::string movie = TempPath("full.avi");
-  Result r;
-  {
-    const FileSizeLimit limit(60000); // room for the header and a few 9,216-byte frames
-    r = Run({"render", show, movie, "--size", "64x48"});
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const std::string movie = TempPath("full.avi");
+    Result r;
+    {
+      const FileSizeLimit limit(60000); // room for the header and a few 9,216-byte frames
+      r = Run({"render", show, movie, "--size", "64x48", "--jobs", jobs});
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("could not be written: writing the file failed"), std::string::npos) << r.err;
+    // The headers (with the video properties) and five frames fit; the sixth does not.
+    EXPECT_NE(r.err.find("frame 5 (00:00:00:05, movie frame 5)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << "no success line";
+    EXPECT_FALSE(FileExists(movie)) << "the broken movie is removed";
   }
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("could not be written: writing the file failed"), std::string::npos) << r.err;
-  // The headers (with the video properties) and five frames fit; the sixth does not.
-  EXPECT_NE(r.err.find("frame 5 (00:00:00:05, movie frame 5)"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "") << "no success line";
-  EXPECT_FALSE(FileExists(movie)) << "the broken movie is removed";
+}
+
+TEST_F(Render, SeveralRenderersMakeTheMovieOneRendererMakes) {
+  // Lossless frames, holds and the reversed pass, whole frames and fields with alpha: the
+  // decoded movies are the same bytes whatever the number of renderers.
+  const std::string show = MakeShow(9);
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+  } kinds[] = {{"whole frames", {}}, {"fields with alpha", {"--fields", "--alpha"}}};
+  for (const auto& kind : kinds) {
+    std::string one;
+    std::string oneAlpha;
+    for (const char* jobs : {"1", "3", "8"}) {
+      SCOPED_TRACE(std::string(kind.what) + ", --jobs " + jobs);
+      const std::string movie = TempPath(std::string("jobs-") + jobs + ".avi");
+      std::vector<std::string> args = {"render", show,     movie,  "--size", "96x72", "--hold", "2",
+                                       "--reverse", "--codec", "FFV1", "--jobs", jobs, "--force"};
+      args.insert(args.end(), kind.options.begin(), kind.options.end());
+      const Result r = Run(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, movie + ": 26 frames of 96x72\n");
+      const std::string frames = DecodeBgr(movie);
+      const std::string alpha = kind.options.empty() ? std::string() : DecodeAlpha(movie);
+      ASSERT_EQ(frames.size(), 26u * 96 * 72 * 3);
+      if (one.empty()) {
+        one = frames;
+        oneAlpha = alpha;
+      } else {
+        EXPECT_TRUE(frames == one) << "the frames differ from those of one renderer";
+        EXPECT_TRUE(alpha == oneAlpha) << "the alpha differs from that of one renderer";
+      }
+    }
+    if (kind.options.empty()) {
+      const std::vector<int> order =
+          Order({{0, 0}, {0, 0}, {0, 8}, {8, 8}, {8, 8}, {9, 9}, {9, 9}, {9, 1}, {1, 1}, {1, 1}});
+      EXPECT_TRUE(one == RenderedFrames(show, order, 96, 72));
+    }
+  }
 }
 
 TEST_F(Render, ABackgroundMovieShowsBehindTheChart) {
@@ -252,8 +298,12 @@ TEST_F(Render, ABackgroundMovieShowsBehindTheChart) {
 
   const std::string show = MakeShow(3, background);
   const std::string movie = TempPath("over.avi");
-  const Result r = Run({"render", show, movie, "--size", "64x48"});
+  // The background movie is read in frame order: one renderer makes the frames, and asked for
+  // several the tool says so.
+  const Result r = Run({"render", show, movie, "--size", "64x48", "--jobs", "4"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(movie + ": the background movie is read frame by frame in order"), std::string::npos)
+      << r.err;
   const std::string frames = DecodeBgr(movie);
   const size_t frameBytes = 64 * 48 * 3;
   ASSERT_EQ(frames.size(), 3 * frameBytes);
@@ -290,9 +340,14 @@ TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
   const std::string tool = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
   ASSERT_TRUE(FileExists(tool));
   const std::string show = MakeShow(4);
-  for (const char* name : {"stopped.avi", "stopped.mov"}) {
-    SCOPED_TRACE(name);
+  const struct {
+    const char* name;
+    const char* jobs;
+  } cases[] = {{"stopped.avi", "1"}, {"stopped.mov", "1"}, {"stopped.avi", "4"}, {"stopped.mov", "4"}};
+  for (const auto& [name, jobs] : cases) {
+    SCOPED_TRACE(std::string(name) + " --jobs " + jobs);
     const std::string movie = TempPath(name);
+    fs::remove(movie);
     const std::string errPath = TempPath("stopped-err.txt");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -301,7 +356,7 @@ TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
       if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
         _exit(99);
       execl(tool.c_str(), tool.c_str(), "render", show.c_str(), movie.c_str(), "--size", "64x48", "--end",
-            "09:00:00", static_cast<char*>(nullptr));
+            "09:00:00", "--jobs", jobs, static_cast<char*>(nullptr));
       _exit(98);
     }
     // Once a few frames are on disk the user presses Ctrl+C (the deadline only keeps a broken

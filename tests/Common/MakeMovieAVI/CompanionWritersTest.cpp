@@ -58,6 +58,11 @@ TEST_F(CompanionWriters, CompanionFolderIsTheExecutablesOwnByDefault) {
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   const std::string exe = self;
   EXPECT_EQ(CompanionFolder(), exe.substr(0, exe.rfind('/')));
+  // Outside a bin folder (the build tree) the program's folder is the only one of its own.
+  EXPECT_EQ(CompanionFolders(), std::vector<std::string>{CompanionFolder()});
+  SetCompanionFolder("/opt/standins/bin");
+  EXPECT_EQ(CompanionFolders(), std::vector<std::string>{"/opt/standins/bin"}) << "a test's folder stands alone";
+  SetCompanionFolder("");
   CCompanionLibrary library;
   EXPECT_FALSE(library.Load("./MsMjpgEnc.so")) << "a name with a folder in it is refused";
 }

@@ -143,3 +143,23 @@ TEST(MoviePass, AFailedWriteOrRenderEndsThePassAndNamesTheFrame) {
     EXPECT_EQ(steps.written, (std::vector<int>{0, 1}));
   }
 }
+
+TEST(MoviePass, RendersTheFramesMoviePassRendersSays) {
+  // The renderers working ahead make exactly these frames, so they must be the pass's own.
+  struct Case {
+    int from, to, hold;
+  };
+  for (const Case& c : {Case{0, 5, 0}, Case{0, 5, 3}, Case{30, 20, 2}, Case{7, 7, 4}, Case{7, 7, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " hold " << c.hold);
+    RecordingSteps steps;
+    RunMoviePass(c.from, c.to, c.hold, steps);
+    int first = 0;
+    int count = 0;
+    int step = 0;
+    MoviePassRenders(c.from, c.to, c.hold, first, count, step);
+    std::vector<int> expected;
+    for (int i = 0; i < count; ++i)
+      expected.push_back(first + i * step);
+    EXPECT_EQ(steps.rendered, expected);
+  }
+}

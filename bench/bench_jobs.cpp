@@ -1,0 +1,199 @@
+// Movies made on several renderers at once against one renderer: for each kind of movie the
+// frames per second of rendering alone (no file), of the writer alone (frames rendered before,
+// fed to it as fast as it takes them) and of the whole movie, with --jobs 1 and with the
+// default number of renderers; speedup is default over one. A movie should take about as long
+// as the slower of rendering and writing, not their sum. PeakMemory runs plotvane-cli as a
+// child and reports its peak resident memory.
+#include "Chart/Batch/BatchRenderer.h"
+#include "Chart/Batch/BatchSupport.h"
+#include "Chart/Batch/RenderCommand.h"
+#include "Chart/Doc/MovieRenderers.h"
+#include "Chart/Doc/Show.h"
+#include "Common/CrossPlatform/Prefs.h"
+#include "Common/MakeMovieAVI/MovieWriter.h"
+#include "Common/OpenGL/GLRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string kFolder = std::string(PV_SOURCE_DIR) + "/build/bench-jobs";
+
+struct MovieKindCase {
+  const char* name;
+  int width;
+  int height;
+  int antiAliasing;
+  const char* file;  // in kFolder
+  const char* codec; // "" full frames
+  int frames;
+};
+
+const MovieKindCase kCases[] = {
+    {"avi_1080_aa100", 1920, 1080, 100, "movie.avi", "", 100},
+    {"prores_hq_1080_aa100", 1920, 1080, 100, "movie.mov", "apch", 100},
+    {"h264_486_aa0", 720, 486, 0, "movie.mov", "avc1", 300},
+};
+
+// The sample show, turning and moving over 300 frames, with its renderer.
+BatchShow& MovingShow() {
+  static BatchShow* show = [] {
+    setenv("XDG_CONFIG_HOME", kFolder.c_str(), 1);
+    std::filesystem::create_directories(kFolder);
+    LoadPrefs();
+    auto* made = new BatchShow;
+    std::ostringstream err;
+    int status = 0;
+    std::string error;
+    if (!made->Load(std::string(PV_SOURCE_DIR) + "/examples/sample.pvn", err, status) ||
+        !AttachBatchRenderer(**made, 720, 486, error)) {
+      std::cerr << err.str() << error << "\n";
+      std::exit(1);
+    }
+    CShow& s = **made;
+    s.keyFrames[1] = s.keyFrames[0];
+    s.keyFrames[1].frame = 300;
+    s.keyFrames[1].spin = 120;
+    s.keyFrames[1].tilt = 30;
+    s.keyFrames[1].x = 0.2f;
+    s.keyFrameCount = 2;
+    return made;
+  }();
+  return *show;
+}
+
+// Seconds for the case's movie (into nowhere when toFile is false) with jobs renderers.
+double MakeMovie(const MovieKindCase& c, bool toFile, int jobs) {
+  CShow& show = *MovingShow();
+  show.settings.antiAliasing = c.antiAliasing;
+  RenderJob job;
+  job.width = c.width;
+  job.height = c.height;
+  job.end = c.frames;
+  job.jobs = jobs;
+  std::snprintf(job.compressor.code, sizeof job.compressor.code, "%s", c.codec);
+  if (toFile)
+    job.path = kFolder + "/" + c.file;
+  std::ostringstream err;
+  const auto started = std::chrono::steady_clock::now();
+  const int status = RenderMovieFile(show, job, err);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (status != 0) {
+    std::cerr << err.str();
+    std::exit(1);
+  }
+  if (toFile)
+    std::remove(job.path.c_str());
+  return seconds;
+}
+
+// Seconds for the writer alone to take the case's frames: ten rendered frames, in turn.
+double WriteOnly(const MovieKindCase& c) {
+  CShow& show = *MovingShow();
+  show.settings.antiAliasing = c.antiAliasing;
+  show.renderer->SetViewAndProjection(c.width, c.height, 0, 0);
+  std::vector<std::unique_ptr<CDib>> frames;
+  for (int i = 0; i < 10; ++i) {
+    frames.push_back(std::make_unique<CDib>(c.width, c.height, 24));
+    show.RenderFrame(i * c.frames / 10, frames.back().get());
+  }
+  const std::string path = kFolder + "/" + c.file;
+  FileSpec spec;
+  spec.SetPath(path.c_str());
+  MovieCompressor compressor;
+  std::snprintf(compressor.code, sizeof compressor.code, "%s", c.codec);
+  const auto started = std::chrono::steady_clock::now();
+  bool ok = OpenMovie(spec, *frames[0], 29.97f, 100, c.frames, compressor);
+  for (int i = 0; i < c.frames && ok; ++i)
+    ok = AddFrame(*frames[static_cast<size_t>(i * 10 / c.frames)]);
+  ok = CloseMovie() && ok;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::remove(path.c_str());
+  if (!ok) {
+    std::cerr << "the writer failed\n";
+    std::exit(1);
+  }
+  return seconds;
+}
+
+void Throughput(benchmark::State& state) {
+  const MovieKindCase& c = kCases[state.range(0)];
+  const int jobs = DefaultMovieJobs();
+  state.SetLabel(std::string(c.name) + ", default jobs " + std::to_string(jobs));
+  MakeMovie(c, false, jobs); // start the renderers' shaders and typefaces once
+  double render1 = 0, renderN = 0, write = 0, movie1 = 0, movieN = 0;
+  for (auto _ : state) {
+    render1 += MakeMovie(c, false, 1);
+    renderN += MakeMovie(c, false, jobs);
+    write += WriteOnly(c);
+    movie1 += MakeMovie(c, true, 1);
+    movieN += MakeMovie(c, true, jobs);
+  }
+  const double n = static_cast<double>(c.frames) * static_cast<double>(state.iterations());
+  state.counters["render_fps_1"] = n / render1;
+  state.counters["render_fps_N"] = n / renderN;
+  state.counters["write_fps"] = n / write;
+  state.counters["movie_fps_1"] = n / movie1;
+  state.counters["movie_fps_N"] = n / movieN;
+  state.counters["speedup"] = movie1 / movieN;
+}
+BENCHMARK(Throughput)->ArgName("avi1080_prores1080_h264_486")->DenseRange(0, 2)->Unit(benchmark::kSecond)
+  ->Iterations(1);
+
+// Peak resident memory of plotvane-cli making a movie, in MB.
+double ChildPeakMegabytes(const std::vector<std::string>& args) {
+  const std::string tool = std::string(PV_SOURCE_DIR) + "/build/Chart/Batch/plotvane-cli";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (!std::freopen("/dev/null", "w", stdout))
+      _exit(99);
+    execv(tool.c_str(), argv.data());
+    _exit(98);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void PeakMemory(benchmark::State& state) {
+  const std::string show = kFolder + "/moving.pvn";
+  FileSpec spec;
+  spec.SetPath(show.c_str());
+  MovingShow()->settings.antiAliasing = 100;
+  MovingShow()->SaveShowFile(spec);
+  const std::string movie = kFolder + "/memory.avi";
+  double hd = 0, large = 0;
+  for (auto _ : state) {
+    hd = ChildPeakMegabytes({"render", show, movie, "--size", "1920x1080", "--end", "00:00:40", "--jobs", "8",
+                             "--force"});
+    large = ChildPeakMegabytes({"render", show, movie, "--size", "4096x4096", "--end", "00:00:01", "--jobs", "1",
+                                "--force"});
+  }
+  std::remove(movie.c_str());
+  state.counters["jobs8_1080_aa100_MB"] = hd;
+  state.counters["jobs1_4096_frame_MB"] = large;
+}
+BENCHMARK(PeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
