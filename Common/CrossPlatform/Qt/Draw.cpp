@@ -9,6 +9,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -97,13 +99,28 @@ void Line1(DrawSurface* s, int x1, int y1, int x2, int y2, QRgb rgb, int style, 
   }
 }
 
-struct SurfacePainter {
+// The painter on the surface drawn on last. Starting a painter costs more than most of the
+// shapes drawn with it, and panes draw dozens of them a frame, so one painter serves every shape
+// on a surface until another surface is drawn on or the surface or its image goes.
+struct LivePainter {
   QPainter painter;
-  explicit SurfacePainter(DrawSurface* s) : painter(s->image) {
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.translate(-s->origin);
-  }
+  const DrawSurface* surface = nullptr;
+  const QImage* image = nullptr;
+  QPoint origin;
 };
+LivePainter& Live() {
+  // Never destroyed: it is ended long before exit, and no image outlives the program's end.
+  static auto* live = new LivePainter;
+  return *live;
+}
+
+void EndLivePainter() {
+  LivePainter& live = Live();
+  if (live.painter.isActive())
+    live.painter.end();
+  live.surface = nullptr;
+  live.image = nullptr;
+}
 
 QPen PenOf(PackedColour colour, int width, int style) {
   QPen pen(ToQColor(colour));
@@ -133,9 +150,9 @@ void Polyline(PackedColour colour, const QPoint* points, int count, int width, i
       Line1(gSurface, points[i].x(), points[i].y(), points[i + 1].x(), points[i + 1].y(), rgb, style, step, false);
     return;
   }
-  SurfacePainter sp(gSurface);
-  sp.painter.setPen(PenOf(colour, width, style));
-  sp.painter.drawPolyline(points, count);
+  QPainter& painter = SurfacePainter(gSurface);
+  painter.setPen(PenOf(colour, width, style));
+  painter.drawPolyline(points, count);
 }
 
 QRect ToQRect(const Rect& r) {
@@ -143,6 +160,31 @@ QRect ToQRect(const Rect& r) {
                QSize(std::abs(r.right - r.left), std::abs(r.bottom - r.top)));
 }
 } // namespace
+
+QPainter& SurfacePainter(DrawSurface* s) {
+  LivePainter& live = Live();
+  if (live.surface != s || live.image != s->image || !live.painter.isActive()) {
+    EndLivePainter();
+    live.painter.begin(s->image);
+    live.painter.setRenderHint(QPainter::Antialiasing, false);
+    live.painter.setRenderHint(QPainter::TextAntialiasing, false);
+    live.surface = s;
+    live.image = s->image;
+    live.origin = s->origin;
+    live.painter.translate(-s->origin);
+  } else if (live.origin != s->origin) {
+    live.origin = s->origin;
+    live.painter.setWorldTransform(QTransform::fromTranslate(-s->origin.x(), -s->origin.y()));
+  }
+  if (live.painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    live.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return live.painter;
+}
+
+void EndPainterOn(const QImage* image) {
+  if (image && Live().image == image)
+    EndLivePainter();
+}
 
 void SetDrawSurface(DrawSurface* surface) { gSurface = surface; }
 DrawSurface* GetDrawSurface() { return gSurface; }
@@ -167,6 +209,8 @@ void DeleteImageSurface(DrawSurface* surface) {
     return;
   if (gSurface == surface)
     gSurface = nullptr;
+  if (Live().surface == surface)
+    EndLivePainter();
   if (surface->ownsImage)
     delete surface->image;
   delete surface;
@@ -205,6 +249,8 @@ void CWindow::ReleaseDC(DrawSurface* surface) {
   // The current surface would dangle; drawing after the release then does nothing.
   if (gSurface == surface)
     gSurface = nullptr;
+  if (Live().surface == surface)
+    EndLivePainter();
   if (surface->window) {
     --surface->window->heldSurfaces;
     if (surface->window->client) {
@@ -239,8 +285,8 @@ void FillRect(PackedColour colour, const Rect& rect) {
   QRect r = ToQRect(rect);
   if (r.isEmpty())
     return;
-  SurfacePainter sp(gSurface);
-  sp.painter.fillRect(r, ToQColor(colour));
+  QPainter& painter = SurfacePainter(gSurface);
+  painter.fillRect(r, ToQColor(colour));
 }
 
 void StrokeLine(PackedColour colour, const Rect& rect, int penWidth, int penStyle) {
@@ -253,18 +299,64 @@ void StrokeLine(PackedColour colour, int x1, int y1, int x2, int y2, int penWidt
 }
 
 namespace {
-// A curved shape drawn through QPainter in rect; nothing without a surface or when rect is
-// under 2 pixels either way. draw gets the painter, with pen and brush set, and the rectangle.
-template <typename DrawShape> void PaintCurve(const Rect& rect, const QPen& pen, const QBrush& brush, DrawShape draw) {
+// Which curve, its size and pen: a curve's pixels depend on nothing else, so each is drawn
+// once on a scratch image and its pixels set directly afterwards.
+struct CurveKey {
+  int kind;
+  int width;
+  int height;
+  int corner;
+  int penWidth;
+  int penStyle;
+  bool operator==(const CurveKey&) const = default;
+};
+struct CurveKeyHash {
+  size_t operator()(const CurveKey& k) const {
+    size_t h = 0;
+    for (int v : {k.kind, k.width, k.height, k.corner, k.penWidth, k.penStyle})
+      h = h * 1000003u ^ static_cast<size_t>(v);
+    return h;
+  }
+};
+enum CurveKind { kFrameRounded, kFillRounded, kFrameOval, kFillOval };
+
+// A curved shape in rect; nothing without a surface or when rect is under 2 pixels either way.
+// draw draws it through the painter it gets, with pen and brush set, in the rectangle.
+template <typename DrawShape> void PaintCurve(CurveKey key, PackedColour colour, const Rect& rect, DrawShape draw) {
   if (!Ready())
     return;
   const QRect r = ToQRect(rect);
   if (r.width() < 2 || r.height() < 2)
     return;
-  SurfacePainter sp(gSurface);
-  sp.painter.setPen(pen);
-  sp.painter.setBrush(brush);
-  draw(sp.painter, r);
+  const bool filled = key.kind == kFillRounded || key.kind == kFillOval;
+  if (key.penStyle != kPenSolid) {
+    // A dashed outline's dashes fall differently where it is moved, so it is drawn each time.
+    QPainter& painter = SurfacePainter(gSurface);
+    painter.setPen(PenOf(colour, key.penWidth, key.penStyle));
+    painter.setBrush(Qt::NoBrush);
+    draw(painter, r);
+    return;
+  }
+  key.width = r.width();
+  key.height = r.height();
+  static auto* known = new std::unordered_map<CurveKey, std::vector<PixelRun>, CurveKeyHash>;
+  auto found = known->find(key);
+  if (found == known->end()) {
+    if (known->size() >= 256)
+      known->clear();
+    const int margin = std::max(1, key.penWidth) + 2;
+    QImage scratch(r.width() + 2 * margin, r.height() + 2 * margin, QImage::Format_RGB32);
+    scratch.fill(Qt::black);
+    {
+      QPainter painter(&scratch);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setPen(filled ? QPen(Qt::white) : PenOf(0xFFFFFF, key.penWidth, key.penStyle));
+      painter.setBrush(filled ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+      draw(painter, QRect(margin, margin, r.width(), r.height()));
+    }
+    found = known->emplace(key, RunsOf(scratch, margin)).first;
+  }
+  SetRuns(gSurface, found->second, r.left(), r.top(), ToQColor(colour).rgb());
 }
 
 void DrawRounded(QPainter& painter, const QRect& r, int cornerSize) {
@@ -273,28 +365,63 @@ void DrawRounded(QPainter& painter, const QRect& r, int cornerSize) {
 }
 } // namespace
 
+std::vector<PixelRun> RunsOf(const QImage& scratch, int margin) {
+  std::vector<PixelRun> runs;
+  for (int y = 0; y < scratch.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    for (int x = 0; x < scratch.width();) {
+      if ((row[x] & 0xFFFFFF) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < scratch.width() && (row[x] & 0xFFFFFF) != 0)
+        ++x;
+      runs.push_back(PixelRun{start - margin, y - margin, x - start});
+    }
+  }
+  return runs;
+}
+
+void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb) {
+  QImage& image = *s->image;
+  const int dx = left - s->origin.x();
+  const int dy = top - s->origin.y();
+  for (const PixelRun& run : runs) {
+    const int y = run.y + dy;
+    if (y < 0 || y >= image.height())
+      continue;
+    const int x0 = std::max(0, run.x + dx);
+    const int x1 = std::min(image.width(), run.x + dx + run.length);
+    if (x0 >= x1)
+      continue;
+    QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::fill(out + x0, out + x1, rgb);
+  }
+}
+
 void FrameRoundRect(PackedColour colour, const Rect& rect, int cornerSize, int penWidth, int penStyle) {
   if (penStyle == kPenNull)
     return;
-  PaintCurve(rect, PenOf(colour, penWidth, penStyle), Qt::NoBrush,
+  PaintCurve({kFrameRounded, 0, 0, cornerSize, penWidth, penStyle}, colour, rect,
              [cornerSize](QPainter& p, const QRect& r) { DrawRounded(p, r, cornerSize); });
 }
 
 void FillRoundRect(PackedColour colour, const Rect& rect, int cornerSize) {
-  PaintCurve(rect, QPen(ToQColor(colour)), ToQColor(colour),
+  PaintCurve({kFillRounded, 0, 0, cornerSize, 1, kPenSolid}, colour, rect,
              [cornerSize](QPainter& p, const QRect& r) { DrawRounded(p, r, cornerSize); });
 }
 
 void FrameEllipse(PackedColour colour, const Rect& rect, int penWidth, int penStyle) {
   if (penStyle == kPenNull)
     return;
-  PaintCurve(rect, PenOf(colour, penWidth, penStyle), Qt::NoBrush, [](QPainter& p, const QRect& r) {
+  PaintCurve({kFrameOval, 0, 0, 0, penWidth, penStyle}, colour, rect, [](QPainter& p, const QRect& r) {
     p.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
   });
 }
 
 void FillEllipse(PackedColour colour, const Rect& rect) {
-  PaintCurve(rect, QPen(ToQColor(colour)), ToQColor(colour), [](QPainter& p, const QRect& r) {
+  PaintCurve({kFillOval, 0, 0, 0, 1, kPenSolid}, colour, rect, [](QPainter& p, const QRect& r) {
     p.drawEllipse(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
   });
 }
@@ -429,14 +556,14 @@ void DrawResourceBitmap(const Rect& rect, int bitmapId, int rasterOperation) {
   const QImage& image = ResourceImage(name);
   if (image.isNull())
     return;
-  SurfacePainter sp(gSurface);
+  QPainter& painter = SurfacePainter(gSurface);
   switch (rasterOperation) {
-  case 0x008800C6: sp.painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-  case 0x00EE0086: sp.painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-  case 0x00660046: sp.painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+  case 0x008800C6: painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+  case 0x00EE0086: painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+  case 0x00660046: painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
   default: break;
   }
-  sp.painter.drawImage(QPoint(rect.left, rect.top), image);
+  painter.drawImage(QPoint(rect.left, rect.top), image);
 }
 
 void StretchDibToSurface(const Rect& destination, const Rect& source, DrawSurface* surface, const CDib& image) {

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QMenuBar;
 class QScrollBar;
@@ -57,6 +58,7 @@ class PvClient : public QWidget {
   Q_OBJECT
 public:
   PvClient(PlatformWindow* handle, QWidget* parent);
+  ~PvClient() override;
   PlatformWindow* handle = nullptr;
   QImage backing;
   // Makes the backing image the client's size, keeping what it shows.
@@ -90,11 +92,35 @@ protected:
   bool focusNextPrevChild(bool next) override;
 };
 
+// A run of pixels along one row, from x for length pixels.
+struct PixelRun {
+  int x;
+  int y;
+  int length;
+};
+
+// The pixels a text sets when drawn in a font, relative to the top left of its box. Without
+// anti-aliasing and at whole pixels a text sets the same pixels wherever it is drawn, in
+// whatever colour, so they are found once and set directly afterwards.
+struct TextPixels {
+  std::vector<PixelRun> runs;
+};
+
+// The runs of pixels that are not black on scratch, relative to (margin, margin).
+std::vector<PixelRun> RunsOf(const QImage& scratch, int margin);
+// Sets the pixels of runs placed with their (0, 0) at (left, top) of s to rgb, within the image.
+void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb);
+
 struct UiFont {
   QFont font;
   // Widths of texts measured in this font, in pixels: panes draw the same labels every frame,
   // and measuring shapes the text anew each time.
   std::unordered_map<std::string, int> widths;
+  // What drawing a text sets, for the texts drawn most recently (shaping a text costs far more
+  // than setting its pixels).
+  std::unordered_map<std::string, TextPixels> pixels;
+  int ascent = 0; // in pixels; height is -1 until measured
+  int height = -1;
 };
 
 // A surface: an image to draw on, the drawing origin and the text state of one GetDC.
@@ -111,6 +137,14 @@ public:
   PackedColour backColour = 0xFFFFFF;
   int backMode = 2; // opaque
 };
+
+// The painter for drawing on surface s, its origin applied, composition reset; anti-aliasing
+// is off. It stays open for the next shape on the same surface; pen, brush and font are
+// whatever the last shape left, so each caller sets those it uses.
+class QPainter;
+QPainter& SurfacePainter(DrawSurface* s);
+// Ends the open painter if it draws on image: before the image is replaced or freed.
+void EndPainterOn(const QImage* image);
 
 // Windows-1252 at the boundary.
 QString FromCp1252(const char* text);

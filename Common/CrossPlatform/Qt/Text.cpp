@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,20 +20,44 @@ UiFont& DefaultFont() {
 }
 
 UiFont& UiFontOf(const DrawSurface* s) { return s && s->font ? *s->font : DefaultFont(); }
-const QFont& FontOf(const DrawSurface* s) { return UiFontOf(s).font; }
 
 constexpr size_t kMaxRememberedWidths = 512;
 
-int WidthOf(UiFont& font, const char* text, const QString& converted) {
+int WidthOf(UiFont& font, const char* text) {
   const auto known = font.widths.find(text);
   if (known != font.widths.end())
     return known->second;
   if (font.widths.size() >= kMaxRememberedWidths)
     font.widths.clear();
-  const int width = QFontMetrics(font.font).horizontalAdvance(converted);
+  const int width = QFontMetrics(font.font).horizontalAdvance(FromCp1252(text));
   font.widths.emplace(text, width);
   return width;
 }
+
+// The pixels text sets drawn with its box's top left at (0, 0), found by drawing it on a
+// scratch image with room on every side for glyphs that reach outside the box.
+const TextPixels& PixelsOf(UiFont& font, const char* text, int width) {
+  const auto known = font.pixels.find(text);
+  if (known != font.pixels.end())
+    return known->second;
+  if (font.pixels.size() >= kMaxRememberedWidths)
+    font.pixels.clear();
+  const QFontMetrics metrics(font.font);
+  const int margin = metrics.height();
+  QImage scratch(width + 2 * margin, metrics.height() + 2 * margin, QImage::Format_RGB32);
+  scratch.fill(Qt::black);
+  {
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font.font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(margin, margin + metrics.ascent()), FromCp1252(text));
+  }
+  TextPixels found{RunsOf(scratch, margin)};
+  return font.pixels.emplace(text, std::move(found)).first->second;
+}
+
 } // namespace
 
 FontHandle CreateUiFont(const char* name, int height, int styleBits) {
@@ -82,28 +107,25 @@ void SelectFont(FontHandle font, long backColour, int backMode) {
 int MeasureText(const char* text) {
   if (!text || !*text)
     return 0;
-  return WidthOf(UiFontOf(GetDrawSurface()), text, FromCp1252(text));
+  return WidthOf(UiFontOf(GetDrawSurface()), text);
 }
 
 void DrawText(PackedColour colour, const char* text, int x, int y, int alignment) {
   DrawSurface* s = Current();
   if (!s || !text || !*text)
     return;
-  const QFont& font = FontOf(s);
-  QFontMetrics metrics(font);
-  QString t = FromCp1252(text);
-  int width = WidthOf(UiFontOf(s), text, t);
+  UiFont& font = UiFontOf(s);
+  if (font.height < 0) {
+    const QFontMetrics metrics(font.font);
+    font.ascent = metrics.ascent();
+    font.height = metrics.height();
+  }
+  int width = WidthOf(font, text);
   int horizontal = alignment & 6;
   int left = horizontal == kTextCentre ? x - width / 2 : horizontal == kTextRight ? x - width : x;
   int vertical = alignment & 24;
-  int top = vertical == kTextBaseline ? y - metrics.ascent() : vertical == kTextBottom ? y - metrics.height() : y;
-  QPainter painter(s->image);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
-  painter.translate(-s->origin);
+  int top = vertical == kTextBaseline ? y - font.ascent : vertical == kTextBottom ? y - font.height : y;
   if (s->backMode == 2)
-    painter.fillRect(QRect(left, top, width, metrics.height()), ToQColor(s->backColour));
-  painter.setFont(font);
-  painter.setPen(ToQColor(colour));
-  painter.drawText(QPoint(left, top + metrics.ascent()), t);
+    SurfacePainter(s).fillRect(QRect(left, top, width, font.height), ToQColor(s->backColour));
+  SetRuns(s, PixelsOf(font, text, width).runs, left, top, ToQColor(colour).rgb());
 }

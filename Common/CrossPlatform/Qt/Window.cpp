@@ -138,6 +138,8 @@ PvClient::PvClient(PlatformWindow* h, QWidget* parent) : QWidget(parent), handle
   setFocusPolicy(Qt::StrongFocus);
 }
 
+PvClient::~PvClient() { EndPainterOn(&backing); }
+
 void PvClient::paintEvent(QPaintEvent* event) {
   // Only the parts asked for: a progress box redrawn every frame copies just its own pixels.
   QPainter painter(this);
@@ -154,6 +156,7 @@ void PvClient::SyncBacking() {
       QPainter p(&grown);
       p.drawImage(0, 0, backing);
     }
+    EndPainterOn(&backing);
     backing = grown;
   }
 }

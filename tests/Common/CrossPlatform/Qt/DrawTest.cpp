@@ -1,7 +1,13 @@
 // The 2D primitives' pixels where the program relies on them.
 #include "../../../../Common/CDib/CDib.h"
 #include "../../../../Common/CrossPlatform/Draw.h"
+#include "../../../../Common/CrossPlatform/Platform.h"
+#include "../../../../Common/CrossPlatform/Qt/Internal.h"
+#include "../../../../Common/CrossPlatform/WindowSurface.h"
 #include "LayerFixture.h"
+
+#include <QFontMetrics>
+#include <QPainter>
 
 #include <cstdlib>
 #include <string>
@@ -32,6 +38,14 @@ protected:
     for (int x = x0; x <= x1; ++x)
       s += At(x, y) == kWhite ? '.' : '#';
     return s;
+  }
+  // How many pixels of the surface differ from expected, which has the surface's size.
+  int Differing(const QImage& expected) {
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x)
+        differing += At(x, y) != FromQRgb(expected.pixel(x, y));
+    return differing;
   }
   DrawSurface* surface = nullptr;
 };
@@ -232,4 +246,186 @@ TEST_F(DrawTest, RoundedShapesKeepToTheirRectangle) {
   FrameRoundRect(kRed, Rect{10, 10, 30, 30}, 10, 1, kPenNull);
   FrameEllipse(kRed, Rect{10, 10, 30, 30}, 1, kPenNull);
   EXPECT_EQ(Row(20, 5, 35), std::string(31, '.')) << "a null pen draws no outline";
+}
+
+// Shapes drawn one after another share a painter while they stay on one surface; every change of
+// surface, origin or image must still land each shape where its own surface says.
+TEST_F(DrawTest, EachShapeLandsOnItsOwnSurfaceWhenSurfacesTakeTurns) {
+  DrawSurface* other = CreateImageSurface(40, 40);
+  SetDrawSurface(other);
+  FillRect(kRed, Rect{0, 0, 4, 4});
+  SetDrawSurface(surface);
+  FillRect(kRed, Rect{10, 10, 12, 12});
+  SetDrawOrigin(5, 5); // drawing at (15, 15) now lands on pixel (10, 10) of the image
+  FillRect(0, Rect{15, 15, 16, 16});
+  SetDrawOrigin(0, 0);
+  FillEllipse(kRed, Rect{20, 20, 30, 30});
+  EXPECT_EQ(At(11, 11), kRed);
+  EXPECT_EQ(At(10, 10), 0u) << "the origin moved after a shape was drawn";
+  EXPECT_EQ(At(24, 24), kRed);
+  EXPECT_EQ(At(1, 1), kWhite) << "drawn on the other surface";
+  PackedColour c = 0;
+  ASSERT_TRUE(ReadSurfacePixel(other, 1, 1, c));
+  EXPECT_EQ(c, kRed);
+  EXPECT_TRUE(ReadSurfacePixel(other, 11, 11, c));
+  EXPECT_EQ(c, kWhite);
+
+  // A surface made where a deleted one was gets its own image.
+  SetDrawSurface(other);
+  FillRect(0, Rect{0, 0, 2, 2});
+  DeleteImageSurface(other);
+  DrawSurface* next = CreateImageSurface(8, 8);
+  SetDrawSurface(next);
+  FillRect(kRed, Rect{0, 0, 8, 8});
+  ASSERT_TRUE(ReadSurfacePixel(next, 7, 7, c));
+  EXPECT_EQ(c, kRed);
+  DeleteImageSurface(next);
+}
+
+TEST_F(LayerTest, WindowSurfacesDrawOnTheBackingImageAcrossNestingReleaseAndResize) {
+  CWindow w;
+  ASSERT_TRUE(w.Create(nullptr, kStyleOverlapped));
+  ASSERT_TRUE(w.MoveTo(0, 0, 300, 200, false));
+  w.Show(kShowNormal);
+  Event event;
+  while (PollEvent(event))
+    DispatchEvent(event);
+  PackedColour c = 0;
+  {
+    CWindowSurface outer(w);
+    ASSERT_TRUE(outer);
+    FillRect(kRed, Rect{0, 0, 10, 10});
+    {
+      CWindowSurface inner(w, Rect{20, 0, 40, 10});
+      ASSERT_TRUE(inner);
+      SetDrawOrigin(-20, 0);
+      FillRect(0, Rect{0, 0, 10, 10}); // lands at (20, 0)
+    }
+    FillRect(0, Rect{5, 5, 10, 10}); // the outer surface again, at its own origin
+  }
+  EXPECT_TRUE(w.ReadPixel(2, 2, c) && c == kRed);
+  EXPECT_TRUE(w.ReadPixel(7, 7, c) && c == 0u);
+  EXPECT_TRUE(w.ReadPixel(22, 2, c) && c == 0u);
+
+  // Taken again after the release, and held while the window grows: the drawing goes to the
+  // grown image, which keeps what was drawn before.
+  {
+    CWindowSurface held(w);
+    ASSERT_TRUE(held);
+    FillRect(kRed, Rect{50, 0, 60, 10});
+    ASSERT_TRUE(w.MoveTo(0, 0, 500, 400, false));
+    while (PollEvent(event))
+      DispatchEvent(event);
+    CWindowSurface again(w);
+    FillRect(kRed, Rect{400, 300, 410, 310});
+  }
+  EXPECT_TRUE(w.ReadPixel(55, 5, c) && c == kRed);
+  EXPECT_TRUE(w.ReadPixel(405, 305, c) && c == kRed);
+  w.Destroy();
+}
+
+// Texts are set from the pixels found the first time they are drawn; wherever they go, at any
+// origin, partly off the surface, in any colour and font, they must match what the toolkit draws.
+TEST_F(DrawTest, TextsSetTheSamePixelsAsTheToolkitDrawsThem) {
+  FontHandle fonts[] = {FontSans10, FontSans20, CreateUiFont("Arial", 14, 1 | 2 | 4), CreateUiFont("Serif", 9, 0)};
+  const char* texts[] = {"Rendering...", "Time to go: 00:12", "Wyjgq|_,", "100%", "\xE9t\xE9 \xC6"};
+  struct Place {
+    int x, y, originX, originY, alignment;
+  } places[] = {{5, 5, 0, 0, kTextLeft}, {60, 30, 0, 0, kTextCentre}, {-7, -4, 0, 0, kTextLeft},
+                {115, 35, 0, 0, kTextRight | kTextBaseline}, {30, 20, 13, -6, kTextBottom}};
+  const PackedColour colours[] = {kRed, 0x123456};
+  DeleteImageSurface(surface);
+  surface = CreateImageSurface(120, 40);
+  SetDrawSurface(surface);
+  for (FontHandle font : fonts)
+    for (int pass = 0; pass < 2; ++pass) // once to find the pixels, once from what was found
+      for (const char* text : texts)
+        for (const Place& at : places) {
+          const PackedColour colour = colours[pass];
+          SCOPED_TRACE(std::string(text) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+          QImage expected(120, 40, QImage::Format_RGB32);
+          expected.fill(Qt::white);
+          {
+            const QFontMetrics metrics(font->font);
+            const QString converted = FromCp1252(text);
+            const int width = metrics.horizontalAdvance(converted);
+            const int h = at.alignment & 6;
+            const int v = at.alignment & 24;
+            const int left = h == kTextCentre ? at.x - width / 2 : h == kTextRight ? at.x - width : at.x;
+            const int top = v == kTextBaseline ? at.y - metrics.ascent() : v == kTextBottom ? at.y - metrics.height() : at.y;
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::TextAntialiasing, false);
+            painter.translate(-at.originX, -at.originY);
+            painter.setFont(font->font);
+            painter.setPen(ToQColor(colour));
+            painter.drawText(QPoint(left, top + metrics.ascent()), converted);
+          }
+          SetDrawOrigin(0, 0);
+          FillRect(kWhite, Rect{0, 0, 120, 40});
+          SetDrawOrigin(at.originX, at.originY);
+          SelectFont(font, -1, 1);
+          DrawText(colour, text, at.x, at.y, at.alignment);
+          SelectFont(nullptr);
+          EXPECT_EQ(Differing(expected), 0);
+        }
+  SetDrawOrigin(0, 0);
+  DeleteGraphicsObject(fonts[2]);
+  DeleteGraphicsObject(fonts[3]);
+}
+
+// Curves too are set from the pixels found the first time each size and pen is drawn.
+TEST_F(DrawTest, CurvesSetTheSamePixelsAsTheToolkitDrawsThem) {
+  struct Shape {
+    const char* name;
+    void (*draw)(PackedColour colour, const Rect& rect);
+    void (*expect)(QPainter& painter, PackedColour colour, const QRect& r);
+  } shapes[] = {
+      {"FrameRoundRect", [](PackedColour c, const Rect& r) { FrameRoundRect(c, r, 10, 3, kPenSolid); },
+       [](QPainter& p, PackedColour c, const QRect& r) {
+         QPen pen(ToQColor(c), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+         p.setPen(pen);
+         p.drawRoundedRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), 5, 5);
+       }},
+      {"dashed FrameEllipse", [](PackedColour c, const Rect& r) { FrameEllipse(c, r, 1, kPenDash); },
+       [](QPainter& p, PackedColour c, const QRect& r) {
+         p.setPen(QPen(ToQColor(c), 1, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin));
+         p.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+       }},
+      {"FillRoundRect", [](PackedColour c, const Rect& r) { FillRoundRect(c, r, 7); },
+       [](QPainter& p, PackedColour c, const QRect& r) {
+         p.setPen(QPen(ToQColor(c)));
+         p.setBrush(ToQColor(c));
+         p.drawRoundedRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), 3.5, 3.5);
+       }},
+      {"FillEllipse", [](PackedColour c, const Rect& r) { FillEllipse(c, r); },
+       [](QPainter& p, PackedColour c, const QRect& r) {
+         p.setPen(QPen(ToQColor(c)));
+         p.setBrush(ToQColor(c));
+         p.drawEllipse(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
+       }},
+  };
+  struct Place {
+    Rect rect;
+    int originX, originY;
+  } places[] = {{{3, 4, 30, 21}, 0, 0}, {{51, 7, 78, 24}, 0, 0}, {{-9, -5, 18, 12}, 0, 0}, {{20, 10, 47, 27}, -15, 6},
+                {{100, 25, 130, 50}, 3, 2}};
+  const PackedColour colours[] = {kRed, 0x123456};
+  for (const Shape& shape : shapes)
+    for (int pass = 0; pass < 2; ++pass)
+      for (const Place& at : places) {
+        SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(at.rect.left) + "," + std::to_string(at.rect.top));
+        QImage expected(40, 40, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+          QPainter painter(&expected);
+          painter.translate(-at.originX, -at.originY);
+          shape.expect(painter, colours[pass], QRect(at.rect.left, at.rect.top, at.rect.Width(), at.rect.Height()));
+        }
+        SetDrawOrigin(0, 0);
+        FillRect(kWhite, Rect{0, 0, 40, 40});
+        SetDrawOrigin(at.originX, at.originY);
+        shape.draw(colours[pass], at.rect);
+        EXPECT_EQ(Differing(expected), 0);
+      }
+  SetDrawOrigin(0, 0);
 }
