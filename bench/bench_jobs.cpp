@@ -4,6 +4,7 @@
 // default number of renderers; speedup is default over one. A movie should take about as long
 // as the slower of rendering and writing, not their sum. PeakMemory runs plotvane-cli as a
 // child and reports its peak resident memory.
+#include "BatchSampleShow.h"
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/RenderCommand.h"
@@ -51,18 +52,7 @@ const MovieKindCase kCases[] = {
 // The sample show, turning and moving over 300 frames, with its renderer.
 BatchShow& MovingShow() {
   static BatchShow* show = [] {
-    setenv("XDG_CONFIG_HOME", kFolder.c_str(), 1);
-    std::filesystem::create_directories(kFolder);
-    LoadPrefs();
-    auto* made = new BatchShow;
-    std::ostringstream err;
-    int status = 0;
-    std::string error;
-    if (!made->Load(std::string(PV_SOURCE_DIR) + "/examples/sample.pvn", err, status) ||
-        !AttachBatchRenderer(**made, 720, 486, error)) {
-      std::cerr << err.str() << error << "\n";
-      std::exit(1);
-    }
+    BatchShow* made = LoadBatchSampleShow(kFolder);
     CShow& s = **made;
     s.keyFrames[1] = s.keyFrames[0];
     s.keyFrames[1].frame = 300;

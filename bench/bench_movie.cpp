@@ -3,6 +3,7 @@
 // at most 15 % to rendering (MovieOverhead reports it; AviWriting times the writer alone), and
 // the peak memory of the process should not grow with the number of frames (PeakMemory at 300
 // and 3,000 frames).
+#include "BatchSampleShow.h"
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/RenderCommand.h"
@@ -33,21 +34,7 @@ const std::string kFolder = std::string(PV_SOURCE_DIR) + "/build/bench-movie";
 
 // The sample show with its renderer, made once for the run.
 CShow& SampleShow() {
-  static BatchShow* show = [] {
-    setenv("XDG_CONFIG_HOME", kFolder.c_str(), 1);
-    std::filesystem::create_directories(kFolder);
-    LoadPrefs();
-    auto* made = new BatchShow;
-    std::ostringstream err;
-    int status = 0;
-    std::string error;
-    if (!made->Load(std::string(PV_SOURCE_DIR) + "/examples/sample.pvn", err, status) ||
-        !AttachBatchRenderer(**made, 720, 486, error)) {
-      std::cerr << err.str() << error << "\n";
-      std::exit(1);
-    }
-    return made;
-  }();
+  static BatchShow* show = LoadBatchSampleShow(kFolder);
   return **show;
 }
 
