@@ -34,8 +34,12 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Leaks are errors too; sanitizer.supp names the few that belong to system libraries.
+# intercept_tls_get_addr=0: the leak checker of g++ 12 (and clang up to 16) takes a block of
+# thread-local storage that happens to sit at a certain offset in its page for one with a header
+# old glibc wrote, reads a bogus range from before it and crashes at exit ("Tracer caught signal
+# 11") after the test passed. Mesa's thread-local storage makes that happen now and then.
 test-sanitize:
-	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer.supp:print_suppressions=0 \
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizer.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="-DPV_SANITIZE=ON $(CMAKE_FLAGS)"
 
