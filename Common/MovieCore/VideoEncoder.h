@@ -46,6 +46,9 @@ public:
   // Hands over the packets the compressor still holds; the encoder takes no frames afterwards.
   MovieFault Flush(const PacketSink& sink);
   void Close();
+  // Threads that turn each image into the compressor's pixels, for the next Open: 0 (the default)
+  // one a processor. The pixels are the same whatever the number.
+  void SetConversionThreads(int threads) { conversionThreads_ = threads; }
 
   bool IsOpen() const { return context_ != nullptr; }
   // Owned by the encoder; null while closed.
@@ -56,12 +59,14 @@ private:
 
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
+  AVFrame* source_ = nullptr; // points into the image being encoded
   AVPacket* packet_ = nullptr;
   SwsContext* scaler_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   int bits_ = 0;
   bool flushed_ = false;
+  int conversionThreads_ = 0;
 };
 
 // The compressor's quality knob for a 0 to 100 quality (100 best).
