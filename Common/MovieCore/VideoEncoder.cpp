@@ -33,7 +33,7 @@ void CVideoEncoder::Close() {
 }
 
 MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate,
-                               int quality, bool globalHeader, int keyFrameInterval) {
+                               int quality, bool globalHeader, int keyFrameInterval, FieldOrder fields) {
   Close();
   // libav's notes on deprecated pixel formats and the like are not the user's concern.
   if (av_log_get_level() > AV_LOG_ERROR)
@@ -92,6 +92,14 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   } else if (encoder->id == AV_CODEC_ID_H264) {
     av_dict_set_int(&options, "crf", H264RateFactorFor(quality), 0);
     av_dict_set(&options, "preset", "medium", 0);
+    // Interlaced 4:2:0 needs whole chroma lines in each field; at 486 lines the frames stay
+    // progressive in the stream and only the container says how they were drawn.
+    if (fields != FieldOrder::kProgressive && height % 4 == 0) {
+      context_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+      const bool upperFirst = fields == FieldOrder::kUpperFirst;
+      context_->field_order = upperFirst ? AV_FIELD_TT : AV_FIELD_BB;
+      av_dict_set(&options, "x264-params", upperFirst ? "tff=1" : "bff=1", 0);
+    }
   }
   const int opened = avcodec_open2(context_, encoder, &options);
   av_dict_free(&options);
@@ -159,6 +167,10 @@ MovieFault CVideoEncoder::Encode(const CDib& image, int64_t index, const PacketS
   if (sws_scale_frame(scaler_, frame_, source_) < 0)
     return MovieFault::EncoderFailed;
   frame_->pts = index;
+  if (context_->flags & AV_CODEC_FLAG_INTERLACED_DCT) {
+    frame_->interlaced_frame = 1;
+    frame_->top_field_first = context_->field_order == AV_FIELD_TT;
+  }
   // A fixed quantiser is read from each frame.
   frame_->quality = context_->global_quality;
   if (avcodec_send_frame(context_, frame_) < 0)

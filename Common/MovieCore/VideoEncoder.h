@@ -38,9 +38,11 @@ public:
   // rate: hundredths of a frame per second; packets carry time stamps in frames (time base
   // 100 / rate, reduced). quality 0 to 100. globalHeader puts parameter sets in the extradata (QuickTime).
   // keyFrameInterval: frames from one key frame to the next for a compressor that is not
-  // intra-only; 0 or less takes kDefaultKeyFrameInterval.
+  // intra-only; 0 or less takes kDefaultKeyFrameInterval. fields: how the frames were drawn; H.264
+  // then codes them as two fields in that order where its 4:2:0 layout allows (a height that is
+  // a multiple of 4), so decoders read the field order from the stream itself.
   MovieFault Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate, int quality,
-                  bool globalHeader, int keyFrameInterval = 0);
+                  bool globalHeader, int keyFrameInterval = 0, FieldOrder fields = FieldOrder::kProgressive);
   // Compresses image (the opened size and depth, bottom row first) as frame index.
   MovieFault Encode(const CDib& image, int64_t index, const PacketSink& sink);
   // Hands over the packets the compressor still holds; the encoder takes no frames afterwards.
