@@ -57,8 +57,9 @@ TEST_F(MakeMovieTest, TheRangeOfTheShowBecomesAnAviAndTheOptionsAreKept) {
   EXPECT_EQ(Shown(), "Movie file successfully made");
   // The program renders in processes of its own (this binary started again), as the tool does,
   // wherever there are processors for more than one renderer.
-  if (DefaultMovieJobs() > 1)
+  if (DefaultMovieJobs() > 1) {
     EXPECT_GT(RenderProcessesStarted(), renderers);
+  }
   auto probe = Probe(movie);
   EXPECT_EQ(probe["nb_read_frames"], "6") << "frames 0 to 5 of the range";
   EXPECT_EQ(probe["width"], "64");
