@@ -65,6 +65,10 @@ BatchShow& MovingShow() {
   return *show;
 }
 
+// Waits until the movies written before are on disk, so that their write-back does not slow
+// the next one down: each movie starts from the same state of the system's page cache.
+void SettleDisk() { ::sync(); }
+
 // Seconds for the case's movie (into nowhere when toFile is false) with jobs renderers.
 double MakeMovie(const MovieKindCase& c, bool toFile, int jobs) {
   CShow& show = *MovingShow();
@@ -78,6 +82,7 @@ double MakeMovie(const MovieKindCase& c, bool toFile, int jobs) {
   if (toFile)
     job.path = kFolder + "/" + c.file;
   std::ostringstream err;
+  SettleDisk();
   const auto started = std::chrono::steady_clock::now();
   const int status = RenderMovieFile(show, job, err);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -105,6 +110,7 @@ double WriteOnly(const MovieKindCase& c) {
   spec.SetPath(path.c_str());
   MovieCompressor compressor;
   std::snprintf(compressor.code, sizeof compressor.code, "%s", c.codec);
+  SettleDisk();
   const auto started = std::chrono::steady_clock::now();
   bool ok = OpenMovie(spec, *frames[0], 29.97f, 100, c.frames, compressor);
   for (int i = 0; i < c.frames && ok; ++i)

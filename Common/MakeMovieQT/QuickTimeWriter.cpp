@@ -153,7 +153,8 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, float fra
   // The compression steps 0..1023 as the encoder's 0..100.
   const int quality = (settings.spatialQuality * 100 + 511) / 1023;
   const MovieFault opened = m.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
-                                                static_cast<int>(rate), quality, true, settings.keyFrameRate);
+                                                static_cast<int>(rate), quality, true, settings.keyFrameRate,
+                                                picture.fields);
   if (opened != MovieFault::None)
     return opened;
 

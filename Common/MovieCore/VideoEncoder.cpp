@@ -27,12 +27,13 @@ void CVideoEncoder::Close() {
   scaler_ = nullptr;
   av_packet_free(&packet_);
   av_frame_free(&frame_);
+  av_frame_free(&source_);
   avcodec_free_context(&context_);
   flushed_ = false;
 }
 
 MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate,
-                               int quality, bool globalHeader, int keyFrameInterval) {
+                               int quality, bool globalHeader, int keyFrameInterval, FieldOrder fields) {
   Close();
   // libav's notes on deprecated pixel formats and the like are not the user's concern.
   if (av_log_get_level() > AV_LOG_ERROR)
@@ -91,6 +92,14 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   } else if (encoder->id == AV_CODEC_ID_H264) {
     av_dict_set_int(&options, "crf", H264RateFactorFor(quality), 0);
     av_dict_set(&options, "preset", "medium", 0);
+    // Interlaced 4:2:0 needs whole chroma lines in each field; at 486 lines the frames stay
+    // progressive in the stream and only the container says how they were drawn.
+    if (fields != FieldOrder::kProgressive && height % 4 == 0) {
+      context_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+      const bool upperFirst = fields == FieldOrder::kUpperFirst;
+      context_->field_order = upperFirst ? AV_FIELD_TT : AV_FIELD_BB;
+      av_dict_set(&options, "x264-params", upperFirst ? "tff=1" : "bff=1", 0);
+    }
   }
   const int opened = avcodec_open2(context_, encoder, &options);
   av_dict_free(&options);
@@ -109,13 +118,25 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     Close();
     return MovieFault::EncoderFailed;
   }
+  // At 1920 x 1080 the conversion to 10-bit 4:2:2 alone takes longer than ProRes needs to
+  // compress the frame on its own threads, so it is spread over threads too (bands of the
+  // picture, each converted from the whole image: the same pixels as one thread gives).
   const AVPixelFormat source = bitsPerPixel == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-  scaler_ = sws_getContext(width, height, source, width, height, target,
-                           SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-  if (!scaler_) {
+  scaler_ = sws_alloc_context();
+  source_ = av_frame_alloc();
+  if (!scaler_ || !source_ || av_opt_set_int(scaler_, "srcw", width, 0) < 0 ||
+      av_opt_set_int(scaler_, "srch", height, 0) < 0 || av_opt_set_int(scaler_, "dstw", width, 0) < 0 ||
+      av_opt_set_int(scaler_, "dsth", height, 0) < 0 || av_opt_set_int(scaler_, "src_format", source, 0) < 0 ||
+      av_opt_set_int(scaler_, "dst_format", target, 0) < 0 ||
+      av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, 0) < 0 ||
+      av_opt_set_int(scaler_, "threads", std::max(0, conversionThreads_), 0) < 0 ||
+      sws_init_context(scaler_, nullptr, nullptr) < 0) {
     Close();
     return MovieFault::EncoderFailed;
   }
+  source_->format = source;
+  source_->width = width;
+  source_->height = height;
   return MovieFault::None;
 }
 
@@ -141,10 +162,15 @@ MovieFault CVideoEncoder::Encode(const CDib& image, int64_t index, const PacketS
   if (av_frame_make_writable(frame_) < 0)
     return MovieFault::EncoderFailed;
   // The image is stored bottom row first: start at its top row and walk backwards.
-  const uint8_t* top[4] = {image.Row(height_ - 1), nullptr, nullptr, nullptr};
-  const int stride[4] = {-image.RowLength(), 0, 0, 0};
-  sws_scale(scaler_, top, stride, 0, height_, frame_->data, frame_->linesize);
+  source_->data[0] = const_cast<uint8_t*>(image.Row(height_ - 1));
+  source_->linesize[0] = -image.RowLength();
+  if (sws_scale_frame(scaler_, frame_, source_) < 0)
+    return MovieFault::EncoderFailed;
   frame_->pts = index;
+  if (context_->flags & AV_CODEC_FLAG_INTERLACED_DCT) {
+    frame_->interlaced_frame = 1;
+    frame_->top_field_first = context_->field_order == AV_FIELD_TT;
+  }
   // A fixed quantiser is read from each frame.
   frame_->quality = context_->global_quality;
   if (avcodec_send_frame(context_, frame_) < 0)

@@ -38,14 +38,19 @@ public:
   // rate: hundredths of a frame per second; packets carry time stamps in frames (time base
   // 100 / rate, reduced). quality 0 to 100. globalHeader puts parameter sets in the extradata (QuickTime).
   // keyFrameInterval: frames from one key frame to the next for a compressor that is not
-  // intra-only; 0 or less takes kDefaultKeyFrameInterval.
+  // intra-only; 0 or less takes kDefaultKeyFrameInterval. fields: how the frames were drawn; H.264
+  // then codes them as two fields in that order where its 4:2:0 layout allows (a height that is
+  // a multiple of 4), so decoders read the field order from the stream itself.
   MovieFault Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate, int quality,
-                  bool globalHeader, int keyFrameInterval = 0);
+                  bool globalHeader, int keyFrameInterval = 0, FieldOrder fields = FieldOrder::kProgressive);
   // Compresses image (the opened size and depth, bottom row first) as frame index.
   MovieFault Encode(const CDib& image, int64_t index, const PacketSink& sink);
   // Hands over the packets the compressor still holds; the encoder takes no frames afterwards.
   MovieFault Flush(const PacketSink& sink);
   void Close();
+  // Threads that turn each image into the compressor's pixels, for the next Open: 0 (the default)
+  // one a processor. The pixels are the same whatever the number.
+  void SetConversionThreads(int threads) { conversionThreads_ = threads; }
 
   bool IsOpen() const { return context_ != nullptr; }
   // Owned by the encoder; null while closed.
@@ -56,12 +61,14 @@ private:
 
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
+  AVFrame* source_ = nullptr; // points into the image being encoded
   AVPacket* packet_ = nullptr;
   SwsContext* scaler_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   int bits_ = 0;
   bool flushed_ = false;
+  int conversionThreads_ = 0;
 };
 
 // The compressor's quality knob for a 0 to 100 quality (100 best).

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <fstream>
@@ -534,6 +536,35 @@ TEST_F(Render, InterlacedMoviesSayTheirFieldOrderAndEveryMovieItsShape) {
   EXPECT_NE(Run({"render", show, TempPath("x.avi"), "--aspect", "3:2"}).err.find("not 4:3 or 16:9"), std::string::npos);
   EXPECT_NE(Run({"render", show, TempPath("x.avi"), "--field-order", "odd"}).err.find("not upper or lower"),
             std::string::npos);
+}
+
+TEST_F(Render, InterlacedH264CarriesItsFieldOrderInTheStream) {
+  // Decoders take an H.264 movie's field order from the stream, not the container: the frames
+  // are coded as fields wherever 4:2:0 allows it (a height that is a multiple of 4).
+  const std::string show = MakeShow(2);
+  const struct {
+    const char* size;
+    const char* order;
+    const char* reported;
+  } cases[] = {
+      {"720x480", "lower", "bb"},
+      {"720x480", "upper", "tt"},
+      {"1920x1080", "lower", "bb"},
+      {"720x486", "lower", "progressive"}, // the container still says so
+  };
+  for (const auto& c : cases) {
+    for (const auto& [name, codec] : {std::pair{"h264.mov", "avc1"}, std::pair{"h264.avi", "H264"}}) {
+      SCOPED_TRACE(std::string(c.size) + " " + c.order + " " + name);
+      const std::string movie = TempPath(name);
+      const Result r = Run({"render", show, movie, "--end", "4", "--size", c.size, "--codec", codec,
+                            "--field-order", c.order, "--force"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(StreamEntry(movie, "field_order"), c.reported);
+      const int width = std::atoi(c.size);
+      const int height = std::atoi(std::strchr(c.size, 'x') + 1);
+      EXPECT_EQ(DecodeBgr(movie).size(), static_cast<size_t>(4 * width * height * 3));
+    }
+  }
 }
 
 TEST_F(Render, TheFieldsOfAFastMoveAreTheChartAtTheirTwoTimes) {
