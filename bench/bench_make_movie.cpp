@@ -54,8 +54,9 @@ bool StartOnce() {
   return started;
 }
 
-MovieOptions Movie() {
+MovieOptions Movie(int jobs) {
   MovieOptions options;
+  options.jobs = jobs;
   options.width = 720;
   options.height = 486;
   options.end = kFrames;
@@ -64,11 +65,11 @@ MovieOptions Movie() {
 
 // Seconds of processor time of the whole process (the renderer's threads included) that making
 // the movie with progress takes.
-double MovieSeconds(CMovieProgress& progress, bool& made) {
+double MovieSeconds(CMovieProgress& progress, int jobs, bool& made) {
   timespec before{};
   timespec after{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
-  const MovieResult result = MakeMovieFile(*gShow, Movie(), progress);
+  const MovieResult result = MakeMovieFile(*gShow, Movie(jobs), progress);
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
   made = result.Made() && result.framesWritten == kFrames;
   return static_cast<double>(after.tv_sec - before.tv_sec) + static_cast<double>(after.tv_nsec - before.tv_nsec) * 1e-9;
@@ -84,6 +85,9 @@ void BM_CommandLoopOverBatchLoop(benchmark::State& state) {
   }
   // The argument is the show's anti-aliasing setting: 0 one pass (the sample show's), 100 four.
   gShow->settings.antiAliasing = static_cast<int32_t>(state.range(0));
+  // The second is the renderers: 1 draws every frame on this thread, as the figure of record
+  // does; more spread the drawing over threads and hide the progress's cost behind it.
+  const int jobs = state.range(1) > 0 ? static_cast<int>(state.range(1)) : DefaultMovieJobs();
   CMovieProgress silent;
   CMovieProgressBox box(MovieProgressRect());
   double batch = 0;
@@ -91,8 +95,8 @@ void BM_CommandLoopOverBatchLoop(benchmark::State& state) {
   for (auto _ : state) {
     bool madeBatch = false;
     bool madeCommand = false;
-    batch += MovieSeconds(silent, madeBatch);
-    command += MovieSeconds(box, madeCommand);
+    batch += MovieSeconds(silent, jobs, madeBatch);
+    command += MovieSeconds(box, jobs, madeCommand);
     if (!madeBatch || !madeCommand) {
       state.SkipWithError("the movie was not made");
       return;
@@ -106,6 +110,6 @@ void BM_CommandLoopOverBatchLoop(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_CommandLoopOverBatchLoop)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_CommandLoopOverBatchLoop)->Args({0, 1})->Args({100, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 BENCHMARK_MAIN();

@@ -13,19 +13,6 @@ namespace {
 
 constexpr PackedColour kYellow = 0x00ffff;
 
-std::vector<PackedColour> Pixels(const CWindow& window) {
-  Rect client;
-  window.GetClientRect(client);
-  std::vector<PackedColour> pixels;
-  for (int y = 0; y < client.bottom; ++y)
-    for (int x = 0; x < client.right; ++x) {
-      PackedColour c = 0;
-      window.ReadPixel(x, y, c);
-      pixels.push_back(c);
-    }
-  return pixels;
-}
-
 bool HasColour(const CWindow& window, const Rect& area, PackedColour colour) {
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x) {

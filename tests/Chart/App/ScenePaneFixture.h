@@ -9,6 +9,25 @@
 #include "Common/CrossPlatform/Draw.h"
 #include "ProgramFixture.h"
 
+#include <vector>
+
+// The pixels of area in window's client area (all of it without area), row by row.
+inline std::vector<PackedColour> Pixels(const CWindow& window, const Rect& area) {
+  std::vector<PackedColour> pixels;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      PackedColour c = 0;
+      window.ReadPixel(x, y, c);
+      pixels.push_back(c);
+    }
+  return pixels;
+}
+inline std::vector<PackedColour> Pixels(const CWindow& window) {
+  Rect client;
+  window.GetClientRect(client);
+  return Pixels(window, client);
+}
+
 class PanesTest : public ProgramTest {
 protected:
   void SetUp() override {

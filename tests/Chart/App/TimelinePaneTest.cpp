@@ -99,16 +99,7 @@ TEST_F(TimelinePaneTest, FollowingTheFrameRedrawsOnlyItsColumnsAndLeavesWhatAFul
   gShow->GoToFrame(0, true);
   Rect client;
   timeline->GetClientRect(client);
-  const auto Picture = [&] {
-    std::vector<PackedColour> pixels;
-    for (int y = 0; y < client.bottom; ++y)
-      for (int x = 0; x < client.right; ++x) {
-        PackedColour c = 0;
-        timeline->ReadPixel(x, y, c);
-        pixels.push_back(c);
-      }
-    return pixels;
-  };
+  const auto Picture = [&] { return Pixels(*timeline); };
   // Frame by frame past the keyframes' markers (red while under the line), then a jump.
   for (int frame : {1, 2, 3, 8, 9, 10, 58, 59, 60, 61, 62, 200}) {
     gCurrentFrame = frame;
