@@ -14,8 +14,11 @@ const CodecEntry kQuickTimeCodecs[] = {
   {"rle ", "Animation", "qtrle", "rgb24", true, true, -1, "argb"},
   {"png ", "PNG", "png", "rgb24", true, true, -1, "rgba"},
   {"jpeg", "Photo - JPEG", "mjpeg", "yuvj420p", false, true, -1},
-  {"apcn", "Apple ProRes 422", "prores_ks", "yuv422p10le", false, true, 2},
-  {"apch", "Apple ProRes 422 HQ", "prores_ks", "yuv422p10le", false, true, 3},
+  // libavcodec's two ProRes encoders write the same format; for 4:2:2 the fixed-quantiser one
+  // is five times faster at 1080 lines and, on charts' flat colours and sharp edges, closer to
+  // the picture at about the same size. 4444 keeps the encoder whose alpha we check.
+  {"apcn", "Apple ProRes 422", "prores_aw", "yuv422p10le", false, true, 2},
+  {"apch", "Apple ProRes 422 HQ", "prores_aw", "yuv422p10le", false, true, 3},
   {"ap4h", "Apple ProRes 4444", "prores_ks", "yuv444p10le", false, true, 4, "yuva444p10le"},
   {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
   {},
