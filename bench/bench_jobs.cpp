@@ -9,6 +9,7 @@
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/RenderCommand.h"
 #include "Chart/Doc/MovieRenderers.h"
+#include "Chart/Doc/RenderProcess.h"
 #include "Chart/Doc/Show.h"
 #include "Common/CrossPlatform/Prefs.h"
 #include "Common/MakeMovieAVI/MovieWriter.h"
@@ -192,4 +193,14 @@ BENCHMARK(PeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Movies here render in renderer processes, as in plotvane-cli: this program started again.
+int main(int argc, char** argv) {
+  if (int code; RunRenderWorkerIfAsked(argc, argv, code))
+    return code;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

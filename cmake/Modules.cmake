@@ -25,15 +25,24 @@ function(pv_module name)
   endif()
 endfunction()
 
-# pv_tests(NAME DIR <tests folder> LINK <targets>...): one GoogleTest binary per folder.
+# pv_tests(NAME DIR <tests folder> [RENDER_WORKER] LINK <targets>...): one GoogleTest binary per
+# folder; with RENDER_WORKER its main (tests/RenderWorkerTestMain.cpp) can also serve as a movie's
+# renderer process.
 function(pv_tests name)
-  cmake_parse_arguments(PV "" "DIR" "LINK" ${ARGN})
+  cmake_parse_arguments(PV "RENDER_WORKER" "DIR" "LINK" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${PV_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
+  if(PV_RENDER_WORKER)
+    list(APPEND sources "${CMAKE_SOURCE_DIR}/tests/RenderWorkerTestMain.cpp")
+  endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${PV_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(PV_RENDER_WORKER)
+    target_link_libraries(${name} PRIVATE ${PV_LINK} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${PV_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  endif()
   target_compile_options(${name} PRIVATE ${PV_WARNINGS})
   target_compile_definitions(${name} PRIVATE
     PV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -12,16 +12,6 @@
 
 namespace {
 
-// One movie frame of show as the movie takes it: two fields, a 32-bit fill or a whole frame;
-// later is spare room for the second field.
-bool RenderMovieFrame(CShow& show, int frame, CDib& image, CDib& later, int bits, FieldOrder fields) {
-  if (fields != FieldOrder::kProgressive)
-    return show.RenderFields(frame, image, later, bits, fields);
-  if (bits == 32)
-    return show.RenderTime(frame, &image, 32);
-  return show.RenderFrame(frame, &image);
-}
-
 // One pass's frames off the show into the open movie, reporting to the front end.
 class JobPassSteps : public CMoviePassSteps {
 public:
@@ -198,13 +188,12 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   progress.Begin(result.frameCount);
   // A renderer more than the frames of a pass would only be started and stopped.
   const int jobs = std::min(options.jobs, std::max(1, std::abs(options.end - options.start)));
-  const int bits = image.BitsPerPixel();
-  const FieldOrder fields = options.fields;
-  CMovieFrames frames(show, jobs, options.width, options.height,
-                      [bits, fields](CShow& from, int frame, CDib& into, CDib& later) {
-                        return RenderMovieFrame(from, frame, into, later, bits, fields);
-                      });
+  MovieFrameStep step;
+  step.bits = image.BitsPerPixel();
+  step.fields = options.fields;
+  CMovieFrames frames(show, jobs, options.width, options.height, step);
   result.serialReason = frames.SerialReason();
+  result.renderers = frames.Kind();
   JobPassSteps steps(frames, image, writing, progress, options.keyPath.empty() ? nullptr : &key);
   auto runPass = [&](int from, int to) {
     progress.PassStarting(from, to);

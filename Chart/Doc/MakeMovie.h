@@ -34,8 +34,8 @@ struct MovieOptions {
   // The display shape written into the file (4:3 or 16:9 over the whole frame); 0 none.
   int aspectX = 0;
   int aspectY = 0;
-  // Renderers making frames at once, each on a thread of its own, while the movie is written;
-  // 1 makes one frame after the other on the show's own renderer.
+  // Renderers making frames at once, each in a process or on a thread of its own, while the
+  // movie is written; 1 makes one frame after the other on the show's own renderer.
   int jobs = DefaultMovieJobs();
 };
 
@@ -99,6 +99,7 @@ struct MovieResult {
   std::string reason;      // the writer's reason for a failed open, frame or finish
   // Why the frames were made one at a time although several renderers were asked for ("" else).
   std::string serialReason;
+  MovieRendererKind renderers = MovieRendererKind::kSerial; // who made the frames
   bool Made() const { return failure == MovieFailure::None; }
 };
 

@@ -2,6 +2,8 @@
 
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/MakeMovieAVI/MoviePass.h"
+#include "../../Common/MovieCore/WorkerProcess.h"
+#include "RenderProcess.h"
 #include "Show.h"
 
 #include <algorithm>
@@ -13,37 +15,22 @@ namespace {
 // One worker thread's renderer and show; made, used and deleted on that thread.
 class ShowFrameWorker : public CFrameWorker {
 public:
-  ShowFrameWorker(std::unique_ptr<CShow> show, MovieFrameRender render)
-    : show_(std::move(show)), render_(std::move(render)) {}
+  ShowFrameWorker(std::unique_ptr<CShow> show, const MovieFrameStep& step) : show_(std::move(show)), step_(step) {}
   ~ShowFrameWorker() override {
     show_.reset(); // deletes the renderer while its context is this thread's
     CGLRenderer::ReleaseThread();
   }
-  bool Render(int frame, CDib& image) override { return render_(*show_, frame, image, scratch_); }
+  bool Render(int frame, CDib& image) override { return RenderMovieFrame(*show_, frame, image, scratch_, step_); }
 
 private:
   std::unique_ptr<CShow> show_;
-  MovieFrameRender render_;
+  MovieFrameStep step_;
   CDib scratch_{16, 16, 24};
 };
 
-} // namespace
-
-int DefaultMovieJobs() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(processors), 1, kMostMovieJobs);
-}
-
-std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs, int width, int height,
-                                                    const MovieFrameRender& render, std::string& why) {
-  why.clear();
-  jobs = std::min(jobs, kMostMovieJobs);
-  if (jobs <= 1)
-    return nullptr;
-  if (show.ShowsBackgroundMovie()) {
-    why = "the background movie is read frame by frame in order, so one renderer makes the frames";
-    return nullptr;
-  }
+// Renderers on threads of this process, each with a render copy of show.
+std::unique_ptr<CFramePipeline> StartRendererThreads(const CShow& show, int jobs, int width, int height,
+                                                     const MovieFrameStep& step, std::string& why) {
   std::vector<std::unique_ptr<CShow>> copies;
   for (int i = 0; i < jobs; ++i) {
     copies.push_back(show.RenderCopy());
@@ -65,7 +52,7 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
       CGLRenderer::ReleaseThread();
       return nullptr;
     }
-    return std::make_unique<ShowFrameWorker>(std::move(copy), render);
+    return std::make_unique<ShowFrameWorker>(std::move(copy), step);
   };
   auto pipeline = std::make_unique<CFramePipeline>(jobs, make);
   // The renderers that started share the frames among them.
@@ -76,12 +63,73 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
   return pipeline;
 }
 
-CMovieFrames::CMovieFrames(CShow& show, int jobs, int width, int height, MovieFrameRender render)
-  : show_(show), render_(std::move(render)) {
+// Renderer processes, each started from a worker thread of the pipeline (which talks to it);
+// null when none started.
+std::unique_ptr<CFramePipeline> StartRendererProcesses(const CShow& show, int jobs, int width, int height,
+                                                       const MovieFrameStep& step) {
+  RenderProcessSetup setup;
+  if (!show.WriteRenderState(setup.show))
+    return nullptr;
+  setup.width = width;
+  setup.height = height;
+  setup.step = step;
+  // Each process's rasteriser gets its share of the processors.
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  setup.rasterThreads = std::max(1, (processors + jobs / 2) / jobs);
+  auto pipeline = std::make_unique<CFramePipeline>(
+      jobs, [&setup](int) -> std::unique_ptr<CFrameWorker> { return StartRenderProcess(setup); });
+  if (pipeline->Workers() == 0)
+    return nullptr;
+  return pipeline;
+}
+
+} // namespace
+
+bool RenderMovieFrame(CShow& show, int frame, CDib& image, CDib& scratch, const MovieFrameStep& step) {
+  if (step.fields != FieldOrder::kProgressive)
+    return show.RenderFields(frame, image, scratch, step.bits, step.fields);
+  if (step.bits == 32)
+    return show.RenderTime(frame, &image, 32);
+  return show.RenderFrame(frame, &image);
+}
+
+int DefaultMovieJobs() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(processors), 1, kMostMovieJobs);
+}
+
+std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs, int width, int height,
+                                                    const MovieFrameStep& step, std::string& why,
+                                                    MovieRendererKind* kind) {
+  why.clear();
+  if (kind)
+    *kind = MovieRendererKind::kSerial;
+  jobs = std::min(jobs, kMostMovieJobs);
+  if (jobs <= 1)
+    return nullptr;
+  if (show.ShowsBackgroundMovie()) {
+    why = "the background movie is read frame by frame in order, so one renderer makes the frames";
+    return nullptr;
+  }
+  if (WorkerProcessesEnabled()) {
+    if (auto pipeline = StartRendererProcesses(show, jobs, width, height, step)) {
+      if (kind)
+        *kind = MovieRendererKind::kProcesses;
+      return pipeline;
+    }
+  }
+  auto pipeline = StartRendererThreads(show, jobs, width, height, step, why);
+  if (pipeline && kind)
+    *kind = MovieRendererKind::kThreads;
+  return pipeline;
+}
+
+CMovieFrames::CMovieFrames(CShow& show, int jobs, int width, int height, const MovieFrameStep& step)
+  : show_(show), step_(step) {
   // Movie frames are only read back, on the show's own renderer too while the movie is made.
   if (show_.renderer)
     show_.renderer->SetReadBackOnly(true);
-  renderers_ = StartMovieRenderers(show, jobs, width, height, render_, serialReason_);
+  renderers_ = StartMovieRenderers(show, jobs, width, height, step_, serialReason_, &kind_);
 }
 
 CMovieFrames::~CMovieFrames() {
@@ -115,7 +163,7 @@ bool CMovieFrames::Render(int frame, CDib& image) {
     renderers_->Abandon();
     ahead_ = false;
   }
-  return render_(show_, frame, image, scratch_);
+  return RenderMovieFrame(show_, frame, image, scratch_, step_);
 }
 
 void CMovieFrames::EndPass() {

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 CShow* gShow = nullptr;
 CShowPanes* gShowPanes = nullptr;
@@ -182,6 +184,104 @@ std::unique_ptr<CShow> CShow::RenderCopy() const {
   copy->settings = settings;
   if (!IsMovieName(settings.background.name) && !copy->backgroundImage.CopyFrom(backgroundImage))
     return nullptr;
+  return copy;
+}
+
+namespace {
+
+// The fixed part of a render state; the still background's header and pixels follow it.
+#pragma pack(push, 1)
+struct RenderState {
+  FileSpec showFile;
+  int32_t maxFrame;
+  float aspectRatio;
+  uint8_t fieldSwap;
+  KeyFrame keyFrames[kMaxKeyFrames];
+  int32_t keyFrameCount;
+  int32_t selectedKeyFrame;
+  int32_t evaluatedFrame;
+  KeyFrame currentState;
+  float values[kTableSets][kTableLabels];
+  float currentValues[kTableLabels];
+  ChartSettings settings;
+  int32_t backgroundWidth; // 0: no still background
+  int32_t backgroundHeight;
+  int32_t backgroundBits;
+  uint64_t backgroundHeaderBytes;
+  uint64_t backgroundPixelBytes;
+};
+#pragma pack(pop)
+static_assert(std::is_trivially_copyable_v<RenderState>);
+
+} // namespace
+
+bool CShow::WriteRenderState(std::vector<unsigned char>& out) const {
+  RenderState state{};
+  state.showFile = showFile;
+  state.maxFrame = maxFrame;
+  state.aspectRatio = aspectRatio;
+  state.fieldSwap = fieldSwap ? 1 : 0;
+  std::memcpy(state.keyFrames, keyFrames, sizeof(keyFrames));
+  state.keyFrameCount = keyFrameCount;
+  state.selectedKeyFrame = selectedKeyFrame;
+  state.evaluatedFrame = evaluatedFrame;
+  state.currentState = currentState;
+  std::memcpy(state.values, values, sizeof(values));
+  std::memcpy(state.currentValues, currentValues, sizeof(currentValues));
+  state.settings = settings;
+  const bool still = !IsMovieName(settings.background.name) && backgroundImage.Pixels();
+  if (still) {
+    state.backgroundWidth = backgroundImage.Width();
+    state.backgroundHeight = backgroundImage.Height();
+    state.backgroundBits = backgroundImage.BitsPerPixel();
+    state.backgroundHeaderBytes = backgroundImage.HeaderBytes();
+    state.backgroundPixelBytes =
+        static_cast<uint64_t>(backgroundImage.RowLength()) * static_cast<uint64_t>(backgroundImage.Height());
+  }
+  try {
+    out.resize(sizeof state + state.backgroundHeaderBytes + state.backgroundPixelBytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::memcpy(out.data(), &state, sizeof state);
+  if (still) {
+    std::memcpy(out.data() + sizeof state, backgroundImage.Header(), state.backgroundHeaderBytes);
+    std::memcpy(out.data() + sizeof state + state.backgroundHeaderBytes, backgroundImage.Pixels(),
+                state.backgroundPixelBytes);
+  }
+  return true;
+}
+
+std::unique_ptr<CShow> CShow::FromRenderState(const unsigned char* bytes, size_t size) {
+  RenderState state{};
+  if (!bytes || size < sizeof state)
+    return nullptr;
+  std::memcpy(&state, bytes, sizeof state);
+  if (size - sizeof state != state.backgroundHeaderBytes + state.backgroundPixelBytes)
+    return nullptr;
+  auto copy = std::make_unique<CShow>();
+  copy->renderCopy_ = true;
+  copy->showFile = state.showFile;
+  copy->maxFrame = state.maxFrame;
+  copy->aspectRatio = state.aspectRatio;
+  copy->fieldSwap = state.fieldSwap != 0;
+  std::memcpy(copy->keyFrames, state.keyFrames, sizeof(keyFrames));
+  copy->keyFrameCount = state.keyFrameCount;
+  copy->selectedKeyFrame = state.selectedKeyFrame;
+  copy->evaluatedFrame = state.evaluatedFrame;
+  copy->currentState = state.currentState;
+  std::memcpy(copy->values, state.values, sizeof(values));
+  std::memcpy(copy->currentValues, state.currentValues, sizeof(currentValues));
+  copy->settings = state.settings;
+  if (state.backgroundWidth > 0) {
+    CDib& image = copy->backgroundImage;
+    if (!image.Create(state.backgroundWidth, state.backgroundHeight, state.backgroundBits) || !image.Pixels() ||
+        image.HeaderBytes() != state.backgroundHeaderBytes ||
+        static_cast<uint64_t>(image.RowLength()) * static_cast<uint64_t>(image.Height()) != state.backgroundPixelBytes)
+      return nullptr;
+    std::memcpy(image.Header(), bytes + sizeof state, state.backgroundHeaderBytes);
+    std::memcpy(image.Pixels(), bytes + sizeof state + state.backgroundHeaderBytes, state.backgroundPixelBytes);
+  }
   return copy;
 }
 

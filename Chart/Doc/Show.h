@@ -128,6 +128,11 @@ public:
   // (the movie reader is the program's one). Null when memory runs out.
   std::unique_ptr<CShow> RenderCopy() const;
   bool IsRenderCopy() const { return renderCopy_; }
+  // What RenderCopy copies, as bytes for a renderer process (the same executable, so the packed
+  // records go over as they lie in memory); FromRenderState makes the render copy of them, null
+  // when they are not a whole state or memory runs out. A background movie is not carried.
+  bool WriteRenderState(std::vector<unsigned char>& out) const;
+  static std::unique_ptr<CShow> FromRenderState(const unsigned char* bytes, size_t size);
   // Whether frames show a background movie, which is read in frame order by the one reader.
   bool ShowsBackgroundMovie() const;
 

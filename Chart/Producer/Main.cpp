@@ -1,11 +1,15 @@
 // The desktop program. The command line names at most a show to open (or asks for --help or
 // --version, answered without a display); the settings file is its only other configuration.
+#include "../Doc/RenderProcess.h"
 #include "Startup.h"
 
 #include <csignal>
 #include <iostream>
 
 int main(int argc, char** argv) {
+  // Started again as a renderer process of a movie: nothing else of the program starts.
+  if (int code; RunRenderWorkerIfAsked(argc, argv, code))
+    return code;
   const ProgramArgs args = ParseProgramArgs(argc, argv, std::cout, std::cerr);
   if (args.exitNow)
     return args.status;

@@ -1,4 +1,5 @@
 #include "../../Common/MakeMovieAVI/MovieProbe.h"
+#include "Chart/Doc/RenderProcess.h"
 #include "Chart/Main/Progress.h"
 #include "Chart/Producer/MakeMovieCommand.h"
 #include "ScenePaneFixture.h"
@@ -54,8 +55,14 @@ protected:
 
 TEST_F(MakeMovieTest, TheRangeOfTheShowBecomesAnAviAndTheOptionsAreKept) {
   const std::string movie = Path("two-keys.avi");
+  const int renderers = RenderProcessesStarted();
   MakeMovieFile(movie);
   EXPECT_EQ(Shown(), "Movie file successfully made");
+  // The program renders in processes of its own (this binary started again), as the tool does,
+  // wherever there are processors for more than one renderer.
+  if (DefaultMovieJobs() > 1) {
+    EXPECT_GT(RenderProcessesStarted(), renderers);
+  }
   auto probe = Probe(movie);
   EXPECT_EQ(probe["nb_read_frames"], "6") << "frames 0 to 5 of the range";
   EXPECT_EQ(probe["width"], "64");

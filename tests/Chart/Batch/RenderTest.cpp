@@ -5,7 +5,9 @@
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/Commands.h"
 #include "Chart/Batch/RenderProgress.h"
+#include "Chart/Doc/RenderProcess.h"
 #include "Chart/Doc/Show.h"
+#include "Common/MovieCore/WorkerProcess.h"
 #include "Common/CrossPlatform/Prefs.h"
 #include "Common/MakeMovieAVI/AviWriter.h"
 #include "Common/MakeMovieAVI/PictureSequence.h"
@@ -252,18 +254,30 @@ TEST_F(Render, SeveralRenderersMakeTheMovieOneRendererMakes) {
     const char* what;
     std::vector<std::string> options;
   } kinds[] = {{"whole frames", {}}, {"fields with alpha", {"--fields", "--alpha"}}};
+  // Several renderers are renderer processes (this binary started again), or threads where
+  // the processes cannot be had.
+  const struct {
+    const char* jobs;
+    bool processes;
+  } runs[] = {{"1", false}, {"3", true}, {"8", true}, {"3", false}};
   for (const auto& kind : kinds) {
     std::string one;
     std::string oneAlpha;
-    for (const char* jobs : {"1", "3", "8"}) {
-      SCOPED_TRACE(std::string(kind.what) + ", --jobs " + jobs);
+    for (const auto& [jobs, processes] : runs) {
+      SCOPED_TRACE(std::string(kind.what) + ", --jobs " + jobs + (processes ? " in processes" : " on threads"));
+      SetWorkerProcessesEnabled(processes);
+      const int started = RenderProcessesStarted();
+      const int failed = RenderProcessesFailed();
       const std::string movie = TempPath(std::string("jobs-") + jobs + ".avi");
       std::vector<std::string> args = {"render", show,     movie,  "--size", "96x72", "--hold", "2",
                                        "--reverse", "--codec", "FFV1", "--jobs", jobs, "--force"};
       args.insert(args.end(), kind.options.begin(), kind.options.end());
       const Result r = Run(args);
+      SetWorkerProcessesEnabled(true);
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out, movie + ": 26 frames of 96x72\n");
+      EXPECT_EQ(RenderProcessesStarted() - started, processes ? std::stoi(jobs) : 0);
+      EXPECT_EQ(RenderProcessesFailed(), failed) << "a renderer process ended badly";
       const std::string frames = DecodeBgr(movie);
       const std::string alpha = kind.options.empty() ? std::string() : DecodeAlpha(movie);
       ASSERT_EQ(frames.size(), 26u * 96 * 72 * 3);
@@ -354,7 +368,10 @@ TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      std::signal(SIGINT, SIG_DFL); // as a terminal's Ctrl+C reaches it
+      // A job of its own, as a shell starts it, so Ctrl+C reaches the tool and its renderer
+      // processes alike.
+      setpgid(0, 0);
+      std::signal(SIGINT, SIG_DFL);
       if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
         _exit(99);
       execl(tool.c_str(), tool.c_str(), "render", show.c_str(), movie.c_str(), "--size", "64x48", "--end",
@@ -366,9 +383,13 @@ TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
     struct stat info {};
     for (int wait = 0; wait < 6000 && (stat(movie.c_str(), &info) != 0 || info.st_size < 100000); ++wait)
       usleep(10000);
-    kill(child, SIGINT);
+    kill(-child, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The renderer processes ended with the tool.
+    for (int wait = 0; wait < 500 && kill(-child, 0) == 0; ++wait)
+      usleep(10000);
+    EXPECT_NE(kill(-child, 0), 0) << "a renderer process outlived the tool";
     std::ifstream in(errPath);
     const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal, leaving an unfinished movie";
