@@ -111,7 +111,10 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
     why = "the background movie is read frame by frame in order, so one renderer makes the frames";
     return nullptr;
   }
-  if (WorkerProcessesEnabled()) {
+  // Processes pay off where rasterising dominates: with anti-aliasing every frame is drawn
+  // several times. A one-pass frame rasterises quickly enough for renderers on threads to keep
+  // up, and they start in half the time.
+  if (WorkerProcessesEnabled() && show.settings.antiAliasing > 0) {
     if (auto pipeline = StartRendererProcesses(show, jobs, width, height, step)) {
       if (kind)
         *kind = MovieRendererKind::kProcesses;

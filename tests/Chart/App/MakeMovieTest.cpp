@@ -56,10 +56,11 @@ protected:
 TEST_F(MakeMovieTest, TheRangeOfTheShowBecomesAnAviAndTheOptionsAreKept) {
   const std::string movie = Path("two-keys.avi");
   const int renderers = RenderProcessesStarted();
+  gShow->settings.antiAliasing = 30;
   MakeMovieFile(movie);
   EXPECT_EQ(Shown(), "Movie file successfully made");
-  // The program renders in processes of its own (this binary started again), as the tool does,
-  // wherever there are processors for more than one renderer.
+  // The program renders an anti-aliased show in processes of its own (this binary started
+  // again), as the tool does, wherever there are processors for more than one renderer.
   if (DefaultMovieJobs() > 1) {
     EXPECT_GT(RenderProcessesStarted(), renderers);
   }

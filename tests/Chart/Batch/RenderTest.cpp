@@ -52,9 +52,10 @@ protected:
   }
   static Result Run(std::vector<std::string> args) { return RunBatchCommand(std::move(args)); }
   // A show whose chart turns and moves from keyframe 0 to keyframe `last`.
-  static std::string MakeShow(int last, const std::string& background = "") {
+  static std::string MakeShow(int last, const std::string& background = "", int antiAliasing = 0) {
     const std::string path = TempPath("show.pvn");
     CShow show;
+    show.settings.antiAliasing = antiAliasing;
     KeyFrame key = show.keyFrames[0];
     key.frame = last;
     key.spin += 60;
@@ -248,8 +249,9 @@ TEST_F(Render, AFrameThatCannotBeWrittenFailsTheRenderAndNamesTheFrame) {
 
 TEST_F(Render, SeveralRenderersMakeTheMovieOneRendererMakes) {
   // Lossless frames, holds and the reversed pass, whole frames and fields with alpha: the
-  // decoded movies are the same bytes whatever the number of renderers.
-  const std::string show = MakeShow(9);
+  // decoded movies are the same bytes whatever the number of renderers. Anti-aliased, so that
+  // several renderers are processes.
+  const std::string show = MakeShow(9, "", 30);
   const struct {
     const char* what;
     std::vector<std::string> options;
@@ -295,6 +297,11 @@ TEST_F(Render, SeveralRenderersMakeTheMovieOneRendererMakes) {
       EXPECT_TRUE(one == RenderedFrames(show, order, 96, 72));
     }
   }
+  // A one-pass show keeps its renderers on threads: they start sooner and keep up.
+  const int started = RenderProcessesStarted();
+  const Result flat = Run({"render", MakeShow(9), TempPath("flat.avi"), "--size", "96x72", "--jobs", "3", "--force"});
+  ASSERT_EQ(flat.status, 0) << flat.err;
+  EXPECT_EQ(RenderProcessesStarted(), started);
 }
 
 TEST_F(Render, ABackgroundMovieShowsBehindTheChart) {
