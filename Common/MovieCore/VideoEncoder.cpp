@@ -159,8 +159,17 @@ MovieFault CVideoEncoder::Encode(const CDib& image, int64_t index, const PacketS
     return MovieFault::NotOpen;
   if (!image.Pixels() || image.Width() != width_ || image.Height() != height_ || image.BitsPerPixel() != bits_)
     return MovieFault::ImageSizeChanged;
-  if (av_frame_make_writable(frame_) < 0)
-    return MovieFault::EncoderFailed;
+  // A compressor working on frames of its own threads still holds the last one: the picture
+  // goes into fresh memory rather than a copy of what is about to be overwritten anyway.
+  if (!av_frame_is_writable(frame_)) {
+    const int format = frame_->format;
+    av_frame_unref(frame_);
+    frame_->format = format;
+    frame_->width = width_;
+    frame_->height = height_;
+    if (av_frame_get_buffer(frame_, 0) < 0)
+      return MovieFault::EncoderFailed;
+  }
   // The image is stored bottom row first: start at its top row and walk backwards.
   source_->data[0] = const_cast<uint8_t*>(image.Row(height_ - 1));
   source_->linesize[0] = -image.RowLength();
