@@ -109,50 +109,25 @@ void TellFailure(const MovieResult& made, const std::string& path) {
 
 } // namespace
 
-void CMovieProgressBox::PassStarting(int, int) {
-  Redraw();
-  startTick_ = TickCount();
-  due_ = true;
-}
+void CMovieProgressBox::PassStarting(int, int) { startTick_ = TickCount(); }
 
-// gCurrentFrame follows every frame; what the user sees is drawn at the poll, before the
-// toolkit paints, so it reaches the screen as soon as it would if drawn here.
 void CMovieProgressBox::FrameStarting(int frame) {
   gCurrentFrame = frame;
-  frameChanged_ = true;
+  DrawFrameDisplay(frame);
+  if (gTimeline)
+    gTimeline->FollowCurrentFrame();
 }
 
 void CMovieProgressBox::Show(float fraction, bool inHold) {
-  if (inHold != inHold_)
-    due_ = true;
-  fraction_ = fraction;
-  inHold_ = inHold;
-  boxChanged_ = true;
+  if (gSceneView)
+    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? 0 : startTick_);
 }
 
 bool CMovieProgressBox::CancelRequested(bool inHold) {
-  const auto now = std::chrono::steady_clock::now();
-  if (due_ || now - drawnAt_ >= interval_) {
-    Redraw();
-    drawnAt_ = now;
-  }
   Event event;
   if (!PollEvent(event) || event.message != WM_KEYDOWN)
     return false;
   return inHold || event.wParam == VK_ESCAPE;
-}
-
-void CMovieProgressBox::Redraw() {
-  due_ = false;
-  if (boxChanged_ && gSceneView)
-    DrawProgress(*gSceneView, box_, fraction_, inHold_ ? kHoldText : kRenderingText, inHold_ ? 0 : startTick_);
-  if (frameChanged_) {
-    DrawFrameDisplay(gCurrentFrame);
-    if (gTimeline)
-      gTimeline->FollowCurrentFrame();
-  }
-  boxChanged_ = false;
-  frameChanged_ = false;
 }
 
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {

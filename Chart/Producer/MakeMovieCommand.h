@@ -6,7 +6,6 @@
 #include "../../Common/Utilities/ItemDialog.h"
 #include "../Doc/MakeMovie.h"
 
-#include <chrono>
 #include <cstdint>
 
 // The "Make Movie Options" form: nine items, each value at most 63 characters.
@@ -38,17 +37,10 @@ FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop);
 // The progress box on the scene view and Esc from the event queue. Each frame takes one event
 // from the queue and drops it unless it is the cancel key, so no other window acts while the
 // movie is made. The frame display and the timeline follow the frame being rendered.
-// The box, the frame display and the timeline are brought up to date at most once every
-// redrawInterval (no screen shows more, and a counter changing faster cannot be read), and
-// always for a pass's first frame, on going into or out of a hold, before the next pass and at
-// the end (after the last frame, a cancel or a failure), so they end showing what a full
-// redraw would. The event is still taken every frame. A redrawInterval of 0 draws every frame.
 class CMovieProgressBox : public CMovieProgress {
 public:
-  static constexpr std::chrono::milliseconds kRedrawInterval{33};
   // box: in the scene view's client pixels.
-  explicit CMovieProgressBox(const Rect& box, std::chrono::milliseconds redrawInterval = kRedrawInterval)
-    : box_(box), interval_(redrawInterval) {}
+  explicit CMovieProgressBox(const Rect& box) : box_(box) {}
   void PassStarting(int from, int to) override;
   void FrameStarting(int frame) override;
   void Show(float fraction, bool inHold) override;
@@ -56,21 +48,10 @@ public:
   bool CancelRequested(bool inHold) override;
   // Esc ends only the frame loop it was pressed in: the reversed pass still runs.
   bool RunReversedPass(bool) override { return true; }
-  void End() override { Redraw(); }
 
 private:
-  // Draws what changed since it was last drawn.
-  void Redraw();
-
   Rect box_;
-  std::chrono::milliseconds interval_;
-  std::chrono::steady_clock::time_point drawnAt_{};
-  bool due_ = true; // the next poll draws whatever the time
   uint32_t startTick_ = 0;
-  float fraction_ = 0;
-  bool inHold_ = false;
-  bool boxChanged_ = false;
-  bool frameChanged_ = false;
 };
 // Where the box goes: the tab panel's client rectangle with its top moved to 70 pixels above
 // its bottom, shrunk by 6 on every side. Without a tab panel the space left of the scene view

@@ -1,14 +1,11 @@
 #include "../../Common/MakeMovieAVI/MovieProbe.h"
 #include "Chart/Doc/RenderProcess.h"
-#include "Chart/Main/Progress.h"
 #include "Chart/Producer/MakeMovieCommand.h"
 #include "ScenePaneFixture.h"
 
 #include <cstdlib>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <vector>
 
 using namespace movietest;
 
@@ -322,126 +319,4 @@ TEST_F(MakeMovieTest, MillionsOfColorsPlusMakesAFillAndItsKey) {
   EXPECT_FALSE(FileExists(Path("plain_key.avi")));
   EXPECT_EQ(Setting("MovieAlpha"), "0");
   EXPECT_EQ(Setting("MovieKey"), "0");
-}
-
-namespace {
-
-// The box that records, at each poll, which frame the frame display shows (-1 none of them).
-class WatchedProgressBox : public CMovieProgressBox {
-public:
-  WatchedProgressBox(std::chrono::milliseconds interval, const std::vector<std::vector<PackedColour>>& displays)
-    : CMovieProgressBox(MovieProgressRect(), interval), displays_(displays) {}
-  bool CancelRequested(bool inHold) override {
-    const bool cancel = CMovieProgressBox::CancelRequested(inHold);
-    shown.push_back(ShownFrame());
-    return cancel;
-  }
-  int ShownFrame() const {
-    const auto now = Pixels(*gMainWindow, gControlStrip.Layout().timecodeBox);
-    for (size_t frame = 0; frame < displays_.size(); ++frame)
-      if (displays_[frame] == now)
-        return static_cast<int>(frame);
-    return -1;
-  }
-  std::vector<int> shown;
-
-private:
-  const std::vector<std::vector<PackedColour>>& displays_;
-};
-
-constexpr std::chrono::milliseconds kEveryFrame{0};
-constexpr std::chrono::hours kNever{24};
-
-} // namespace
-
-TEST_F(MakeMovieTest, TheProgressIsDrawnAtAPassesStartAHoldsEdgesAndTheEndAndAsOftenAsTheIntervalLets) {
-  ASSERT_TRUE(gControlStrip.HasLayout());
-  std::vector<std::vector<PackedColour>> displays;
-  for (int frame = 0; frame <= 6; ++frame) {
-    DrawFrameDisplay(frame);
-    displays.push_back(Pixels(*host, gControlStrip.Layout().timecodeBox));
-  }
-  MovieOptions options;
-  options.width = 64;
-  options.height = 48;
-  options.end = 6;
-  options.hold = 1;
-  // Polls: frame 0, the head hold's, frames 1 to 5, the tail hold's.
-  const struct {
-    std::chrono::milliseconds interval;
-    std::vector<int> shown;
-  } cases[] = {
-      {kEveryFrame, {0, 0, 1, 2, 3, 4, 5, 5}},
-      // The first frame; the hold's poll comes before its progress and draws nothing new;
-      // frame 1 ends the hold; frame 5 is drawn at the end.
-      {kNever, {0, 0, 1, 1, 1, 1, 1, 1}},
-  };
-  for (const auto& c : cases) {
-    DrawFrameDisplay(6);
-    WatchedProgressBox box(c.interval, displays);
-    const MovieResult made = ::MakeMovieFile(*gShow, options, box);
-    ASSERT_TRUE(made.Made());
-    EXPECT_EQ(box.shown, c.shown) << c.interval.count() << " ms";
-    EXPECT_EQ(box.ShownFrame(), 5) << "the end shows the last frame rendered";
-  }
-}
-
-TEST_F(MakeMovieTest, ProgressDrawnNowAndThenEndsAsAFullRedrawOfTheLastFrameWould) {
-  KeyAt(12);
-  const Rect box = MovieProgressRect();
-  // The box, remembering the progress it was last given.
-  class LastShown : public CMovieProgressBox {
-  public:
-    using CMovieProgressBox::CMovieProgressBox;
-    void Show(float fraction, bool inHold) override {
-      CMovieProgressBox::Show(fraction, inHold);
-      last = fraction;
-      held = inHold;
-    }
-    float last = -1;
-    bool held = false;
-  };
-  // Each ends in a hold, whose box has no time to go. The second is stopped with Esc in
-  // frame 2; the tail hold still runs.
-  const struct {
-    const char* name;
-    bool reverse;
-    int hold;
-    int escAfter; // pointer moves before the Esc key, -1 none
-  } cases[] = {{"reversed with holds", true, 2, -1}, {"stopped with Esc", false, 1, 2}};
-  for (const auto& c : cases)
-    for (const std::chrono::milliseconds interval : {kEveryFrame, std::chrono::milliseconds(kNever)}) {
-      const std::string name = std::string(c.name) + ", " + std::to_string(interval.count()) + " ms";
-      MovieOptions options;
-      options.width = 64;
-      options.height = 48;
-      options.end = 12;
-      options.hold = c.hold;
-      options.reverse = c.reverse;
-      gCurrentFrame = 0;
-      gShow->GoToFrame(0, true);
-      host->Draw();
-      if (c.escAfter >= 0) {
-        for (int i = 0; i < c.escAfter; ++i)
-          Post(scene, WM_MOUSEMOVE, 10 + i, 10);
-        Post(scene, WM_KEYDOWN, 0, 0, VK_ESCAPE);
-      }
-      LastShown progress(box, interval);
-      const MovieResult made = ::MakeMovieFile(*gShow, options, progress);
-      ASSERT_TRUE(made.Made()) << name;
-      EXPECT_EQ(made.cancelled, c.escAfter >= 0) << name;
-      ASSERT_TRUE(progress.held) << name;
-      const auto Shown = [&] {
-        return std::vector<std::vector<PackedColour>>{Pixels(*scene, box), Pixels(*host, gControlStrip.Layout().timecodeBox),
-                                                      Pixels(*timeline)};
-      };
-      const auto shown = Shown();
-      DrawProgress(*scene, box, progress.last, "Rendering Hold... (Hit any key to cancel)", 0);
-      DrawFrameDisplay(gCurrentFrame);
-      timeline->Draw();
-      const auto redrawn = Shown();
-      EXPECT_TRUE(shown[0] == redrawn[0]) << name << ": the progress box differs";
-      EXPECT_TRUE(shown[1] == redrawn[1]) << name << ": the frame display differs";
-      EXPECT_TRUE(shown[2] == redrawn[2]) << name << ": the timeline differs";
-    }
 }
