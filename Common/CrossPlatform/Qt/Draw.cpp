@@ -44,29 +44,41 @@ void PutPixel(DrawSurface* s, int x, int y, QRgb rgb) {
 // step carries the dash pattern from one segment to the next.
 void Line1(DrawSurface* s, int x1, int y1, int x2, int y2, QRgb rgb, int style, int& step, bool withEnd) {
   Pattern p = PatternOf(style);
-  // A horizontal line is walked only where it crosses the image: a ruler many screens wide
+  // A straight line is walked only where it crosses the image: a ruler many screens wide
   // would otherwise clip thousands of pixels one by one. The dash pattern still counts every
   // pixel of the line, so the next segment goes on with the same phase.
-  if (y1 == y2) {
-    const int total = std::abs(x2 - x1) + (withEnd ? 1 : 0);
-    const int sx = x1 < x2 ? 1 : -1;
-    const int first = s->origin.x();
-    const int last = first + s->image->width() - 1;
-    const int y = y1 - s->origin.y();
-    for (int i = 0; i < total; ++i) {
-      const int x = x1 + sx * i;
-      if ((sx > 0 && x > last) || (sx < 0 && x < first))
-        break;
-      if (y < 0 || y >= s->image->height())
-        break;
-      if (x < first || x > last) {
-        // Jump to where the image begins.
-        const int to = sx > 0 ? first - x1 : x1 - last;
-        i = std::min(to, total) - 1;
-        continue;
+  if (y1 == y2 || x1 == x2) {
+    const bool across = y1 == y2; // along a row; otherwise down a column
+    const int a1 = across ? x1 : y1;
+    const int a2 = across ? x2 : y2;
+    const int total = std::abs(a2 - a1) + (withEnd ? 1 : 0);
+    const int sa = a1 < a2 ? 1 : -1;
+    const int first = across ? s->origin.x() : s->origin.y();
+    const int last = first + (across ? s->image->width() : s->image->height()) - 1;
+    const int other = across ? y1 - s->origin.y() : x1 - s->origin.x();
+    // The steps i whose pixel a1 + sa * i lies on the image.
+    const int from = std::max(0, sa > 0 ? first - a1 : a1 - last);
+    const int to = std::min(total - 1, sa > 0 ? last - a1 : a1 - first);
+    if (other >= 0 && other < (across ? s->image->height() : s->image->width()) && from <= to) {
+      const int start = a1 - first; // the line's first pixel, counted on the image
+      if (across && p.on == 0) {
+        QRgb* row = reinterpret_cast<QRgb*>(s->image->scanLine(other));
+        const int a = start + sa * from;
+        const int b = start + sa * to;
+        std::fill(row + std::min(a, b), row + std::max(a, b) + 1, rgb);
+      } else {
+        uchar* bits = s->image->bits();
+        const qsizetype rowBytes = s->image->bytesPerLine();
+        for (int i = from; i <= to; ++i) {
+          if (p.on != 0 && (step + i) % (p.on + p.off) >= p.on)
+            continue;
+          const int at = start + sa * i;
+          if (across)
+            reinterpret_cast<QRgb*>(bits + other * rowBytes)[at] = rgb;
+          else
+            reinterpret_cast<QRgb*>(bits + at * rowBytes)[other] = rgb;
+        }
       }
-      if (p.on == 0 || (step + i) % (p.on + p.off) < p.on)
-        reinterpret_cast<QRgb*>(s->image->scanLine(y))[x - first] = rgb;
     }
     step += total;
     return;
@@ -139,6 +151,72 @@ QPen PenOf(PackedColour colour, int width, int style) {
 
 bool Ready() { return gSurface && gSurface->image && !gSurface->image->isNull(); }
 
+// A solid wide pen sets the same pixels wherever its corners are moved by whole pixels (the
+// timeline's frame line is drawn every frame a movie is made, a pixel further each time), so
+// the pixels of each shape of corners and width are found once on a scratch image and set
+// directly afterwards. False for shapes it does not remember (many corners, very large).
+struct WideLineKey {
+  int width = 0;
+  int count = 0;
+  int corners[2 * 5] = {}; // relative to the first corner
+  bool operator==(const WideLineKey&) const = default;
+};
+struct WideLineKeyHash {
+  size_t operator()(const WideLineKey& k) const {
+    size_t h = static_cast<size_t>(k.width) * 31u + static_cast<size_t>(k.count);
+    for (int i = 0; i < 2 * k.count; ++i)
+      h = h * 1000003u ^ static_cast<size_t>(k.corners[i]);
+    return h;
+  }
+};
+struct WideLineRuns {
+  QPoint topLeft; // of the runs' box, relative to the first corner
+  std::vector<PixelRun> runs;
+};
+
+bool SolidWidePolyline(PackedColour colour, const QPoint* points, int count, int width) {
+  constexpr int kMaxSide = 2048;
+  WideLineKey key;
+  if (count > 5)
+    return false;
+  key.width = width;
+  key.count = count;
+  int minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (int i = 0; i < count; ++i) {
+    const QPoint d = points[i] - points[0];
+    key.corners[2 * i] = d.x();
+    key.corners[2 * i + 1] = d.y();
+    minX = std::min(minX, d.x());
+    minY = std::min(minY, d.y());
+    maxX = std::max(maxX, d.x());
+    maxY = std::max(maxY, d.y());
+  }
+  if (maxX - minX > kMaxSide || maxY - minY > kMaxSide)
+    return false;
+  static auto* known = new std::unordered_map<WideLineKey, WideLineRuns, WideLineKeyHash>;
+  auto found = known->find(key);
+  if (found == known->end()) {
+    if (known->size() >= 256)
+      known->clear();
+    const int margin = width + 2;
+    QImage scratch(maxX - minX + 1 + 2 * margin, maxY - minY + 1 + 2 * margin, QImage::Format_RGB32);
+    scratch.fill(Qt::black);
+    std::vector<QPoint> placed(points, points + count);
+    for (QPoint& q : placed)
+      q += QPoint(margin - minX, margin - minY) - points[0];
+    {
+      QPainter painter(&scratch);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setPen(PenOf(0xFFFFFF, width, kPenSolid));
+      painter.drawPolyline(placed.data(), count);
+    }
+    found = known->emplace(key, WideLineRuns{QPoint(minX, minY), RunsOf(scratch, margin)}).first;
+  }
+  const QPoint at = points[0] + found->second.topLeft;
+  SetRuns(gSurface, found->second.runs, at.x(), at.y(), ToQColor(colour).rgb());
+  return true;
+}
+
 // The outline path through the corners, each segment leaving out its end point.
 void Polyline(PackedColour colour, const QPoint* points, int count, int width, int style) {
   if (!Ready() || style == kPenNull || count < 2)
@@ -150,6 +228,8 @@ void Polyline(PackedColour colour, const QPoint* points, int count, int width, i
       Line1(gSurface, points[i].x(), points[i].y(), points[i + 1].x(), points[i + 1].y(), rgb, style, step, false);
     return;
   }
+  if (style == kPenSolid && SolidWidePolyline(colour, points, count, width))
+    return;
   QPainter& painter = SurfacePainter(gSurface);
   painter.setPen(PenOf(colour, width, style));
   painter.drawPolyline(points, count);
@@ -285,8 +365,7 @@ void FillRect(PackedColour colour, const Rect& rect) {
   QRect r = ToQRect(rect);
   if (r.isEmpty())
     return;
-  QPainter& painter = SurfacePainter(gSurface);
-  painter.fillRect(r, ToQColor(colour));
+  FillPixels(gSurface, r, ToQColor(colour).rgb());
 }
 
 void StrokeLine(PackedColour colour, const Rect& rect, int penWidth, int penStyle) {
@@ -381,6 +460,17 @@ std::vector<PixelRun> RunsOf(const QImage& scratch, int margin) {
     }
   }
   return runs;
+}
+
+void FillPixels(DrawSurface* s, const QRect& r, QRgb rgb) {
+  QImage& image = *s->image;
+  const QRect on = r.translated(-s->origin).intersected(image.rect());
+  if (on.isEmpty())
+    return;
+  for (int y = on.top(); y <= on.bottom(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::fill(row + on.left(), row + on.left() + on.width(), rgb);
+  }
 }
 
 void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb) {
@@ -537,10 +627,31 @@ void DrawSlider(PackedColour back, PackedColour mark, const Rect& r, int percent
     DrawText(0, label, track.right + 6, r.top - 2, kTextLeft);
 }
 
-bool ResourceBitmapSize(int bitmapId, int& width, int& height) {
+namespace {
+// A resource bitmap, and whether all of its pixels are opaque: then drawing it over what is
+// there copies it, which is done directly.
+struct Bitmap {
+  QImage image;
+  bool opaque = false;
+};
+
+const Bitmap& BitmapOf(int bitmapId) {
+  static auto* known = new std::unordered_map<int, Bitmap>;
+  auto found = known->find(bitmapId);
+  if (found != known->end())
+    return found->second;
   char name[64];
   std::snprintf(name, sizeof name, "bitmaps/%d.png", bitmapId);
-  const QImage& image = ResourceImage(name);
+  Bitmap bitmap{ResourceImage(name), true};
+  for (int y = 0; y < bitmap.image.height() && bitmap.opaque; ++y)
+    for (int x = 0; x < bitmap.image.width() && bitmap.opaque; ++x)
+      bitmap.opaque = qAlpha(bitmap.image.pixel(x, y)) == 255;
+  return known->emplace(bitmapId, std::move(bitmap)).first->second;
+}
+} // namespace
+
+bool ResourceBitmapSize(int bitmapId, int& width, int& height) {
+  const QImage& image = BitmapOf(bitmapId).image;
   if (image.isNull())
     return false;
   width = image.width();
@@ -551,11 +662,21 @@ bool ResourceBitmapSize(int bitmapId, int& width, int& height) {
 void DrawResourceBitmap(const Rect& rect, int bitmapId, int rasterOperation) {
   if (!Ready())
     return;
-  char name[64];
-  std::snprintf(name, sizeof name, "bitmaps/%d.png", bitmapId);
-  const QImage& image = ResourceImage(name);
+  const Bitmap& bitmap = BitmapOf(bitmapId);
+  const QImage& image = bitmap.image;
   if (image.isNull())
     return;
+  const bool over = rasterOperation != 0x008800C6 && rasterOperation != 0x00EE0086 && rasterOperation != 0x00660046;
+  QImage& target = *gSurface->image;
+  if (over && bitmap.opaque && image.format() == QImage::Format_ARGB32 && target.format() == QImage::Format_RGB32) {
+    const QPoint at = QPoint(rect.left, rect.top) - gSurface->origin;
+    const QRect on = QRect(at, image.size()).intersected(target.rect());
+    for (int y = on.top(); y <= on.bottom(); ++y) {
+      const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y - at.y())) + (on.left() - at.x());
+      std::copy(in, in + on.width(), reinterpret_cast<QRgb*>(target.scanLine(y)) + on.left());
+    }
+    return;
+  }
   QPainter& painter = SurfacePainter(gSurface);
   switch (rasterOperation) {
   case 0x008800C6: painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +68,9 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // Copies region of the backing image straight into the window's image during a paint event;
+  // false (nothing copied) where that image is not one it can write as a painter would.
+  bool CopyToWindowImage(const QRegion& region);
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -108,17 +113,28 @@ struct TextPixels {
 
 // The runs of pixels that are not black on scratch, relative to (margin, margin).
 std::vector<PixelRun> RunsOf(const QImage& scratch, int margin);
+// Sets the pixels of r (in s's drawing coordinates) to rgb, within the image: what a painter's
+// fillRect with an opaque colour sets, without starting a painter.
+void FillPixels(DrawSurface* s, const QRect& r, QRgb rgb);
 // Sets the pixels of runs placed with their (0, 0) at (left, top) of s to rgb, within the image.
 void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb);
+
+// Hashes a text kept as a string and looked up as the program's char pointer alike, so that a
+// look-up makes no string.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value> using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 struct UiFont {
   QFont font;
   // Widths of texts measured in this font, in pixels: panes draw the same labels every frame,
   // and measuring shapes the text anew each time.
-  std::unordered_map<std::string, int> widths;
+  TextMap<int> widths;
   // What drawing a text sets, for the texts drawn most recently (shaping a text costs far more
   // than setting its pixels).
-  std::unordered_map<std::string, TextPixels> pixels;
+  TextMap<TextPixels> pixels;
   int ascent = 0; // in pixels; height is -1 until measured
   int height = -1;
 };

@@ -44,11 +44,16 @@ QString ItemText(const char* text) {
 }
 
 void ApplyFlags(QAction* action, int flags) {
-  action->setCheckable(true);
-  action->setChecked(flags & 1);
+  // The program sets the same states every frame while a movie is made (the Edit menu follows
+  // the timeline); each change tells every view of the action, so only changes are made.
+  const bool checked = flags & 1;
+  if (action->isCheckable() != checked || action->isChecked() != checked) {
+    action->setCheckable(true);
+    action->setChecked(checked);
+    if (!checked)
+      action->setCheckable(false);
+  }
   action->setEnabled(!(flags & (2 | 4)));
-  if (!(flags & 1))
-    action->setCheckable(false);
 }
 
 void CopyText(const QString& text, char* out, int capacity) {

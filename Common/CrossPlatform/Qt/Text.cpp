@@ -24,7 +24,7 @@ UiFont& UiFontOf(const DrawSurface* s) { return s && s->font ? *s->font : Defaul
 constexpr size_t kMaxRememberedWidths = 512;
 
 int WidthOf(UiFont& font, const char* text) {
-  const auto known = font.widths.find(text);
+  const auto known = font.widths.find(std::string_view(text));
   if (known != font.widths.end())
     return known->second;
   if (font.widths.size() >= kMaxRememberedWidths)
@@ -37,7 +37,7 @@ int WidthOf(UiFont& font, const char* text) {
 // The pixels text sets drawn with its box's top left at (0, 0), found by drawing it on a
 // scratch image with room on every side for glyphs that reach outside the box.
 const TextPixels& PixelsOf(UiFont& font, const char* text, int width) {
-  const auto known = font.pixels.find(text);
+  const auto known = font.pixels.find(std::string_view(text));
   if (known != font.pixels.end())
     return known->second;
   if (font.pixels.size() >= kMaxRememberedWidths)
@@ -126,6 +126,6 @@ void DrawText(PackedColour colour, const char* text, int x, int y, int alignment
   int vertical = alignment & 24;
   int top = vertical == kTextBaseline ? y - font.ascent : vertical == kTextBottom ? y - font.height : y;
   if (s->backMode == 2)
-    SurfacePainter(s).fillRect(QRect(left, top, width, font.height), ToQColor(s->backColour));
+    FillPixels(s, QRect(left, top, width, font.height), ToQColor(s->backColour).rgb());
   SetRuns(s, PixelsOf(font, text, width).runs, left, top, ToQColor(colour).rgb());
 }

@@ -142,9 +142,41 @@ PvClient::~PvClient() { EndPainterOn(&backing); }
 
 void PvClient::paintEvent(QPaintEvent* event) {
   // Only the parts asked for: a progress box redrawn every frame copies just its own pixels.
+  if (CopyToWindowImage(event->region()))
+    return;
   QPainter painter(this);
   for (const QRect& part : event->region())
     painter.drawImage(part.topLeft(), backing, part);
+}
+
+bool PvClient::CopyToWindowImage(const QRegion& region) {
+  // While a movie is made the client areas are painted every frame, and starting a painter on
+  // the window costs more than copying the rows. Where the window's image is a plain image of
+  // 32-bit pixels at one pixel a point, the rows are copied into it directly: what drawing the
+  // backing image (opaque, of the same pixel format) through a painter writes there.
+  QPoint offset;
+  QPaintDevice* device = redirected(&offset);
+  if (!device || device->devType() != QInternal::Image || sharedPainter() || backing.isNull())
+    return false;
+  auto* target = static_cast<QImage*>(device);
+  const QImage::Format format = target->format();
+  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+      target->devicePixelRatio() != 1.0 || backing.format() != QImage::Format_RGB32 || devicePixelRatio() != 1.0)
+    return false;
+  const QRect own = rect().intersected(backing.rect());
+  for (const QRect& asked : region) {
+    const QRect part = asked.intersected(own);
+    // The part's place on the window's image; what lies outside it is not shown anyway.
+    const QRect onTarget = part.translated(-offset).intersected(target->rect());
+    if (onTarget.isEmpty())
+      continue;
+    const QPoint from = onTarget.topLeft() + offset;
+    const size_t bytes = static_cast<size_t>(onTarget.width()) * sizeof(QRgb);
+    for (int row = 0; row < onTarget.height(); ++row)
+      std::memcpy(reinterpret_cast<QRgb*>(target->scanLine(onTarget.top() + row)) + onTarget.left(),
+                  reinterpret_cast<const QRgb*>(backing.constScanLine(from.y() + row)) + from.x(), bytes);
+  }
+  return true;
 }
 
 void PvClient::SyncBacking() {

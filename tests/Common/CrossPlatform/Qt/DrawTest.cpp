@@ -6,7 +6,9 @@
 #include "../../../../Common/CrossPlatform/WindowSurface.h"
 #include "LayerFixture.h"
 
+#include <QBackingStore>
 #include <QFontMetrics>
+#include <QWidget>
 #include <QPainter>
 
 #include <cstdlib>
@@ -84,23 +86,50 @@ TEST_F(DrawTest, LinesLeaveOutTheirEndPointAndDrawingTwiceInvertsBack) {
       ASSERT_EQ(At(x, y), before[i++]) << x << "," << y;
 }
 
-TEST_F(DrawTest, HorizontalLinesFarOutsideKeepTheirDashesWhereTheyCrossTheSurface) {
+TEST_F(DrawTest, StraightLinesFarOutsideKeepTheirDashesWhereTheyCrossTheSurface) {
   // Dashes are 18 on and 6 off, counted from the line's first pixel however far off it starts.
-  const auto Dash = [](int from, int x) { return std::abs(x - from) % 24 < 18 ? '#' : '.'; };
+  const auto Dash = [](int from, int at, int style) { return style == kPenSolid || std::abs(at - from) % 24 < 18 ? '#' : '.'; };
   const struct {
-    int x1;
-    int x2;
-    int y;
-  } cases[] = {{-1000, 5000, 2}, {5000, -1000, 4}, {-30, 20, 6}, {30, 39, 8}, {-5000, -1, 10}, {45, 5000, 12}};
-  for (const auto& c : cases) {
-    StrokeLine(0, c.x1, c.y, c.x2, c.y, 1, kPenDash);
-    std::string expected;
-    for (int x = 0; x < 40; ++x) {
-      const bool onLine = c.x1 < c.x2 ? x >= c.x1 && x < c.x2 : x <= c.x1 && x > c.x2;
-      expected += onLine ? Dash(c.x1, x) : '.';
-    }
-    EXPECT_EQ(Row(c.y, 0, 39), expected) << c.x1 << " to " << c.x2;
-  }
+    int a1;
+    int a2;
+    int across; // the row of a horizontal line, the column of a vertical one
+  } cases[] = {{-1000, 5000, 2}, {5000, -1000, 4}, {-30, 20, 6}, {30, 39, 8}, {-5000, -1, 10}, {45, 5000, 12}, {7, 7, 14}};
+  for (const int style : {kPenDash, kPenSolid})
+    for (const bool vertical : {false, true})
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a1) + " to " + std::to_string(c.a2) + (vertical ? " down" : " across") +
+                     (style == kPenSolid ? " solid" : " dashed"));
+        FillRect(kWhite, Rect{0, 0, 40, 40});
+        if (vertical)
+          StrokeLine(0, c.across, c.a1, c.across, c.a2, 1, style);
+        else
+          StrokeLine(0, c.a1, c.across, c.a2, c.across, 1, style);
+        std::string expected;
+        std::string drawn;
+        for (int at = 0; at < 40; ++at) {
+          const bool onLine = c.a1 < c.a2 ? at >= c.a1 && at < c.a2 : at <= c.a1 && at > c.a2;
+          expected += onLine ? Dash(c.a1, at, style) : '.';
+          drawn += (vertical ? At(c.across, at) : At(at, c.across)) == kWhite ? '.' : '#';
+        }
+        EXPECT_EQ(drawn, expected);
+        // Nothing beside the line.
+        int others = 0;
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 40; ++x)
+            others += (vertical ? x != c.across : y != c.across) && At(x, y) != kWhite;
+        EXPECT_EQ(others, 0);
+      }
+  // The pattern goes on from one side of a rectangle to the next, across and down.
+  FillRect(kWhite, Rect{0, 0, 40, 40});
+  SetDrawOrigin(-2, -3);
+  FrameRect(0, Rect{1, 1, 31, 31}, 1, kPenDot); // dots of 3 on, 3 off
+  SetDrawOrigin(0, 0);
+  EXPECT_EQ(Row(4, 3, 14), "###...###...");
+  std::string column; // the right side goes on at step 29 of the pattern
+  for (int y = 4; y <= 15; ++y)
+    column += At(32, y) == kWhite ? '.' : '#';
+  EXPECT_EQ(column, ".###...###..");
+  EXPECT_EQ(At(32, 33), kWhite); // the bottom right corner is step 58: off
 }
 
 TEST_F(DrawTest, TrianglesHaveTheirCornersByDirection) {
@@ -425,6 +454,161 @@ TEST_F(DrawTest, CurvesSetTheSamePixelsAsTheToolkitDrawsThem) {
         FillRect(kWhite, Rect{0, 0, 40, 40});
         SetDrawOrigin(at.originX, at.originY);
         shape.draw(colours[pass], at.rect);
+        EXPECT_EQ(Differing(expected), 0);
+      }
+  SetDrawOrigin(0, 0);
+}
+
+// Client areas are copied into the window's image without a painter; what reaches it must be
+// what the toolkit's own painting of the same widgets gives (grab() paints through a painter),
+// for a top-level client below a menu bar and a pane inside it, and only the parts updated.
+TEST_F(LayerTest, ClientAreasReachTheWindowImageAsTheToolkitPaintsThem) {
+  CWindow top;
+  ASSERT_TRUE(top.Create(nullptr, kStyleOverlapped));
+  CMenuBar bar;
+  ASSERT_TRUE(bar.Attach(top));
+  ASSERT_TRUE(bar.AddMenu("File"));
+  ASSERT_TRUE(top.MoveTo(0, 0, 320, 240, false));
+  top.Show(kShowNormal);
+  CWindow pane;
+  ASSERT_TRUE(pane.Create(top.Handle(), 0));
+  Rect client;
+  top.GetClientRect(client);
+  pane.Show(kShowNormal);
+  Event event;
+  while (PollEvent(event))
+    DispatchEvent(event);
+  // The pane at (37, 23) of the top-level's client, in screen terms as MoveTo takes them.
+  Rect topOnScreen;
+  ASSERT_TRUE(top.GetWindowRect(topOnScreen));
+  const QPoint clientOnScreen = top.Handle()->client->mapToGlobal(QPoint(0, 0));
+  ASSERT_TRUE(pane.MoveTo(clientOnScreen.x() + 37, clientOnScreen.y() + 23, clientOnScreen.x() + 37 + 101,
+                          clientOnScreen.y() + 23 + 67, false));
+  const auto Stripes = [](CWindow& w, PackedColour a, PackedColour b) {
+    CWindowSurface surface(w);
+    Rect r;
+    w.GetClientRect(r);
+    for (int x = 0; x < r.right; x += 3)
+      FillRect(x % 2 ? a : b, Rect{x, 0, x + 3, r.bottom});
+    StrokeLine(0, 0, 0, r.right, r.bottom);
+  };
+  Stripes(top, 0x102030, 0xC0FFEE);
+  Stripes(pane, 0x0000FF, 0x00FF00);
+  while (PollEvent(event))
+    DispatchEvent(event);
+
+  QWidget* window = top.Handle()->frame->window();
+  QBackingStore* store = window->backingStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->paintDevice()->devType(), QInternal::Image);
+  const QImage& shown = *static_cast<const QImage*>(store->paintDevice());
+  const auto DifferingFromToolkit = [&] {
+    const QImage painted = window->grab().toImage();
+    int differing = 0;
+    for (int y = 0; y < std::min(painted.height(), shown.height()); ++y)
+      for (int x = 0; x < std::min(painted.width(), shown.width()); ++x)
+        differing += (painted.pixel(x, y) & 0xFFFFFF) != (shown.pixel(x, y) & 0xFFFFFF);
+    return differing;
+  };
+  EXPECT_EQ(DifferingFromToolkit(), 0);
+
+  // Drawn over the whole pane but only a part of it updated: the rest stays as it was shown.
+  const QPoint paneAt = pane.Handle()->client->mapTo(window, QPoint(0, 0));
+  const QRgb before = shown.pixel(paneAt + QPoint(60, 40));
+  const QRgb beside = shown.pixel(paneAt + QPoint(30, 10)); // just right of the part
+  {
+    CWindowSurface part(pane, Rect{10, 5, 30, 20});
+    FillRect(0x808080, Rect{0, 0, 101, 67});
+  }
+  while (PollEvent(event))
+    DispatchEvent(event);
+  EXPECT_EQ(FromQRgb(shown.pixel(paneAt + QPoint(10, 5))), 0x808080u);
+  EXPECT_EQ(FromQRgb(shown.pixel(paneAt + QPoint(29, 19))), 0x808080u);
+  EXPECT_EQ(shown.pixel(paneAt + QPoint(60, 40)), before);
+  EXPECT_EQ(shown.pixel(paneAt + QPoint(30, 10)), beside);
+  pane.Destroy();
+  top.Destroy();
+}
+
+// Solid wide lines and the resource bitmaps are set directly too (the lines from the pixels
+// found the first time each shape is drawn); at any place and origin, far out on a long ruler
+// too, in any colour, they must match what the toolkit draws.
+TEST_F(DrawTest, WideLinesAndBitmapsSetTheSamePixelsAsTheToolkitDrawsThem) {
+  struct Place {
+    int x, y;
+    int originX, originY;
+  } places[] = {{5, 6, 0, 0}, {12, 3, 0, 0}, {-7, -4, 0, 0}, {20, 11, -9, 4}, {3015, 1207, 3000, 1200}, {30, 30, 0, 0}};
+  struct Shape {
+    const char* name;
+    int width;
+    std::vector<QPoint> corners; // from the place
+  } shapes[] = {
+      {"frame line", 2, {{0, 0}, {0, 25}}},         {"thick across", 3, {{0, 0}, {21, 0}}},
+      {"diagonal", 2, {{0, 0}, {17, 9}}},           {"steep back", 4, {{0, 0}, {-5, 19}}},
+      {"bevel", 2, {{0, 14}, {0, 0}, {14, 0}}},     {"outline", 3, {{0, 0}, {12, 0}, {12, 9}, {0, 9}, {0, 0}}},
+      {"point", 5, {{0, 0}, {0, 0}}},
+  };
+  const PackedColour colours[] = {kRed, 0x123456};
+  for (const Shape& shape : shapes)
+    for (int pass = 0; pass < 2; ++pass)
+      for (const Place& at : places) {
+        SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+        std::vector<QPoint> points;
+        for (const QPoint& c : shape.corners)
+          points.push_back(c + QPoint(at.x, at.y));
+        QImage expected(40, 40, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+          QPainter painter(&expected);
+          painter.translate(-at.originX, -at.originY);
+          painter.setPen(QPen(ToQColor(colours[pass]), shape.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+          painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+          if (points.size() == 3) { // a bevel's dark edges, right and bottom
+            const QPoint dark[3] = {points[2], points[2] + QPoint(0, 14), points[0] + QPoint(-1, 0)};
+            painter.setPen(QPen(ToQColor(0x00AA00), shape.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(dark, 3);
+          }
+        }
+        SetDrawOrigin(0, 0);
+        FillRect(kWhite, Rect{0, 0, 40, 40});
+        SetDrawOrigin(at.originX, at.originY);
+        if (points.size() == 2)
+          StrokeLine(colours[pass], points[0].x(), points[0].y(), points[1].x(), points[1].y(), shape.width);
+        else if (points.size() == 3)
+          DrawBevel(colours[pass], 0x00AA00, Rect{points[1].x(), points[1].y(), points[2].x(), points[0].y()}, shape.width);
+        else
+          FrameRect(colours[pass], Rect{points[0].x(), points[0].y(), points[2].x() + 1, points[2].y() + 1}, shape.width);
+        EXPECT_EQ(Differing(expected), 0);
+      }
+
+  // The timeline's keyframe markers, over a pattern so that their clear pixels show; and a
+  // bitmap drawn with a raster operation.
+  int w = 0;
+  int h = 0;
+  ASSERT_TRUE(ResourceBitmapSize(140, w, h));
+  for (const int id : {140, 141})
+    for (const int operation : {0x00CC0020, 0x00660046})
+      for (const Place& at : places) {
+        SCOPED_TRACE("bitmap " + std::to_string(id) + " op " + std::to_string(operation) + " at " +
+                     std::to_string(at.x) + "," + std::to_string(at.y));
+        QImage expected(40, 40, QImage::Format_RGB32);
+        SetDrawOrigin(0, 0);
+        for (int x = 0; x < 40; x += 2)
+          FillRect(x % 4 ? 0x00FFFF : 0x404040, Rect{x, 0, x + 2, 40});
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 40; ++x)
+            expected.setPixel(x, y, ToQColor(At(x, y)).rgb());
+        {
+          char name[32];
+          std::snprintf(name, sizeof name, "bitmaps/%d.png", id);
+          QPainter painter(&expected);
+          painter.translate(-at.originX, -at.originY);
+          if (operation == 0x00660046)
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+          painter.drawImage(QPoint(at.x, at.y), ResourceImage(name));
+        }
+        SetDrawOrigin(at.originX, at.originY);
+        DrawResourceBitmap(Rect{at.x, at.y, at.x + w, at.y + h}, id, operation);
         EXPECT_EQ(Differing(expected), 0);
       }
   SetDrawOrigin(0, 0);

@@ -39,6 +39,14 @@ TEST_F(LayerTest, MenuItemsShowShortcutLabelsAndStates) {
   bar.GetMenuItem(9001, text, sizeof text, flags);
   EXPECT_EQ(flags, 2);
   EXPECT_FALSE(bar.SetMenuItemState(4242, 0));
+
+  // States set again and again (as every frame of a movie does) or in any order read back as set.
+  const int sequence[] = {0, 0, 1, 1, 2, 3, 3, 0, 4, 1, 5, 0, 2, 2, 1, 0};
+  for (const int state : sequence) {
+    ASSERT_TRUE(bar.SetMenuItemState(1001, state));
+    bar.GetMenuItem(1001, text, sizeof text, flags);
+    EXPECT_EQ(flags, (state & 1) | (state & (2 | 4) ? 2 : 0)) << "after " << state;
+  }
 }
 
 TEST_F(LayerTest, ScrollRequestsMoveTheBarAndRedraw) {
