@@ -41,13 +41,7 @@ std::unique_ptr<CFramePipeline> StartRendererThreads(const CShow& show, int jobs
   }
   auto make = [&](int index) -> std::unique_ptr<CFrameWorker> {
     std::unique_ptr<CShow> copy = std::move(copies[static_cast<size_t>(index)]);
-    copy->renderer = new CGLRenderer(nullptr, copy->aspectRatio);
-    int w = 0;
-    int h = 0;
-    copy->renderer->SetReadBackOnly(true);
-    copy->renderer->SetViewAndProjection(width, height, 0, 0);
-    copy->renderer->ViewportSize(w, h);
-    if (!copy->renderer->IsReady() || w != width || h != height) {
+    if (!GiveMovieRenderer(*copy, width, height)) {
       copy.reset();
       CGLRenderer::ReleaseThread();
       return nullptr;
@@ -84,6 +78,16 @@ std::unique_ptr<CFramePipeline> StartRendererProcesses(const CShow& show, int jo
 }
 
 } // namespace
+
+bool GiveMovieRenderer(CShow& copy, int width, int height) {
+  copy.renderer = new CGLRenderer(nullptr, copy.aspectRatio);
+  copy.renderer->SetReadBackOnly(true);
+  copy.renderer->SetViewAndProjection(width, height, 0, 0);
+  int w = 0;
+  int h = 0;
+  copy.renderer->ViewportSize(w, h);
+  return copy.renderer->IsReady() && w == width && h == height;
+}
 
 bool RenderMovieFrame(CShow& show, int frame, CDib& image, CDib& scratch, const MovieFrameStep& step) {
   if (step.fields != FieldOrder::kProgressive)

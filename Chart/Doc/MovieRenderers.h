@@ -28,6 +28,10 @@ struct MovieFrameStep {
 // says; scratch is the renderer's own spare image (the second field). False when it failed.
 // Every renderer, in this process or another, makes its frames with this.
 bool RenderMovieFrame(CShow& show, int frame, CDib& image, CDib& scratch, const MovieFrameStep& step);
+// Gives a render copy of a show its own renderer, on this thread, for movie frames of width by
+// height that are only read back; false when it cannot draw them here (no GL context, or a
+// smaller viewport than asked). The copy owns the renderer either way.
+bool GiveMovieRenderer(CShow& copy, int width, int height);
 
 enum class MovieRendererKind {
   kSerial,    // the caller's renderer, one frame at a time

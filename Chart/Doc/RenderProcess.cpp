@@ -71,13 +71,7 @@ int ServeFrames() {
     Reply(kReadyMessage, false);
     return 2;
   }
-  show->renderer = new CGLRenderer(nullptr, show->aspectRatio);
-  show->renderer->SetReadBackOnly(true);
-  show->renderer->SetViewAndProjection(setup.width, setup.height, 0, 0);
-  int w = 0;
-  int h = 0;
-  show->renderer->ViewportSize(w, h);
-  const bool ready = show->renderer->IsReady() && w == setup.width && h == setup.height;
+  const bool ready = GiveMovieRenderer(*show, setup.width, setup.height);
   int code = 0;
   if (!Reply(kReadyMessage, ready) || !ready) {
     code = ready ? 0 : 3;

@@ -167,26 +167,6 @@ bool CShow::FetchBackgroundFrame(int frame) {
 
 bool CShow::ShowsBackgroundMovie() const { return settings.seeVideo && IsMovieName(settings.background.name); }
 
-std::unique_ptr<CShow> CShow::RenderCopy() const {
-  auto copy = std::make_unique<CShow>();
-  copy->renderCopy_ = true;
-  copy->showFile = showFile;
-  copy->maxFrame = maxFrame;
-  copy->aspectRatio = aspectRatio;
-  copy->fieldSwap = fieldSwap;
-  std::memcpy(copy->keyFrames, keyFrames, sizeof(keyFrames));
-  copy->keyFrameCount = keyFrameCount;
-  copy->selectedKeyFrame = selectedKeyFrame;
-  copy->evaluatedFrame = evaluatedFrame;
-  copy->currentState = currentState;
-  std::memcpy(copy->values, values, sizeof(values));
-  std::memcpy(copy->currentValues, currentValues, sizeof(currentValues));
-  copy->settings = settings;
-  if (!IsMovieName(settings.background.name) && !copy->backgroundImage.CopyFrom(backgroundImage))
-    return nullptr;
-  return copy;
-}
-
 namespace {
 
 // The fixed part of a render state; the still background's header and pixels follow it.
@@ -213,22 +193,41 @@ struct RenderState {
 #pragma pack(pop)
 static_assert(std::is_trivially_copyable_v<RenderState>);
 
+// What a render copy takes of its show, field by field: from one show to another, or between a
+// show and the render state a renderer process is sent (the same names and types).
+template <class From, class To>
+void CopyRenderFields(const From& from, To& to) {
+  static_assert(sizeof(to.keyFrames) == sizeof(from.keyFrames) && sizeof(to.values) == sizeof(from.values) &&
+                sizeof(to.currentValues) == sizeof(from.currentValues));
+  to.showFile = from.showFile;
+  to.maxFrame = from.maxFrame;
+  to.aspectRatio = from.aspectRatio;
+  to.fieldSwap = from.fieldSwap;
+  std::memcpy(to.keyFrames, from.keyFrames, sizeof(to.keyFrames));
+  to.keyFrameCount = from.keyFrameCount;
+  to.selectedKeyFrame = from.selectedKeyFrame;
+  to.evaluatedFrame = from.evaluatedFrame;
+  to.currentState = from.currentState;
+  std::memcpy(to.values, from.values, sizeof(to.values));
+  std::memcpy(to.currentValues, from.currentValues, sizeof(to.currentValues));
+  to.settings = from.settings;
+}
+
 } // namespace
+
+std::unique_ptr<CShow> CShow::RenderCopy() const {
+  auto copy = std::make_unique<CShow>();
+  copy->renderCopy_ = true;
+  CopyRenderFields(*this, *copy);
+  if (!IsMovieName(settings.background.name) && !copy->backgroundImage.CopyFrom(backgroundImage))
+    return nullptr;
+  return copy;
+}
+
 
 bool CShow::WriteRenderState(std::vector<unsigned char>& out) const {
   RenderState state{};
-  state.showFile = showFile;
-  state.maxFrame = maxFrame;
-  state.aspectRatio = aspectRatio;
-  state.fieldSwap = fieldSwap ? 1 : 0;
-  std::memcpy(state.keyFrames, keyFrames, sizeof(keyFrames));
-  state.keyFrameCount = keyFrameCount;
-  state.selectedKeyFrame = selectedKeyFrame;
-  state.evaluatedFrame = evaluatedFrame;
-  state.currentState = currentState;
-  std::memcpy(state.values, values, sizeof(values));
-  std::memcpy(state.currentValues, currentValues, sizeof(currentValues));
-  state.settings = settings;
+  CopyRenderFields(*this, state);
   const bool still = !IsMovieName(settings.background.name) && backgroundImage.Pixels();
   if (still) {
     state.backgroundWidth = backgroundImage.Width();
@@ -261,18 +260,7 @@ std::unique_ptr<CShow> CShow::FromRenderState(const unsigned char* bytes, size_t
     return nullptr;
   auto copy = std::make_unique<CShow>();
   copy->renderCopy_ = true;
-  copy->showFile = state.showFile;
-  copy->maxFrame = state.maxFrame;
-  copy->aspectRatio = state.aspectRatio;
-  copy->fieldSwap = state.fieldSwap != 0;
-  std::memcpy(copy->keyFrames, state.keyFrames, sizeof(keyFrames));
-  copy->keyFrameCount = state.keyFrameCount;
-  copy->selectedKeyFrame = state.selectedKeyFrame;
-  copy->evaluatedFrame = state.evaluatedFrame;
-  copy->currentState = state.currentState;
-  std::memcpy(copy->values, state.values, sizeof(values));
-  std::memcpy(copy->currentValues, state.currentValues, sizeof(currentValues));
-  copy->settings = state.settings;
+  CopyRenderFields(state, *copy);
   if (state.backgroundWidth > 0) {
     CDib& image = copy->backgroundImage;
     if (!image.Create(state.backgroundWidth, state.backgroundHeight, state.backgroundBits) || !image.Pixels() ||
