@@ -27,8 +27,16 @@ std::optional<std::string> ParsedArgs::Value(const std::string& name) const {
   return std::nullopt;
 }
 
+std::vector<std::string> ParsedArgs::Values(const std::string& name) const {
+  std::vector<std::string> values;
+  for (const auto& [key, value] : options)
+    if (key == name)
+      values.push_back(value);
+  return values;
+}
+
 bool ParseArgs(const BatchArgs& args, const std::vector<std::string>& valued, const std::vector<std::string>& flags,
-               ParsedArgs& parsed, std::ostream& err, int& status) {
+               ParsedArgs& parsed, std::ostream& err, int& status, const std::vector<std::string>& repeatable) {
   auto declared = [](const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& n : names)
       if (n == name)
@@ -56,7 +64,8 @@ bool ParseArgs(const BatchArgs& args, const std::vector<std::string>& valued, co
       parsed.options.emplace_back(name, "");
       continue;
     }
-    if (!declared(valued, name)) {
+    const bool repeats = declared(repeatable, name);
+    if (!declared(valued, name) && !repeats) {
       status = UsageError(err, name, "unknown option");
       return false;
     }
@@ -67,7 +76,7 @@ bool ParseArgs(const BatchArgs& args, const std::vector<std::string>& valued, co
       }
       value = args[++i];
     }
-    if (parsed.Has(name)) {
+    if (!repeats && parsed.Has(name)) {
       status = UsageError(err, name, "given twice");
       return false;
     }
@@ -118,13 +127,22 @@ void BatchShow::UseFrameRate(std::optional<int> rate) {
   show_.maxFrame = MaxFrameForRate(gFrameRate);
 }
 
-bool BatchShow::Load(const std::string& path, std::ostream& err, int& status) {
+bool BatchShow::Load(const std::string& path, std::ostream& err, int& status, bool findAssets) {
   FileSpec spec;
   if (!MakeSpec(path, spec, err, status))
     return false;
   errno = 0;
   switch (show_.LoadShow(spec, false)) {
   case CShow::LoadResult::kLoaded:
+    if (!findAssets) {
+      show_.UseStoredAssetPaths();
+      return true;
+    }
+    for (const AssetLink& link : show_.assetLinks)
+      if (link.Missing())
+        err << "plotvane-cli: " << path << ": " << AssetSlotName(link.slot) << " " << link.stored
+            << " is missing (nor is " << AssetFileName(link.stored) << " beside the show"
+            << (show_.assetFolders.empty() ? "" : " or in an --assets folder") << ")\n";
     return true;
   case CShow::LoadResult::kCannotOpen:
     status = InputError(err, path, CannotRead(path));
@@ -145,6 +163,18 @@ bool BatchShow::Save(const std::string& path, std::ostream& err, int& status) {
     return true;
   status = InputError(err, path, std::string("cannot write: ") + (errno ? std::strerror(errno) : "write failed"));
   return false;
+}
+
+bool ReadAssetFolders(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& status) {
+  for (const std::string& folder : parsed.Values("--assets")) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      status = InputError(err, "--assets", "'" + folder + "' is not a folder");
+      return false;
+    }
+    show.assetFolders.push_back(folder);
+  }
+  return true;
 }
 
 bool ReadAspect(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& status) {

@@ -24,11 +24,14 @@ struct ParsedArgs {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;
   std::optional<std::string> Value(const std::string& name) const;
+  // Every value of an option that may be given more than once, in order.
+  std::vector<std::string> Values(const std::string& name) const;
   bool Has(const std::string& name) const { return Value(name).has_value(); }
 };
-// False (with the error printed) for an unknown option or a missing value.
+// False (with the error printed) for an unknown option or a missing value. An option given
+// twice is an error unless it is one of repeatable (which are valued too).
 bool ParseArgs(const BatchArgs& args, const std::vector<std::string>& valued, const std::vector<std::string>& flags,
-               ParsedArgs& parsed, std::ostream& err, int& status);
+               ParsedArgs& parsed, std::ostream& err, int& status, const std::vector<std::string>& repeatable = {});
 
 // A whole decimal number of 32 bits, or nothing.
 std::optional<int> ParseInteger(const std::string& text);
@@ -53,7 +56,11 @@ public:
   void UseFrameRate(std::optional<int> rate);
   CShow* operator->() { return &show_; }
   // Loads path; false with one error line (and status 2) when it cannot be read or is no show.
-  bool Load(const std::string& path, std::ostream& err, int& status);
+  // Pictures and movies missing at their stored paths are looked for beside the show and in
+  // the show's assetFolders; with findAssets the show refers to them where they were found and
+  // each one found nowhere gets a line on err, else it keeps the paths its file stores (so a
+  // command that saves it changes none).
+  bool Load(const std::string& path, std::ostream& err, int& status, bool findAssets = false);
   // Saves to path; false with one error line when the file could not be written.
   bool Save(const std::string& path, std::ostream& err, int& status);
 
@@ -61,6 +68,11 @@ private:
   CShow show_;
   CShow* previous_ = nullptr;
 };
+
+// --assets DIR, any number of times: folders where pictures and movies the show misses at their
+// stored paths are looked for after the show's own folder, set as show.assetFolders. False with
+// the error printed when one is not a folder.
+bool ReadAssetFolders(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& status);
 
 // --aspect 4:3|16:9 sets the shape the show is drawn for; without it the show keeps the one the
 // settings file gives (AspectMode). False with the error printed.

@@ -1,4 +1,5 @@
 #include "BatchSupport.h"
+#include "ShowJson.h"
 #include "ShowKeys.h"
 
 #include <cerrno>
@@ -85,6 +86,8 @@ int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
     return status;
   std::vector<std::pair<const ShowKey*, const json*>> derived;
   for (const auto& [name, value] : changes.items()) {
+    if (name == kReferencesKey)
+      continue;
     const ShowKey* key = FindShowKey(name);
     if (!key)
       return InputError(err, changesName,

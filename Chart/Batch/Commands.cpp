@@ -14,12 +14,16 @@ const BatchCommand kBatchCommands[] = {
     {"new", "OUT.pvn [--force]", "write a default show", RunNew,
      "Writes a show with one keyframe, two sample data sets and every chart setting at its default. "
      "An existing file is kept unless --force is given."},
-    {"info", "SHOW.pvn", "print the show as JSON", RunInfo,
+    {"info", "SHOW.pvn [--assets DIR]...", "print the show as JSON", RunInfo,
      "Prints showId; keyFrames (each with frame, x, y, widthScale, heightScale, spin, tilt, ease and "
      "dataSet); every chart setting by its name (style, visibility, lighting, titleFont, ..., title, "
      "spacing), with fonts as {size, style, face, colour}, colours as packed numbers (red in the low "
      "byte, then green, then blue) and texture and background files as their paths; then setNames, "
-     "labels and values (4 sets of 32)."},
+     "labels and values (4 sets of 32); then references: each texture and background file the show "
+     "refers to, with its setting, the path the show stores, whether it is found and where (at).\n\n"
+     "A picture or movie missing at its stored path is looked for by its file name beside the show, "
+     "then in each folder --assets names, in order (a name differing only in case counts, as a show "
+     "made on Windows may spell it). apply reads past references."},
     {"eval", "SHOW.pvn (--frame N | --frames A:B) [--rate 2997|2500|2397]",
      "print the evaluated chart state of frames as JSON", RunEval,
      "For --frame N one JSON object, for --frames A:B a JSON array with one object per frame on its own "
@@ -57,20 +61,22 @@ const BatchCommand kBatchCommands[] = {
      "key, a value of the wrong type or one outside what the show can hold is refused with one line "
      "naming it, and nothing is written. So info of one show piped into apply on a new show gives the "
      "same show file, apart from the show id."},
-    {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] [--alpha] [--aspect 4:3|16:9] -o OUT.png|.bmp|.tga",
+    {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] [--alpha] [--aspect 4:3|16:9] [--assets DIR]... -o OUT.png|.bmp|.tga",
      "render one frame as a movie frame and write it as a picture", RunFrame,
      "Renders the frame with the show's anti-aliasing and its background picture when See Video? is "
      "on, and writes it as a PNG, BMP, Targa or TIFF picture, chosen by the name's ending. --alpha keeps "
      "the chart's coverage as the picture's alpha (PNG, Targa and TIFF); --aspect draws it for a 4:3 or "
      "16:9 picture (else AspectMode from the settings). The size is 720 by "
      "486, or 720 by 576 at the PAL rate 2500, unless --size gives one from 1x1 to 4096x4096; the frame "
-     "number is clamped to the timeline as for eval.\n\n"
+     "number is clamped to the timeline as for eval. Pictures the show misses at their stored paths are "
+     "looked for beside the show and in the --assets folders, as info says; one found nowhere is named "
+     "on stderr.\n\n"
      "It draws with OpenGL through Mesa and needs no display or GPU; when OpenGL cannot start it says "
      "so and names the Debian packages to install (libegl-mesa0 libgl1-mesa-dri)."},
     {"render",
      "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
      "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields] "
-     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--force]",
+     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--assets DIR]... [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
      "The movie holds the frames from --start (default 00:00:00) up to, not including, --end (default: "
      "the last keyframe), each hold (--hold, default none) of the first and last frame, and with "
@@ -102,6 +108,16 @@ const BatchCommand kBatchCommands[] = {
      "rendered or written stops the render, names the frame and removes the unfinished movie. Ctrl+C "
      "(or kill) during the frames ends them as Esc does in the program: the movie is closed with the "
      "frames made so far and plays, and the tool says at which frame it stopped."},
+    {"collect", "SHOW.pvn DIR [--assets DIR]... [--allow-missing] [--force]",
+     "copy the show and every picture and movie it refers to into one folder", RunCollect,
+     "Copies each texture and background file the show refers to into DIR (made when missing) and "
+     "writes the show there under its own name, referring to the copies, so the folder can be copied "
+     "to another machine or folder as a whole: a show looks for a missing file by its name beside "
+     "itself. Files are found as info says (the stored path, beside the show, the --assets folders). "
+     "A file used twice is copied once; two files of one name get wall.bmp and wall-2.bmp; a file of "
+     "that name already in DIR with the same bytes is used as it is. A file found nowhere stops the "
+     "command with its name and nothing is written, unless --allow-missing, which keeps its path as "
+     "the show stores it. An existing show in DIR is replaced only with --force."},
     {"codecs", "", "list the compressors each kind of movie file offers", RunCodecs,
      "Lists the compressors of each kind of movie file with their codes, and whether the companion "
      "libraries are installed and where they are looked for."},

@@ -12,6 +12,10 @@ nlohmann::ordered_json JsonText(const char* text);
 // A file reference as its path; paths that are UTF-8 already stay as they are.
 nlohmann::ordered_json JsonPath(const FileSpec& spec);
 
+// What info adds after the show's keys: each picture and movie the show refers to, whether it
+// is found and where. apply reads past it, so info piped into apply gives the same show.
+constexpr const char* kReferencesKey = "references";
+
 // showId, keyFrames, every chart setting by name, setNames, labels and values.
 nlohmann::ordered_json ShowToJson(const CShow& show);
 // The state GoToFrame left: frame, the currentState fields, chartWidth, chartHeight, showSet

@@ -78,6 +78,7 @@ void CShow::Reset() {
     entry = UndoEntry{};
   selectedKeyFrame = 0;
   showFile = FileSpec{};
+  assetLinks.clear();
 
   std::memset(values, 0, sizeof(values));
 

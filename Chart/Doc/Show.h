@@ -7,6 +7,7 @@
 #include "../../Common/CrossPlatform/Types.h"
 #include "../../Common/Utilities/ChartRecords.h"
 #include "../../Common/Utilities/Globals.h"
+#include "ShowAssets.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -166,13 +167,25 @@ public:
   long WriteShow(unsigned char* buffer);
   // size is the number of bytes in buffer; false, with the show unchanged, when they are not a
   // whole show (wrong magic, a keyframe count outside 1..64, too few bytes for the keyframes).
-  bool ReadShow(const unsigned char* buffer, long size, bool redraw);
+  // The background is opened from its stored path unless openBackground is false.
+  bool ReadShow(const unsigned char* buffer, long size, bool redraw, bool openBackground = true);
   // Resets the show and reads the file into it; false, with the show unchanged, when the file
   // cannot be read or is not a show. On success the file becomes showFile.
   bool LoadShowFile(const FileSpec& spec, bool redraw);
   // The same, telling the two failures apart.
   enum class LoadResult { kLoaded, kCannotOpen, kNotAShow };
   LoadResult LoadShow(const FileSpec& spec, bool redraw);
+  // Points every texture and background reference that is missing at its stored path at the
+  // file of that name beside showFile or in assetFolders (the reference now names it, as a
+  // relinked file in an editor does), and opens the background again when its reference
+  // changed. assetLinks lists every reference with where it was found; returns how many are
+  // still missing. With openBackground the background is opened in any case (LoadShow does
+  // this instead of opening it from the stored path).
+  int RelinkAssets(bool openBackground = false);
+  int MissingAssets() const;
+  // Puts back the paths the show file stores into the references RelinkAssets changed.
+  void UseStoredAssetPaths();
+
   // Writes the show beside the file and renames it over, so a failed save keeps the old file;
   // false then, with modified and showId as they were. On success the file becomes showFile.
   bool SaveShowFile(const FileSpec& spec);
@@ -242,6 +255,11 @@ public:
   CDib backgroundImage{16, 16, 8};
   // 8. the renderer, owned; made by the scene view or the batch tool
   CGLRenderer* renderer = nullptr;
+  // Where pictures and movies missing at their stored paths are looked for after the show's own
+  // folder; not part of the show, so a reset or a load keeps them.
+  std::vector<std::string> assetFolders;
+  // The references of the show last loaded or relinked, as RelinkAssets found them.
+  std::vector<AssetLink> assetLinks;
 
 private:
   // Evaluates every channel at frame (already clamped; gCurrentFrame already set but on a render

@@ -1,5 +1,6 @@
 #include "Show.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -94,7 +95,7 @@ long CShow::WriteShow(unsigned char* buffer) {
   return size;
 }
 
-bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw) {
+bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw, bool openBackground) {
   if (!IsShowImage(buffer, size))
     return false;
   const bool swapped = Get<int16_t>(buffer, 0, false) == kShowMagicSwapped;
@@ -119,7 +120,8 @@ bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw) {
   undoPosition = -1;
   undoCount = 0;
   redoCount = 0;
-  SetBackground(settings.background);
+  if (openBackground)
+    SetBackground(settings.background);
   return true;
 }
 
@@ -137,9 +139,49 @@ CShow::LoadResult CShow::LoadShow(const FileSpec& spec, bool redraw) {
   if (!IsShowImage(buffer.data(), got))
     return LoadResult::kNotAShow;
   Reset();
-  ReadShow(buffer.data(), got, redraw);
+  ReadShow(buffer.data(), got, redraw, false);
   showFile = spec;
+  RelinkAssets(true);
   return LoadResult::kLoaded;
+}
+
+int CShow::RelinkAssets(bool openBackground) {
+  const std::string showPath = showFile.name;
+  const std::string backgroundBefore = settings.background.name;
+  const std::vector<AssetLink> earlier = std::move(assetLinks);
+  assetLinks.clear();
+  for (int slot = 0; slot < kAssetSlots; ++slot) {
+    FileSpec& spec = AssetSlotSpec(settings, slot);
+    if (spec.IsEmpty())
+      continue;
+    AssetLink link;
+    link.slot = slot;
+    link.stored = spec.name;
+    // A reference relinked before keeps the path its file stored.
+    for (const AssetLink& before : earlier)
+      if (before.slot == slot && before.found == spec.name)
+        link.stored = before.stored;
+    link.found = FindAsset(spec.name, showPath, assetFolders);
+    if (!link.found.empty() && link.found != spec.name)
+      spec.SetPath(link.found.c_str());
+    assetLinks.push_back(link);
+  }
+  if (openBackground || backgroundBefore != settings.background.name) {
+    // A background found nowhere is told by the list of missing files, not by the loader.
+    const bool missing = !assetLinks.empty() && assetLinks.back().slot == kAssetSlots - 1 && assetLinks.back().Missing();
+    SetBackground(missing ? FileSpec{} : settings.background);
+  }
+  return MissingAssets();
+}
+
+void CShow::UseStoredAssetPaths() {
+  for (const AssetLink& link : assetLinks)
+    AssetSlotSpec(settings, link.slot).SetPath(link.stored.c_str());
+}
+
+int CShow::MissingAssets() const {
+  return static_cast<int>(std::count_if(assetLinks.begin(), assetLinks.end(),
+                                        [](const AssetLink& link) { return link.Missing(); }));
 }
 
 bool CShow::LoadShowFile(const FileSpec& spec, bool redraw) { return LoadShow(spec, redraw) == LoadResult::kLoaded; }

@@ -12,6 +12,7 @@
 #include "Version.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -500,6 +501,46 @@ void CMainWindow::LoadShow() {
   Draw();
 }
 
+void CMainWindow::AskForMissingAssets(CShow& show) {
+  auto firstMissing = [&show] {
+    for (const AssetLink& link : show.assetLinks)
+      if (link.Missing())
+        return AssetFileName(link.stored);
+    return std::string();
+  };
+  const int missing = show.MissingAssets();
+  if (missing == 0)
+    return;
+  // Asked once a load, as editors ask to relink: the file the user points at gives the folder
+  // where the others are looked for too, for the rest of the run.
+  std::string text = (missing == 1 ? std::string("A file this show refers to is missing: ")
+                                   : std::to_string(missing) + " files this show refers to are missing, the first: ") +
+                     firstMissing().substr(0, 120) + ". Look for " + (missing == 1 ? "it" : "them") +
+                     " in another folder?";
+  if (!AskYesNo(text.c_str(), "Missing Files"))
+    return;
+  FileSpec chosen;
+  FileSpec folder;
+  InitialFolder(folder);
+  if (!OpenFileDialog(this, chosen, "All Files (*.*)|*.*|", "", &folder))
+    return;
+  std::string place = chosen.name;
+  place = place.substr(0, place.rfind('/') == std::string::npos ? 0 : place.rfind('/'));
+  if (place.empty())
+    place = "/";
+  if (std::find(show.assetFolders.begin(), show.assetFolders.end(), place) == show.assetFolders.end())
+    show.assetFolders.push_back(place);
+  const int still = show.RelinkAssets();
+  // The show now refers to the files where they were found; saving keeps that.
+  if (still < missing)
+    show.modified = true;
+  if (still > 0)
+    ShowMessage((std::to_string(still) + (still == 1 ? " file is" : " files are") +
+                 " still missing, the first: " + firstMissing().substr(0, 120) + ".")
+                  .c_str());
+  show.GoToFrame(gCurrentFrame, true);
+}
+
 void CMainWindow::OpenShow(const FileSpec& chosen) {
   if (!gShow)
     return;
@@ -507,6 +548,7 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
   switch (gShow->LoadShow(chosen, true)) {
   case CShow::LoadResult::kLoaded:
     SetShowTitle(&gShow->showFile);
+    AskForMissingAssets(*gShow);
     // The load drew the frame before it opened the show's background; draw it again so
     // the preview shows the picture the show holds.
     if (CWindow* scene = gPaneHooks ? gPaneHooks->SceneWindow() : nullptr)

@@ -62,6 +62,9 @@ public:
   // names the show after it, or says why it could not (the show is then a default one or, when
   // nothing could be read, as it was).
   void OpenShow(const FileSpec& chosen);
+  // After a load: when pictures or movies of the show are missing, asks once for a folder to
+  // find them in.
+  void AskForMissingAssets(CShow& show);
   void NewShow();
   void QuickSave();
   void LoadBackground();

@@ -75,6 +75,9 @@ void ReverseBytes(void* buffer, int count);
 // to a temporary file beside it, is flushed to disk and renamed over the target. On any failure
 // the target is untouched, the temporary is removed and false comes back with errno telling why.
 bool WriteFileSafely(const FileSpec& spec, const void* data, long size);
+// The same with the bytes of the regular file from, read as they are written (a movie may be
+// larger than memory).
+bool CopyFileSafely(const char* from, const FileSpec& to);
 // The reason for a failed file operation in words, from its errno ("permission denied",
 // "the disk is full", ...); points to static text.
 const char* FileErrorText(int error);

@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 bool FileSpec::SetPath(const char* path) {
   const size_t length = path ? std::strlen(path) : 0;
@@ -152,8 +153,30 @@ void ReverseBytes(void* buffer, int count) {
   }
 }
 
-bool WriteFileSafely(const FileSpec& spec, const void* data, long size) {
-  if (spec.IsEmpty() || size < 0)
+namespace {
+
+// Writes all of size bytes to fd; false with errno set (ENOSPC for a write that took nothing).
+bool WriteAll(int fd, const unsigned char* bytes, long size) {
+  long done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      if (n == 0)
+        errno = ENOSPC;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+// The file named by spec made by fill(fd) without ever losing the old file: fill writes a
+// temporary file beside it, which is flushed to disk and renamed over the target. On any failure
+// the target is untouched, the temporary is removed and false comes back with errno telling why.
+template <typename Fill> bool WriteThroughTemporary(const FileSpec& spec, Fill fill) {
+  if (spec.IsEmpty())
     return false;
   // The temporary sits in the target's folder (so the rename cannot cross file systems) under a
   // short hidden name, so a target whose name is near the length limit can still be saved.
@@ -165,21 +188,8 @@ bool WriteFileSafely(const FileSpec& spec, const void* data, long size) {
   const int fd = mkstemp(temp.data());
   if (fd < 0)
     return false;
-  bool ok = true;
-  int error = 0; // the first failure's errno, which the clean-up must not overwrite
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  long done = 0;
-  while (ok && done < size) {
-    const ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      ok = false;
-      error = n < 0 ? errno : ENOSPC;
-    } else {
-      done += n;
-    }
-  }
+  bool ok = fill(fd);
+  int error = ok ? 0 : errno; // the first failure's errno, which the clean-up must not overwrite
   auto step = [&](bool passed) {
     if (ok && !passed) {
       ok = false;
@@ -201,6 +211,40 @@ bool WriteFileSafely(const FileSpec& spec, const void* data, long size) {
     std::remove(temp.c_str());
     errno = error;
   }
+  return ok;
+}
+
+} // namespace
+
+bool WriteFileSafely(const FileSpec& spec, const void* data, long size) {
+  if (size < 0)
+    return false;
+  return WriteThroughTemporary(spec, [&](int fd) { return WriteAll(fd, static_cast<const unsigned char*>(data), size); });
+}
+
+bool CopyFileSafely(const char* from, const FileSpec& to) {
+  if (!IsRegularFile(from))
+    return false;
+  const int source = open(from, O_RDONLY | O_CLOEXEC);
+  if (source < 0)
+    return false;
+  const bool ok = WriteThroughTemporary(to, [&](int fd) {
+    std::vector<unsigned char> buffer(1 << 20);
+    for (;;) {
+      const ssize_t n = read(source, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        return false;
+      if (n == 0)
+        return true;
+      if (!WriteAll(fd, buffer.data(), n))
+        return false;
+    }
+  });
+  const int error = errno;
+  close(source);
+  errno = error;
   return ok;
 }
 
