@@ -613,6 +613,41 @@ TEST_F(Render, TheFieldsOfAFastMoveAreTheChartAtTheirTwoTimes) {
   }
 }
 
+TEST_F(Render, AReversedPassPlaysItsFieldsBackwards) {
+  // Forward frames 0..3, then the reversed pass 4, 3, 2, 1. A reversed frame f shows f in its
+  // first field and f - 0.5 in its second: the second field of forward frame f - 1, and the
+  // first field of forward frame f where the forward pass has one.
+  const std::string show = MakeShow(4);
+  const size_t line = 64 * 3;
+  const size_t frameBytes = line * 48;
+  const std::string lastAlone = RenderedTimes(show, {4}, 64, 48);
+  for (const char* order : {"upper", "lower"}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(order) + " field first, --jobs " + jobs);
+      const std::string movie = TempPath(std::string("back-") + order + jobs + ".avi");
+      const Result r = Run({"render", show, movie, "--size", "64x48", "--reverse", "--field-order", order,
+                            "--jobs", jobs});
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string decoded = DecodeBgr(movie);
+      ASSERT_EQ(decoded.size(), 8 * frameBytes);
+      const size_t firstParity = std::strcmp(order, "upper") == 0 ? 0 : 1; // lines from the top
+      auto field = [&](const std::string& frames, size_t index, bool first) {
+        std::string lines;
+        for (size_t row = first ? firstParity : 1 - firstParity; row < 48; row += 2)
+          lines += frames.substr(index * frameBytes + row * line, line);
+        return lines;
+      };
+      ASSERT_NE(field(decoded, 1, true), field(decoded, 0, false)) << "the chart moves within half a frame";
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t f = 4 - k; // the reversed frame at movie place 4 + k
+        EXPECT_EQ(field(decoded, 4 + k, false), field(decoded, f - 1, false)) << "second field of frame " << f;
+        const std::string firstField = f < 4 ? field(decoded, f, true) : field(lastAlone, 0, true);
+        EXPECT_EQ(field(decoded, 4 + k, true), firstField) << "first field of frame " << f;
+      }
+    }
+  }
+}
+
 TEST_F(Render, PictureSequencesHoldTheMoviesFramesAndReplaceOnlyWithForce) {
   const std::string show = MakeShow(3);
   const std::vector<std::string> options = {"--size", "32x24", "--hold", "1", "--reverse"};
