@@ -243,6 +243,10 @@ int MakeMovie() {
     return 0;
   MovieOptions options;
   ParseMovieForm(values, lastKeyFrame, show.maxFrame, options);
+  if (std::string range = MovieRangeProblem(options.start, options.end); !range.empty()) {
+    ShowMessage(("No movie was made: " + range + " (\"Reverse too?\").").c_str());
+    return 0;
+  }
   options.fields = MovieFieldOrder(values[kFields], options.height, show.fieldSwap);
   DisplayAspectFor(show.aspectRatio, options.aspectX, options.aspectY);
 

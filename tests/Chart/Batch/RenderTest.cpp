@@ -146,7 +146,6 @@ TEST_F(Render, TimecodesChooseTheRange) {
     const char* frames;
   } cases[] = {
     {{"--start", "00:00:10", "--end", "00:00:20"}, "10"},
-    {{"--start", "20", "--end", "5"}, "15"},        // backwards
     {{"--end", "-10"}, "30"},                      // ten before the last keyframe
     {{"--start", "7", "--end", "7", "--hold", "3"}, "3"}, // the tail hold alone
     {{"--end", "00:01:00"}, "30"},                 // one second at 29.97 counts 30 frames
@@ -159,6 +158,16 @@ TEST_F(Render, TimecodesChooseTheRange) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Probe(movie)["nb_read_frames"], c.frames) << c.options[1];
   }
+}
+
+TEST_F(Render, AStartAfterTheEndIsRefusedAndMakesNothing) {
+  const std::string show = MakeShow(40);
+  const std::string movie = TempPath("backwards.avi");
+  const Result r = Run({"render", show, movie, "--size", "32x24", "--start", "20", "--end", "5"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "plotvane-cli: --start: the start 00:00:20 lies after the end 00:00:05; a movie that plays "
+                   "backwards is made with the reversed pass (--reverse)\n");
+  EXPECT_FALSE(FileExists(movie));
 }
 
 TEST_F(Render, CompressorsByCode) {
