@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -159,11 +163,23 @@ TEST(FramePipeline, WorkersThatCannotStartAreLeftOut) {
 }
 
 TEST(FramePipeline, EndsWhileFramesAreStillBeingRendered) {
-  // Cancelling mid-movie: the destructor waits for the renders in progress and returns.
+  // Cancelling mid-movie: the destructor waits for the renders in progress and returns. It runs
+  // on a thread of its own with a bound, so a destructor that hangs fails here by itself.
   auto p = std::make_unique<Pipeline>(6);
   p->pipeline.Begin(0, 1000, 1);
   CDib image(8, 4, 24);
   int frame = -1;
   ASSERT_EQ(p->pipeline.Next(image, frame), CFramePipeline::Take::kFrame);
-  p.reset();
+  auto ended = std::make_shared<std::promise<void>>();
+  std::future<void> done = ended->get_future();
+  std::thread closer([pipeline = std::move(p), ended]() mutable {
+    pipeline.reset();
+    ended->set_value();
+  });
+  const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (returned)
+    closer.join();
+  else
+    closer.detach(); // it owns the pipeline and the promise, so nothing here is left dangling
+  EXPECT_TRUE(returned) << "the destructor did not return within 10 s";
 }
