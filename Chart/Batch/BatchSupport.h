@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
@@ -57,10 +58,12 @@ public:
   CShow* operator->() { return &show_; }
   // Loads path; false with one error line (and status 2) when it cannot be read or is no show.
   // Pictures and movies missing at their stored paths are looked for beside the show and in
-  // the show's assetFolders; with findAssets the show refers to them where they were found and
-  // each one found nowhere gets a line on err, else it keeps the paths its file stores (so a
-  // command that saves it changes none).
-  bool Load(const std::string& path, std::ostream& err, int& status, bool findAssets = false);
+  // the show's assetFolders; with findAssets the show refers to them where they were found, else
+  // it keeps the paths its file stores (so a command that saves it changes none). Strict: the
+  // files the show draws with must read too (MissingShowFiles), else the first one that does not
+  // is the error line; otherwise a background that does not load is said in a message, each
+  // file found nowhere gets a line on err, and the show draws without them.
+  bool Load(const std::string& path, std::ostream& err, int& status, bool findAssets = false, bool strict = false);
   // Saves to path; false with one error line when the file could not be written.
   bool Save(const std::string& path, std::ostream& err, int& status);
 
@@ -73,6 +76,16 @@ private:
 // stored paths are looked for after the show's own folder, set as show.assetFolders. False with
 // the error printed when one is not a folder.
 bool ReadAssetFolders(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& status);
+
+// The pictures and movies a show draws with that cannot be read: its background (when "See
+// Video?" shows it, loaded again into the show) and its wall and set textures. Each problem is one line's subject (the file)
+// and reason; empty when every file reads. frame and render refuse such a show unless given
+// --allow-missing.
+struct MissingFile {
+  std::string path;
+  std::string reason;
+};
+std::vector<MissingFile> MissingShowFiles(CShow& show);
 
 // --aspect 4:3|16:9 sets the shape the show is drawn for; without it the show keeps the one the
 // settings file gives (AspectMode). False with the error printed.

@@ -22,8 +22,8 @@ std::optional<int> ParseSide(const std::string& text) {
 int RunFrame(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"--frame", "--size", "--rate", "--aspect", "-o"}, {"--alpha"}, parsed, err, status,
-                 {"--assets"}))
+  if (!ParseArgs(args, {"--frame", "--size", "--rate", "--aspect", "-o"}, {"--alpha", "--allow-missing"}, parsed, err,
+                 status, {"--assets"}))
     return status;
   if (parsed.positional.size() != 1)
     return UsageError(err, "frame", "needs exactly one show: plotvane-cli frame SHOW.pvn --frame N -o OUT.png");
@@ -63,7 +63,8 @@ int RunFrame(const BatchArgs& args, std::ostream&, std::ostream& err) {
   show.UseFrameRate(rate);
   if (width == 0)
     DefaultFrameSize(gFrameRate, width, height);
-  if (!ReadAssetFolders(parsed, *show, err, status) || !show.Load(parsed.positional[0], err, status, true))
+  if (!ReadAssetFolders(parsed, *show, err, status) ||
+      !show.Load(parsed.positional[0], err, status, true, !parsed.Has("--allow-missing")))
     return status;
   if (!ReadAspect(parsed, *show, err, status))
     return status;

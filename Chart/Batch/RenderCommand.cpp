@@ -192,7 +192,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
                   "--field-order", "--aspect", "--jobs"},
-                 {"--reverse", "--force", "--alpha", "--fields"}, parsed, err, status, {"--assets"}))
+                 {"--reverse", "--force", "--alpha", "--fields", "--allow-missing"}, parsed, err, status, {"--assets"}))
     return status;
   if (parsed.positional.size() != 2)
     return UsageError(err, "render", "needs a show and a movie: plotvane-cli render SHOW.pvn OUT.avi");
@@ -280,7 +280,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
 
   BatchShow show;
   show.UseFrameRate(rate);
-  if (!ReadAssetFolders(parsed, *show, err, status) || !show.Load(showPath, err, status, true))
+  if (!ReadAssetFolders(parsed, *show, err, status) ||
+      !show.Load(showPath, err, status, true, !parsed.Has("--allow-missing")))
     return status;
   if (!ReadAspect(parsed, *show, err, status))
     return status;

@@ -62,8 +62,12 @@ TEST_F(Assets, ACollectedShowTravelsAndDrawsTheSamePictures) {
   EXPECT_EQ(after.err, "");
   EXPECT_EQ(ReadBytes("after.png"), ReadBytes("before.png"));
 
-  // The original show misses them now and says so, once a reference...
-  const BatchResult missing = Frame(File("work/s.pvn"), "missing.png");
+  // The original show misses them now: refused, or drawn without them saying so once a
+  // reference...
+  const BatchResult refused = Frame(File("work/s.pvn"), "missing.png");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find(File("pics/wall.bmp")), std::string::npos) << refused.err;
+  const BatchResult missing = Frame(File("work/s.pvn"), "missing.png", {"--allow-missing"});
   EXPECT_NE(missing.err.find("wallTexture " + File("pics/wall.bmp") + " is missing"), std::string::npos)
       << missing.err;
   EXPECT_NE(missing.err.find("background " + File("pics/back.png") + " is missing"), std::string::npos);
