@@ -10,10 +10,6 @@ void CShow::DrawFrame(int level, bool noBackground, bool swap) {
     return;
   CGLRenderer& gl = *renderer;
   const int passes = PassCount(level);
-  // The placement the user may be dragging in the scene view wins over the keyframed one.
-  if (gShowPanes && !renderCopy_)
-    if (const KeyFrame* scene = gShowPanes->SceneState())
-      currentState = *scene;
 
   gl.BindTexture(nullptr);
   gl.SetLighting(settings.lighting);

@@ -1,5 +1,7 @@
 #include "Show.h"
 
+#include "Panes.h"
+
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/Interpolate.h"
 
@@ -78,10 +80,6 @@ void CShow::Evaluate(double frame, bool redraw) {
     }
   }
 
-  if (gShowPanes && !renderCopy_) {
-    if (KeyFrame* scene = gShowPanes->SceneState())
-      *scene = currentState;
-    if (redraw)
-      gShowPanes->RedrawPanes(gCurrentFrame);
-  }
+  if (gPanes && !renderCopy_ && redraw)
+    gPanes->FrameChanged(gCurrentFrame);
 }

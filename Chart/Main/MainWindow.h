@@ -39,9 +39,9 @@ constexpr const char* kTitleBase = "Kelvoworks Plotvane";
 
 class CMainWindow : public CWindow {
 public:
-  // Creates the window, its menus and the panes, and shows it maximised.
+  // Creates the window and its menus and shows it maximised; the program makes the panes on it.
   CMainWindow();
-  // Saves the settings, deletes the panes and destroys the window.
+  // Saves the settings and destroys the window (the program has deleted the panes).
   ~CMainWindow() override;
 
   long HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) override;
@@ -73,6 +73,10 @@ public:
   // The folder the file dialogs start in: stored from a chosen file's folder, read back.
   void RememberFolder(const FileSpec& file);
   void InitialFolder(FileSpec& folder) const;
+
+  // "Make Movie File": the program's Make Movie command, which the program sets (none: the item
+  // does nothing).
+  int (*makeMovie)() = nullptr;
 
 private:
   // Asks to save a modified show; false when the command should stop (Cancel, or a save

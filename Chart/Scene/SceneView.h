@@ -5,10 +5,10 @@
 
 #include "../../Common/CrossPlatform/Window.h"
 #include "../../Common/OpenGL/GLRenderer.h"
+#include "../Doc/Panes.h"
 #include "../Doc/Show.h"
 #include "DataGrid.h"
 #include "SceneDrag.h"
-#include "SceneMode.h"
 
 constexpr int kGridEditId = 123456;
 
@@ -33,7 +33,8 @@ public:
   // Places the pane at the main window's right, 70 % of its width or less, at the aspect ratio.
   void Layout();
 
-  KeyFrame sceneState;
+  // The chart state shown is the show's currentState: GoToFrame writes it, the drags change it
+  // in place, DrawFrame draws it and SetKey stores it.
   int mode = kModeSpin;
   bool showTVSafe = false;
   bool drawFast = true;

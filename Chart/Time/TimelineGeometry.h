@@ -3,6 +3,7 @@
 // position. Integer arithmetic truncates toward zero, as the drawing does.
 #pragma once
 
+#include "../Doc/Panes.h"
 #include "../Doc/Show.h"
 
 namespace timeline {
@@ -10,11 +11,8 @@ namespace timeline {
 constexpr int kLaneTop = 14;     // the keyframe lane, and the band the hit test accepts
 constexpr int kLaneBottom = 30;
 constexpr int kMarkerTop = 16;
-constexpr int kMarkerSize = 12;
 constexpr int kMaxContentWidth = 32700;
 constexpr int kNearFrames = 7;   // a press within this many frames of a keyframe picks it
-constexpr int kBitmapMarkerBlack = 140;
-constexpr int kBitmapMarkerRed = 141;
 
 // scale is frames per 60 pixels; a scale of 0 or less counts as 1 so nothing divides by zero.
 int FrameToX(int frame, int scale);
