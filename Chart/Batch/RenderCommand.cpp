@@ -3,12 +3,12 @@
 #include "RenderCommand.h"
 #include "RenderProgress.h"
 
-#include "../Doc/MakeMovie.h"
+#include "../Movie/MakeMovie.h"
 
-#include "../../Common/MakeMovieAVI/AviWriter.h"
-#include "../../Common/MakeMovieAVI/MoviePass.h"
-#include "../../Common/MakeMovieAVI/MovieWriter.h"
-#include "../../Common/MakeMovieQT/QuickTimeWriter.h"
+#include "../../Common/Movie/AviWriter.h"
+#include "../../Common/Movie/MoviePass.h"
+#include "../../Common/Movie/MovieWriter.h"
+#include "../../Common/Movie/QuickTimeWriter.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/Timecode.h"
 

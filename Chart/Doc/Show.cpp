@@ -2,7 +2,7 @@
 
 #include "Panes.h"
 #include "../../Common/CrossPlatform/Prefs.h"
-#include "../../Common/MakeMovieQT/BackgroundMovie.h"
+#include "../../Common/MovieReader/BackgroundMovie.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 

@@ -4,7 +4,7 @@
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
-#include "../../Common/MakeMovieAVI/MoviePass.h"
+#include "../../Common/Movie/MoviePass.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"

@@ -4,7 +4,7 @@
 
 #include "../../Common/CrossPlatform/Types.h"
 #include "../../Common/Utilities/ItemDialog.h"
-#include "../Doc/MakeMovie.h"
+#include "../Movie/MakeMovie.h"
 
 #include <cstdint>
 

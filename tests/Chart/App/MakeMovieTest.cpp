@@ -1,5 +1,5 @@
-#include "../../Common/MakeMovieAVI/MovieProbe.h"
-#include "Chart/Doc/RenderProcess.h"
+#include "../../Common/Movie/MovieProbe.h"
+#include "Chart/Movie/RenderProcess.h"
 #include "Chart/Producer/MakeMovieCommand.h"
 #include "ScenePaneFixture.h"
 

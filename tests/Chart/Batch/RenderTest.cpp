@@ -1,17 +1,17 @@
 #include "../../Common/CrossPlatform/SpecialFiles.h"
-#include "../../Common/MakeMovieAVI/MovieProbe.h"
+#include "../../Common/Movie/MovieProbe.h"
 #include "BatchFixture.h"
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/Commands.h"
 #include "Chart/Batch/RenderProgress.h"
-#include "Chart/Doc/RenderProcess.h"
+#include "Chart/Movie/RenderProcess.h"
 #include "Chart/Doc/Show.h"
-#include "Common/MovieCore/WorkerProcess.h"
+#include "Common/Workers/WorkerProcess.h"
 #include "Common/CrossPlatform/Prefs.h"
-#include "Common/MakeMovieAVI/AviWriter.h"
-#include "Common/MakeMovieAVI/PictureSequence.h"
-#include "Common/MakeMovieQT/BackgroundMovie.h"
+#include "Common/Movie/AviWriter.h"
+#include "Common/Movie/PictureSequence.h"
+#include "Common/MovieReader/BackgroundMovie.h"
 #include "Common/Utilities/Globals.h"
 
 #include <gtest/gtest.h>
@@ -228,22 +228,35 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
 
 TEST_F(Render, AFrameThatCannotBeWrittenFailsTheRenderAndNamesTheFrame) {
   // A file size limit makes the disk refuse the movie part-way, as a full disk would. With
-  // several renderers the frames rendered ahead of the failed one are thrown away.
+  // several renderers the frames rendered ahead of the failed one are thrown away; with a key
+  // movie beside the fill, the half-written key goes with the fill.
   const std::string show = MakeShow(20);
-  for (const char* jobs : {"1", "4"}) {
-    SCOPED_TRACE(std::string("--jobs ") + jobs);
+  const std::string key = TempPath("full-key.avi");
+  const struct {
+    std::vector<std::string> extra;
+    const char* frame; // the first frame that does not fit
+  } cases[] = {
+      {{"--jobs", "1"}, "frame 5 (00:00:00:05, movie frame 5)"},
+      {{"--jobs", "4"}, "frame 5 (00:00:00:05, movie frame 5)"},
+      {{"--jobs", "1", "--alpha", "--key", key}, "(00:00:00:0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra.size() > 2 ? "with a key" : "--jobs " + c.extra[1]);
     const std::string movie = TempPath("full.avi");
+    std::vector<std::string> args = {"render", show, movie, "--size", "64x48"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
     Result r;
     {
       const FileSizeLimit limit(60000); // room for the header and a few 9,216-byte frames
-      r = Run({"render", show, movie, "--size", "64x48", "--jobs", jobs});
+      r = Run(args);
     }
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("could not be written: writing the file failed"), std::string::npos) << r.err;
     // The headers (with the video properties) and five frames fit; the sixth does not.
-    EXPECT_NE(r.err.find("frame 5 (00:00:00:05, movie frame 5)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.frame), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << "no success line";
     EXPECT_FALSE(FileExists(movie)) << "the broken movie is removed";
+    EXPECT_FALSE(FileExists(key)) << "and so is its key movie";
   }
 }
 
