@@ -159,8 +159,9 @@ public:
   void DescribeAt(double frame, FrameDescription& out) const;
 
   // An interlaced movie frame: its lines alternately from the chart at the frame and half a
-  // frame later, the first field in order from the earlier time. scratch holds the later render.
-  bool RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order);
+  // frame on in the direction of play (later with direction 1; earlier with -1, in a reversed
+  // pass), the first field in order from the frame itself. scratch holds the other render.
+  bool RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order, int direction = 1);
 
   // Show file image. WriteShow fills buffer (at least kMaxShowBytes) and returns its length.
   long WriteShow(unsigned char* buffer);

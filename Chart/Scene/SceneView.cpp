@@ -13,7 +13,6 @@
 CSceneView* gSceneView = nullptr;
 
 CSceneView::CSceneView(CWindow* ownerWindow) {
-  gSceneView = nullptr;
   owner = ownerWindow;
   showTVSafe = ReadPrefInt("ShowTVSafe", 0) != 0;
   drawFast = ReadPrefInt("DrawFast", 1) != 0;
@@ -21,7 +20,6 @@ CSceneView::CSceneView(CWindow* ownerWindow) {
     return;
   Show(kShowNormal);
   HandleEvent(WM_MOVE, 0, 0);
-  gSceneView = this;
   RegisterPane(this);
   grid.Clear();
   if (gShow) {
@@ -51,8 +49,6 @@ CSceneView::~CSceneView() {
   editField.Destroy();
   if (gShow && gShow->renderer && gShow->renderer->AttachedWindow() == this)
     gShow->renderer->AttachWindow(nullptr);
-  if (gSceneView == this)
-    gSceneView = nullptr;
   Destroy();
 }
 

@@ -15,8 +15,8 @@ constexpr int kGridEditId = 123456;
 // The renderer presents its frames to the scene view, which copies them into its backing image.
 class CSceneView : public CWindow, public GLPresentTarget {
 public:
-  // owner is the main window (null places the pane at 0, 0, 640, 480). Sets gSceneView once
-  // the window exists; ends the program with a message when OpenGL cannot be used.
+  // owner is the main window (null places the pane at 0, 0, 640, 480). Ends the program with a
+  // message when OpenGL cannot be used.
   explicit CSceneView(CWindow* owner);
   ~CSceneView() override;
 
@@ -49,4 +49,6 @@ private:
   void DrawTVSafe();
 };
 
+// The program sets it while its scene view exists (null before, after, and when the window
+// could not be made).
 extern CSceneView* gSceneView;

@@ -40,7 +40,6 @@ CTabPanel::CTabPanel(CWindow* parent) {
   if (!Create(owner ? owner->Handle() : nullptr, kStylePopup))
     return;
   Show(kShowNormal);
-  gTabPanel = this;
   RegisterPane(this);
   HandleEvent(WM_MOVE, 0, 0);
 }
@@ -48,8 +47,6 @@ CTabPanel::CTabPanel(CWindow* parent) {
 CTabPanel::~CTabPanel() {
   UnregisterPane(this);
   editField.Destroy();
-  if (gTabPanel == this)
-    gTabPanel = nullptr;
   Destroy();
 }
 

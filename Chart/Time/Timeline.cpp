@@ -40,14 +40,11 @@ CTimeline::CTimeline(CWindow* parent) {
   ShowScrollBars(true, false);
   SetLength(gShow ? gShow->maxFrame : 1);
   Show(kShowNormal);
-  gTimeline = this;
   RegisterPane(this);
 }
 
 CTimeline::~CTimeline() {
   UnregisterPane(this);
-  if (gTimeline == this)
-    gTimeline = nullptr;
   Destroy();
 }
 
