@@ -297,6 +297,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       !ReadTimecode(parsed, "--end", job.end, last, err, status) ||
       !ReadTimecode(parsed, "--hold", job.hold, last, err, status))
     return status;
+  if (std::string range = MovieRangeProblem(job.start, job.end); !range.empty())
+    return UsageError(err, "--start", range + " (--reverse)");
   if (sequence && !force) {
     const long count = MovieFrameCount(job.start, job.end, job.hold, job.reverse);
     for (const std::string* path : {&job.path, &job.keyPath}) {

@@ -165,6 +165,8 @@ bool CShow::FetchBackgroundFrame(int frame) {
   return ReadBackgroundFrame(frame, backgroundImage);
 }
 
+bool CShow::StillBackground() const { return !IsMovieName(settings.background.name); }
+
 bool CShow::ShowsBackgroundMovie() const { return settings.seeVideo && IsMovieName(settings.background.name); }
 
 namespace {

@@ -20,7 +20,9 @@ public:
     show_.reset(); // deletes the renderer while its context is this thread's
     CGLRenderer::ReleaseThread();
   }
-  bool Render(int frame, CDib& image) override { return RenderMovieFrame(*show_, frame, image, scratch_, step_); }
+  bool Render(int frame, int direction, CDib& image) override {
+    return RenderMovieFrame(*show_, frame, direction, image, scratch_, step_);
+  }
 
 private:
   std::unique_ptr<CShow> show_;
@@ -89,9 +91,9 @@ bool GiveMovieRenderer(CShow& copy, int width, int height) {
   return copy.renderer->IsReady() && w == width && h == height;
 }
 
-bool RenderMovieFrame(CShow& show, int frame, CDib& image, CDib& scratch, const MovieFrameStep& step) {
+bool RenderMovieFrame(CShow& show, int frame, int direction, CDib& image, CDib& scratch, const MovieFrameStep& step) {
   if (step.fields != FieldOrder::kProgressive)
-    return show.RenderFields(frame, image, scratch, step.bits, step.fields);
+    return show.RenderFields(frame, image, scratch, step.bits, step.fields, direction);
   if (step.bits == 32)
     return show.RenderTime(frame, &image, 32);
   return show.RenderFrame(frame, &image);
@@ -148,6 +150,7 @@ CMovieFrames::~CMovieFrames() {
 int CMovieFrames::Renderers() const { return renderers_ ? renderers_->Workers() : 1; }
 
 void CMovieFrames::BeginPass(int from, int to, int hold) {
+  direction_ = to >= from ? 1 : -1;
   ahead_ = renderers_ != nullptr;
   if (!ahead_)
     return;
@@ -170,7 +173,7 @@ bool CMovieFrames::Render(int frame, CDib& image) {
     renderers_->Abandon();
     ahead_ = false;
   }
-  return RenderMovieFrame(show_, frame, image, scratch_, step_);
+  return RenderMovieFrame(show_, frame, direction_, image, scratch_, step_);
 }
 
 void CMovieFrames::EndPass() {

@@ -25,9 +25,10 @@ struct MovieFrameStep {
 };
 
 // Draws frame of show (a render copy with its renderer, or the show itself) into image as step
-// says; scratch is the renderer's own spare image (the second field). False when it failed.
-// Every renderer, in this process or another, makes its frames with this.
-bool RenderMovieFrame(CShow& show, int frame, CDib& image, CDib& scratch, const MovieFrameStep& step);
+// says; scratch is the renderer's own spare image (the second field, half a frame on in the
+// pass's direction: 1 forward, -1 reversed). False when it failed. Every renderer, in this
+// process or another, makes its frames with this.
+bool RenderMovieFrame(CShow& show, int frame, int direction, CDib& image, CDib& scratch, const MovieFrameStep& step);
 // Gives a render copy of a show its own renderer, on this thread, for movie frames of width by
 // height that are only read back; false when it cannot draw them here (no GL context, or a
 // smaller viewport than asked). The copy owns the renderer either way.
@@ -79,4 +80,5 @@ private:
   std::string serialReason_;
   MovieRendererKind kind_ = MovieRendererKind::kSerial;
   bool ahead_ = false; // this pass's frames come from the renderers
+  int direction_ = 1;  // this pass's: 1 forward, -1 reversed
 };

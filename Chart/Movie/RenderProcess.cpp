@@ -17,6 +17,7 @@ enum : uint32_t {
   kReadyMessage = 2,    // helper: value 1 when its renderer works at the frame size
   kRenderMessage = 3,   // parent: render frame value into the shared block
   kRenderedMessage = 4, // helper: value 1 when the frame is in the block
+  kRenderBackMessage = 5, // parent: as kRenderMessage, for a reversed pass's frame
 };
 
 constexpr uint32_t kSetupMagic = 0x50565257; // "PVRW"
@@ -81,11 +82,12 @@ int ServeFrames() {
     const size_t headerBytes = FrameHeaderBytes(setup.bits);
     // Until the parent closes the channel: a finished movie, a cancel, or the parent gone.
     while (ReceiveWorkerMessage(kWorkerChannelFd, message, 0)) {
-      if (message.kind != kRenderMessage) {
+      if (message.kind != kRenderMessage && message.kind != kRenderBackMessage) {
         code = 2;
         break;
       }
-      bool ok = RenderMovieFrame(*show, message.value, image, scratch, step) && image.Pixels() &&
+      const int direction = message.kind == kRenderBackMessage ? -1 : 1;
+      bool ok = RenderMovieFrame(*show, message.value, direction, image, scratch, step) && image.Pixels() &&
                 image.Width() == setup.width && image.Height() == setup.height &&
                 image.BitsPerPixel() == setup.bits && image.HeaderBytes() == headerBytes;
       if (ok) {
@@ -133,11 +135,11 @@ public:
     return true;
   }
 
-  bool Render(int frame, CDib& image) override {
+  bool Render(int frame, int direction, CDib& image) override {
     if (broken_)
       return false;
     WorkerMessage reply;
-    if (!SendWorkerMessage(process_.Channel(), kRenderMessage, frame) ||
+    if (!SendWorkerMessage(process_.Channel(), direction < 0 ? kRenderBackMessage : kRenderMessage, frame) ||
         !ReceiveWorkerMessage(process_.Channel(), reply, 0) || reply.kind != kRenderedMessage) {
       // The process died or broke off: this frame fails, and so would every later one.
       broken_ = true;

@@ -22,7 +22,8 @@ class CFrameWorker {
 public:
   virtual ~CFrameWorker() = default;
   // Renders frame into image (re-making it as needed); false when the frame could not be made.
-  virtual bool Render(int frame, CDib& image) = 0;
+  // direction is the sequence's step, 1 or -1: a reversed pass's frames are played backwards.
+  virtual bool Render(int frame, int direction, CDib& image) = 0;
 };
 
 // Called on the worker thread that will use the worker, which is also deleted there; null when
