@@ -66,7 +66,7 @@ TEST_F(Assets, ACollectedShowTravelsAndDrawsTheSamePictures) {
   // reference...
   const BatchResult refused = Frame(File("work/s.pvn"), "missing.png");
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find(File("pics/wall.bmp")), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find(File("pics/back.png") + ": cannot read"), std::string::npos) << refused.err;
   const BatchResult missing = Frame(File("work/s.pvn"), "missing.png", {"--allow-missing"});
   EXPECT_NE(missing.err.find("wallTexture " + File("pics/wall.bmp") + " is missing"), std::string::npos)
       << missing.err;
@@ -109,8 +109,8 @@ TEST_F(Assets, CollectWritesNothingWithoutEveryFileAndKeepsNamesApart) {
 
   // A set texture of the walls' name but other bytes gets a name of its own.
   fs::create_directories(dir / "other");
-  ASSERT_EQ(Run({"frame", File("work/s.pvn"), "--frame", "0", "--size", "8x8", "-o", File("other/wall.bmp")}).status,
-            0);
+  const std::string sample = std::string(PV_SOURCE_DIR) + "/examples/sample.pvn";
+  ASSERT_EQ(Run({"frame", sample, "--frame", "0", "--size", "8x8", "-o", File("other/wall.bmp")}).status, 0);
   std::ofstream(File("set.json")) << nlohmann::json{{"setTexture", {File("other/wall.bmp"), "", "", ""}}}.dump();
   ASSERT_EQ(Run({"apply", File("work/s.pvn"), File("set.json")}).status, 0);
   const BatchResult kept = Run({"collect", File("work/s.pvn"), File("kit"), "--allow-missing"});
