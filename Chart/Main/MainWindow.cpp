@@ -248,13 +248,8 @@ long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam)
     Draw();
     break;
   case WM_CLOSE:
-    // A save that was asked for and did not happen keeps the program running, so the show
-    // is never lost on the way out.
-    if (gShow && gShow->modified && AskYesNo("Do you want to save this show?", "Exit Application") && !SaveShow()) {
-      ShowMessage("The show was not saved, so Plotvane stays open.");
-      break;
-    }
-    PostQuitEvent(0);
+    if (QuitQuestion())
+      PostQuitEvent(0);
     break;
   case WM_COMMAND:
     Command(LowWord(wParam));
@@ -437,6 +432,23 @@ bool CMainWindow::SaveQuestion(const char* title) {
     return true;
   switch (AskYesNoCancel("Do you want to save current show?", title)) {
   case 1: return SaveShow(); // a save that did not happen keeps the show as it is
+  case 0: return true;
+  default: return false;
+  }
+}
+
+bool CMainWindow::QuitQuestion() {
+  if (!gShow || !gShow->modified)
+    return true;
+  // Esc and the box's close button are Cancel: the program stays open with the show as it is.
+  switch (AskYesNoCancel("Do you want to save this show?", "Exit Application")) {
+  case 1:
+    if (SaveShow())
+      return true;
+    // A save that was asked for and did not happen keeps the program running, so the show
+    // is never lost on the way out.
+    ShowMessage("The show was not saved, so Plotvane stays open.");
+    return false;
   case 0: return true;
   default: return false;
   }

@@ -74,6 +74,10 @@ public:
   void RememberFolder(const FileSpec& file);
   void InitialFolder(FileSpec& folder) const;
 
+  // Closing the window or Exit: asks Yes / No / Cancel about a modified show; true when the
+  // program may quit (saved, No, or nothing to save), false for Cancel or a save that did not happen.
+  bool QuitQuestion();
+
 private:
   // Asks to save a modified show; false when the command should stop (Cancel, or a save
   // that did not happen).
