@@ -1,5 +1,6 @@
 #include "Show.h"
 
+#include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/Utilities/Globals.h"
 
 #include <cstdlib>
@@ -26,8 +27,10 @@ bool CShow::SetKey() {
   }
   const bool added = slot < 0;
   if (added) {
-    if (keyFrameCount >= kMaxKeyFrames - 1)
+    if (keyFrameCount >= kMaxKeyFrames) {
+      ShowMessage(kKeyFrameLimitText);
       return false;
+    }
     slot = keyFrameCount++;
   }
   if (gShowPanes)

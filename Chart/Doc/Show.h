@@ -17,6 +17,9 @@
 class CGLRenderer;
 
 constexpr int kMaxKeyFrames = 64;
+constexpr const char* kKeyFrameLimitText =
+    "This show already holds 64 keyframes, the most a show can hold. Change one of them, or delete one "
+    "to set a new one.";
 constexpr int kMaxSets = 4;     // data sets shown; the table has one more row
 constexpr int kMaxLabels = 32;  // labels shown; the table has one more column
 constexpr int kTableSets = 5;
@@ -189,7 +192,9 @@ public:
   // Windows-1252. False when it cannot be read.
   static bool ReadDataFile(const FileSpec& spec, std::string& text);
 
-  // Keyframe editing.
+  // Keyframe editing. SetKey stores the scene view's placement at the current frame, in the
+  // keyframe within 5 frames or a new one; true when one was added. With kMaxKeyFrames
+  // keyframes and none near, it says so (kKeyFrameLimitText) and changes nothing.
   bool SetKey();
   void DeleteKeyFrame(int index);
   void SortKeyFrames();

@@ -193,3 +193,39 @@ TEST_F(FirstUseTest, WhatANewUserTriesFirst) {
     c.run();
   }
 }
+
+// A producer's first movie, from data to finished file: what went wrong on the way.
+TEST_F(FirstUseTest, WhatAProducerRunsIntoOnTheWayToAMovie) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"Enter sets the 64th keyframe and says so at the 65th",
+       [this] {
+         // Each Enter stores a keyframe and moves a second on; the first one is keyframe 0's.
+         for (int i = 0; i < kMaxKeyFrames; ++i)
+           KeyDown(VK_RETURN);
+         ASSERT_EQ(gShow->keyFrameCount, kMaxKeyFrames);
+         EXPECT_TRUE(script.shown.empty());
+         const int frame = gCurrentFrame;
+         KeyDown(VK_RETURN);
+         EXPECT_EQ(gShow->keyFrameCount, kMaxKeyFrames);
+         EXPECT_EQ(gCurrentFrame, frame);
+         EXPECT_EQ(LastMessage(), kKeyFrameLimitText);
+         // The file keeps all 64.
+         script.files.push_back(Path("full.pvn"));
+         Command(kCmdSaveShow);
+         FileSpec saved;
+         ASSERT_TRUE(saved.SetPath(Path("full.pvn").c_str()));
+         gShow->Reset();
+         gMainWindow->OpenShow(saved);
+         EXPECT_EQ(gShow->keyFrameCount, kMaxKeyFrames);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    c.run();
+  }
+}
