@@ -173,8 +173,9 @@ public:
   // Resets the show and reads the file into it; false, with the show unchanged, when the file
   // cannot be read or is not a show. On success the file becomes showFile.
   bool LoadShowFile(const FileSpec& spec, bool redraw);
-  // The same, telling the two failures apart.
-  enum class LoadResult { kLoaded, kCannotOpen, kNotAShow };
+  // The same, telling the failures apart: kDamaged for a file that starts as a show but is cut
+  // short or spoilt (its keyframe count outside 1..64).
+  enum class LoadResult { kLoaded, kCannotOpen, kNotAShow, kDamaged };
   LoadResult LoadShow(const FileSpec& spec, bool redraw);
   // Writes the show beside the file and renames it over, so a failed save keeps the old file;
   // false then, with modified and showId as they were. On success the file becomes showFile.

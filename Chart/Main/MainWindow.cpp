@@ -528,6 +528,9 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
     // Nothing was read: the open show, its file and its title stay as they were.
     ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
     break;
+  case CShow::LoadResult::kDamaged:
+    ShowMessage((std::string(chosen.name) + " is a damaged or incomplete Plotvane show, so nothing was loaded.").c_str());
+    break;
   case CShow::LoadResult::kCannotOpen:
     // Nothing was read: the show, its file and its title stay as they were.
     ShowMessage((std::string(chosen.name) + " could not be opened.").c_str());

@@ -126,12 +126,13 @@ TEST_F(FirstUseTest, WhatANewUserTriesFirst) {
          for (const std::string& bad : {Path("cut.pvn"), Path("empty.pvn"), Path("notes.txt"),
                                         Fixture("png-rgb.png")}) {
            SCOPED_TRACE(bad);
+           const char* said = bad == Path("cut.pvn") ? "is a damaged or incomplete Plotvane show" : "is not a Plotvane show";
            std::snprintf(gShow->settings.title, sizeof gShow->settings.title, "Edited");
            gShow->modified = true;
            script.answers.push_back(0); // do not save first
            script.files.push_back(bad);
            Command(kCmdLoadShow);
-           EXPECT_TRUE(Contains(LastMessage(), "is not a Plotvane show"));
+           EXPECT_TRUE(Contains(LastMessage(), said)) << LastMessage();
            EXPECT_STREQ(gShow->settings.title, "Edited");
            EXPECT_TRUE(gShow->modified);
            EXPECT_STREQ(gShow->showFile.name, Path("kept.pvn").c_str());
