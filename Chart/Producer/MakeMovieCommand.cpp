@@ -17,6 +17,7 @@
 #include "../Time/Timeline.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,9 @@ enum FormItem { kWidth, kHeight, kStart, kEnd, kHold, kFrameRate, kQuality, kFie
 // The settings keys of the items the form keeps; the end is never stored.
 constexpr const char* kFormKeys[kMovieFormItems] = {"MovieWid",  "MovieHgt",     "MovieStart",  nullptr,       "MovieHold",
                                                     "MovieFPS", "MovieQuality", "MovieFields", "MovieReverse"};
+
+// The show file the kept MovieStart was typed for.
+constexpr const char* kStartShowKey = "MovieStartShow";
 
 constexpr int kMaxMovieSide = 4096;
 constexpr const char* kRenderingText = "Rendering... (Hit Esc key to cancel)";
@@ -130,7 +134,7 @@ bool CMovieProgressBox::CancelRequested(bool inHold) {
   return inHold || event.wParam == VK_ESCAPE;
 }
 
-void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
+void ReadMovieForm(MovieFormValues& values, int lastKeyFrame, const char* showFile) {
   const bool pal = gFrameRate == 2500;
   const char* defaults[kMovieFormItems] = {"720", pal ? "576" : "486", "00:00:00", "", "00:00:00",
                                            pal ? "25" : "29.97", "100", "1", ""};
@@ -138,6 +142,11 @@ void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
     if (kFormKeys[i])
       ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
   WriteTimecode(values[kEnd], lastKeyFrame);
+  // A start kept from another show's movie would cut this one's beginning off unnoticed.
+  char startShow[256];
+  ReadPrefString(kStartShowKey, "", startShow, 255);
+  if (!showFile || !*showFile || std::strcmp(startShow, showFile) != 0)
+    std::snprintf(values[kStart], sizeof values[kStart], "%s", defaults[kStart]);
 }
 
 void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, MovieOptions& options) {
@@ -163,10 +172,36 @@ void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, Mov
   WriteTimecode(values[kHold], options.hold);
 }
 
-void StoreMovieForm(const MovieFormValues& values) {
+std::string MovieFormProblem(const MovieFormValues& values, int lastKeyFrame, int maxFrame) {
+  const auto wrong = [&](int item, const std::string& problem) {
+    return std::string(kMovieFormLabels[item]) + " \"" + values[item] + "\" " + problem + ".";
+  };
+  int side = 0;
+  for (int item : {kWidth, kHeight})
+    if (const std::string problem = CheckMovieSide(values[item], side); !problem.empty())
+      return wrong(item, problem);
+  // Start and hold count from 0, the end from the frame of the last keyframe.
+  int frames[kMovieFormItems] = {};
+  frames[kEnd] = lastKeyFrame;
+  for (int item : {kStart, kEnd, kHold})
+    if (const std::string problem = CheckMovieTimecode(values[item], frames[item], maxFrame); !problem.empty())
+      return wrong(item, problem);
+  float fps = 0;
+  if (const std::string problem = CheckMovieFrameRate(values[kFrameRate], fps); !problem.empty())
+    return wrong(kFrameRate, problem);
+  if (std::string problem = MovieRangeProblem(frames[kStart], frames[kEnd], frames[kHold], values[kReverse][0] != 0);
+      !problem.empty()) {
+    problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
+    return problem + " (Start Timecode, End Timecode).";
+  }
+  return {};
+}
+
+void StoreMovieForm(const MovieFormValues& values, const char* showFile) {
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       WritePrefString(kFormKeys[i], values[i]);
+  WritePrefString(kStartShowKey, showFile ? showFile : "");
 }
 
 const char* MovieFileFilter(int movieType) {
@@ -224,17 +259,22 @@ FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop) {
   return flop ? SwappedFieldOrder(order) : order;
 }
 
-int MakeMovie() {
-  if (!gShow || !gSceneView || !gMainWindow)
-    return 0;
-  CShow& show = *gShow;
-  const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
-  MovieFormValues values = {};
-  ReadMovieForm(values, lastKeyFrame);
+namespace {
+
+enum class Attempt { kMade, kEnded, kFailed };
+
+// One run of the form and, when it is accepted, of the movie. kEnded: the user cancelled the
+// form, the file or the compression; kFailed: a wrong field or a movie that was not made, said
+// in a message.
+Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
   const int answer = RunItemDialog(gSceneView, 50, 50, kMovieFormItems, kMovieFormLabels, values, "Make Movie Options");
   RedisplayCurrentFrame();
   if (answer != kItemOK)
-    return 0;
+    return Attempt::kEnded;
+  if (const std::string problem = MovieFormProblem(values, lastKeyFrame, show.maxFrame); !problem.empty()) {
+    ShowMessage(problem.c_str());
+    return Attempt::kFailed;
+  }
   MovieOptions options;
   ParseMovieForm(values, lastKeyFrame, show.maxFrame, options);
   options.fields = MovieFieldOrder(values[kFields], options.height, show.fieldSwap);
@@ -245,13 +285,13 @@ int MakeMovie() {
   gMainWindow->InitialFolder(folder);
   const int movieType = static_cast<int>(ReadPrefInt("MovieType", 0));
   if (!SaveFileDialog(gMainWindow, chosen, MovieFileFilter(movieType), MovieFileExtension(movieType), &folder))
-    return 0;
+    return Attempt::kEnded;
   gMainWindow->Draw();
   RedisplayCurrentFrame();
 
   const MovieKind kind = MovieKindForPath(chosen.name);
   if (!ChooseMovieCompression(gSceneView, kind, options.quality, options.compressor))
-    return 0;
+    return Attempt::kEnded;
   WritePrefInt("MovieType", MovieTypeForPath(chosen.name));
   options.path = chosen.name;
   options.alpha = options.compressor.alpha;
@@ -270,7 +310,7 @@ int MakeMovie() {
                                                        + " and on"
                                                      : options.keyPath;
     if (!AskYesNo(("Replace " + what + "?").c_str(), "Make Movie File"))
-      return 0;
+      return Attempt::kEnded;
   }
 
   CMovieProgressBox progress(MovieProgressRect());
@@ -290,7 +330,7 @@ int MakeMovie() {
                      made.failure == MovieFailure::FrameNotWritten || made.failure == MovieFailure::CannotFinish;
   if (begun) {
     gMainWindow->RememberFolder(chosen);
-    StoreMovieForm(values);
+    StoreMovieForm(values, show.showFile.name);
   }
 
   gSceneView->HandleEvent(WM_SIZE, 0, 0);
@@ -299,7 +339,7 @@ int MakeMovie() {
     tabs->Draw();
   if (!made.Made()) {
     TellFailure(made, chosen.name);
-    return 0;
+    return Attempt::kFailed;
   }
   if (made.cancelled)
     ShowMessage(("Movie file made, stopped with Esc: it holds " + std::to_string(made.framesWritten) + " of " +
@@ -307,5 +347,25 @@ int MakeMovie() {
                     .c_str());
   else
     ShowMessage("Movie file successfully made");
-  return 1;
+  return Attempt::kMade;
+}
+
+} // namespace
+
+int MakeMovie() {
+  if (!gShow || !gSceneView || !gMainWindow)
+    return 0;
+  CShow& show = *gShow;
+  const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  MovieFormValues values = {};
+  ReadMovieForm(values, lastKeyFrame, show.showFile.name);
+  // After a failure the form comes back with what was typed, until a movie is made or the
+  // user cancels.
+  for (;;) {
+    switch (TryMakeMovie(show, values, lastKeyFrame)) {
+    case Attempt::kMade: return 1;
+    case Attempt::kEnded: return 0;
+    case Attempt::kFailed: break;
+    }
+  }
 }
