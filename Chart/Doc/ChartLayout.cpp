@@ -18,8 +18,8 @@ int PassCount(int level) {
   return 1;
 }
 
-int GridBands(const CShow& show) {
-  const int lines = show.settings.gridLines;
+int GridBands(const FrameDescription& frame) {
+  const int lines = frame.gridLines;
   return (lines < 0 ? 0 : (lines > 100 ? 100 : lines)) / 6;
 }
 
@@ -45,27 +45,27 @@ void PassJitter(int passCount, int pass, double& x, double& y) {
   y = offset[1];
 }
 
-int CategoryCount(const CShow& show) {
+int CategoryCount(const FrameDescription& frame) {
   int n = 0;
   for (int s = 0; s < kMaxSets; ++s)
     for (int k = kMaxLabels - 1; k >= n; --k)
-      if (show.values[s][k] != 0.0f) {
+      if (frame.values[s][k] != 0.0f) {
         n = k + 1;
         break;
       }
   return n;
 }
 
-const float* ShownRow(const CShow& show, int set) {
-  return show.settings.animateData ? show.currentValues : show.values[set];
+const float* ShownRow(const FrameDescription& frame, int set) {
+  return frame.animateData ? frame.currentValues : frame.values[set];
 }
 
-const float* PieRow(const CShow& show) { return show.settings.animateData ? show.currentValues : show.values[0]; }
+const float* PieRow(const FrameDescription& frame) { return frame.animateData ? frame.currentValues : frame.values[0]; }
 
-float PieTotal(const CShow& show, const float* row, int n) {
+float PieTotal(const FrameDescription& frame, const float* row, int n) {
   float total = 0;
   for (int k = 0; k < n; ++k)
-    total += row[k] - show.settings.dataMin;
+    total += row[k] - frame.dataMin;
   return total;
 }
 

@@ -4,7 +4,7 @@
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
-#include "../../Common/MakeMovieAVI/MoviePass.h"
+#include "../../Common/Movie/MoviePass.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"
@@ -17,7 +17,6 @@
 #include "../Time/Timeline.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,8 +122,14 @@ void CMovieProgressBox::FrameStarting(int frame) {
 }
 
 void CMovieProgressBox::Show(float fraction, bool inHold) {
+  // A hold's time to go is estimated from the hold alone: its frames are copies, written far
+  // faster than the frames rendered before it. A tick of 0 would mean no estimate.
+  if (inHold && (fraction <= 0 || holdTick_ == 0))
+    holdTick_ = std::max<uint32_t>(TickCount(), 1);
+  if (!inHold)
+    holdTick_ = 0;
   if (gSceneView)
-    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? 0 : startTick_);
+    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? holdTick_ : startTick_);
 }
 
 bool CMovieProgressBox::CancelRequested(bool inHold) {
@@ -189,11 +194,10 @@ std::string MovieFormProblem(const MovieFormValues& values, int lastKeyFrame, in
   float fps = 0;
   if (const std::string problem = CheckMovieFrameRate(values[kFrameRate], fps); !problem.empty())
     return wrong(kFrameRate, problem);
-  if (std::string problem = MovieRangeProblem(frames[kStart], frames[kEnd], frames[kHold], values[kReverse][0] != 0);
-      !problem.empty()) {
-    problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
-    return problem + " (Start Timecode, End Timecode).";
-  }
+  if (const std::string range =
+          MovieRangeProblem(frames[kStart], frames[kEnd], frames[kHold], values[kReverse][0] != 0);
+      !range.empty())
+    return "No movie was made: " + range + (frames[kStart] > frames[kEnd] ? " (\"Reverse too?\")." : " (End Timecode).");
   return {};
 }
 

@@ -34,7 +34,8 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   std::deque<std::string> compressors;
   std::vector<std::string> offered;
   std::string preselected;
-  std::vector<std::string> filters; // the descriptions of the last open dialog's filter
+  // The descriptions of the last open dialog's filter; of a save dialog, "description|pattern".
+  std::vector<std::string> filters;
   bool browser = true;              // whether OpenDocument finds a viewer
   // Runs after each message is recorded: what the user does next (type into a form that comes
   // back, say).
@@ -70,6 +71,9 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   bool SaveFile(char* path, const char* const* pairs, int count, const char* extension, const char*) override {
     saveExtension = extension ? extension : "";
     saveFirstFilter = count > 0 ? pairs[0] : "";
+    filters.clear();
+    for (int k = 0; k < count; ++k)
+      filters.emplace_back(std::string(pairs[2 * k]) + "|" + pairs[2 * k + 1]);
     return Choose(path, "save");
   }
   std::string saveExtension;   // of the last save dialog
