@@ -1,5 +1,7 @@
 #include "Show.h"
 
+#include "Panes.h"
+
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/Utilities/Globals.h"
 
@@ -33,13 +35,13 @@ bool CShow::SetKey() {
     }
     slot = keyFrameCount++;
   }
-  if (gShowPanes)
-    gShowPanes->Beep();
+  if (gPanes)
+    gPanes->Beep();
 
   const KeyFrame before = keyFrames[slot];
-  const KeyFrame* scene = gShowPanes ? gShowPanes->SceneState() : nullptr;
+  // The chart as shown, with the placement the user dragged in the scene view.
   KeyFrame& key = keyFrames[slot];
-  key = Stored(scene ? *scene : currentState);
+  key = Stored(currentState);
   key.frame = slot == 0 ? 0 : gCurrentFrame;
   if (added)
     key.ease = kEaseAuto;

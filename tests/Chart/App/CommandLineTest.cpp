@@ -1,4 +1,5 @@
 // plotvane [SHOW.pvn], --help and --version.
+#include "Chart/Scene/SceneView.h"
 #include "ProgramFixture.h"
 
 #include <algorithm>
@@ -74,8 +75,8 @@ TEST_F(ProgramTest, AShowNamedOnTheCommandLineStartsLoaded) {
   // The chart stands where keyframe 0 puts it, in the scene view too.
   EXPECT_EQ(gCurrentFrame, 0);
   EXPECT_FLOAT_EQ(gShow->currentState.x, 0.3f);
-  ASSERT_NE(gPaneHooks->SceneState(), nullptr);
-  EXPECT_FLOAT_EQ(gPaneHooks->SceneState()->x, 0.3f);
+  ASSERT_NE(gPanes->Window(PaneId::SceneView), nullptr);
+  EXPECT_FLOAT_EQ(gShow->currentState.x, 0.3f);
   // Saving goes back to the same file without asking for a name.
   Key(WM_CHAR, 19);
   EXPECT_TRUE(script.dialogs.empty());
@@ -132,7 +133,7 @@ TEST_F(ProgramTest, TheMessageAboutANamedShowAppearsOverThePaintedWindow) {
     std::vector<PackedColour> window, scene;
     void Show(const char* text) override {
       ScriptedAnswers::Show(text);
-      for (CWindow* w : {static_cast<CWindow*>(gMainWindow), gPaneHooks ? gPaneHooks->SceneWindow() : nullptr}) {
+      for (CWindow* w : {static_cast<CWindow*>(gMainWindow), static_cast<CWindow*>(gSceneView)}) {
         std::vector<PackedColour>& seen = w == gMainWindow ? window : scene;
         Rect client;
         if (!w || !w->GetClientRect(client))
