@@ -156,7 +156,7 @@ bool CMovieWriter::Open(const FileSpec& spec, const CDib& image, float framesPer
     fault = OpenRtv(spec.name, image) ? MovieFault::None : MovieFault::RtvLibrary;
     break;
   case kMovieSequence:
-    fault = sequence_.Open(spec.name, image);
+    fault = sequence_.Open(spec.name, image, picture);
     break;
   case kMovieAvi: {
     const CodecEntry* codec = FindCodec(kAviCodecs, compressor.code);

@@ -6,6 +6,7 @@
 #include "../CDib/CDib.h"
 #include "../CDib/ImageWrite.h"
 #include "MovieFault.h"
+#include "VideoEncoder.h"
 
 #include <condition_variable>
 #include <deque>
@@ -36,7 +37,8 @@ public:
   CPictureSequence(const CPictureSequence&) = delete;
   CPictureSequence& operator=(const CPictureSequence&) = delete;
 
-  MovieFault Open(const char* path, const CDib& image);
+  // picture: its display aspect goes into each picture as the pixel's shape.
+  MovieFault Open(const char* path, const CDib& image, const MoviePicture& picture = {});
   // Hands image over as the next picture. A picture that could not be written is reported by
   // the next call (and by Close).
   MovieFault AddFrame(const CDib& image);
@@ -60,6 +62,7 @@ private:
   int width_ = 0;
   int height_ = 0;
   int bits_ = 0;
+  PixelShape shape_;
   long added_ = 0;
   bool open_ = false;
 
