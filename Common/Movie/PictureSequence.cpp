@@ -87,7 +87,7 @@ void CPictureSequence::Stop() {
   stopping_ = false;
 }
 
-MovieFault CPictureSequence::Open(const char* path, const CDib& image, const MoviePicture& picture) {
+MovieFault CPictureSequence::Open(const char* path, const CDib& image, const MovieWriterOptions& options) {
   Stop();
   open_ = false;
   added_ = 0;
@@ -105,7 +105,7 @@ MovieFault CPictureSequence::Open(const char* path, const CDib& image, const Mov
   width_ = image.Width();
   height_ = image.Height();
   bits_ = image.BitsPerPixel();
-  SampleAspectFor(picture, width_, height_, shape_.width, shape_.height);
+  SampleAspectFor(options.picture, width_, height_, shape_.width, shape_.height);
   const int workers = WorkerCount();
   for (int i = 0; i < workers; ++i)
     workers_.emplace_back([this] { Work(); });
@@ -185,4 +185,9 @@ MovieFault CPictureSequence::Close() {
   Stop();
   spare_.clear();
   return fault_;
+}
+
+void CPictureSequence::Discard() {
+  if (open_)
+    Close();
 }
