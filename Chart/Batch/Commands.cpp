@@ -79,7 +79,8 @@ const BatchCommand kBatchCommands[] = {
     {"render",
      "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
      "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields] "
-     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--assets DIR]... [--allow-missing] [--force]",
+     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--frames A-B | --segments N --segment K] "
+     "[--assets DIR]... [--allow-missing] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
      "The movie holds the frames from --start (default 00:00:00) up to, not including, --end (default: "
      "the last keyframe), each hold (--hold, default none) of the first and last frame, and with "
@@ -112,7 +113,12 @@ const BatchCommand kBatchCommands[] = {
      "On a terminal a progress bar with the time to go is drawn on stderr. A frame that cannot be "
      "rendered or written stops the render, names the frame and removes the unfinished movie. Ctrl+C "
      "(or kill) during the frames ends them as Esc does in the program: the movie is closed with the "
-     "frames made so far and plays, and the tool says at which frame it stopped."},
+     "frames made so far and plays, and the tool says at which frame it stopped.\n\n"
+     "--frames A-B renders only the movie's frames A to B (from 0, in the movie's own order: the head "
+     "hold, the frames, the tail hold and, with --reverse, the reversed pass), and --segments N "
+     "--segment K the K-th (from 1) of N parts as equal as whole frames allow: a segment, which says in "
+     "its comment which frames of which movie it holds, for plotvane-cli join. A picture sequence's "
+     "segment numbers its pictures by their places in the movie."},
     {"collect", "SHOW.pvn DIR [--assets DIR]... [--allow-missing] [--force]",
      "copy the show and every picture and movie it refers to into one folder", RunCollect,
      "Copies each texture and background file the show refers to into DIR (made when missing) and "
@@ -123,6 +129,18 @@ const BatchCommand kBatchCommands[] = {
      "that name already in DIR with the same bytes is used as it is. A file found nowhere stops the "
      "command with its name and nothing is written, unless --allow-missing, which keeps its path as "
      "the show stores it. An existing show in DIR is replaced only with --force."},
+    {"join", "OUT SEGMENT... [--force]", "join a movie rendered in segments into one, without re-encoding", RunJoin,
+     "Joins the segments render --segments or --frames made (in any order) into OUT, a movie of the same "
+     "kind, copying each frame as it was compressed. Each segment says in its comment which frames of "
+     "the movie it holds and how it was written; the segments must agree on size, alpha, rate, "
+     "compressor, quality, key frames, fields and shape, and together hold every frame of the movie "
+     "once. Intra-frame compressors join as they are; an H.264 segment starts with a key frame and its "
+     "groups of pictures are closed, as render makes them. AVI and QuickTime movies are written by the "
+     "same writers as render, so the joined movie is what one render of the whole writes (with H.264 up "
+     "to the encoder's choices, which see only its segment). Picture sequences are joined as they are: "
+     "a segment's pictures are numbered by their places in the movie and are moved to OUT's names. DPS "
+     "and VideoToaster files cannot be joined. An existing movie is replaced only with --force; a failed "
+     "join writes nothing."},
     {"codecs", "", "list the compressors each kind of movie file offers", RunCodecs,
      "Lists the compressors of each kind of movie file with their codes, and whether the companion "
      "libraries are installed and where they are looked for."},

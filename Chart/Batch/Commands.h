@@ -36,4 +36,5 @@ int RunImport(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunFrame(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunCollect(const BatchArgs& args, std::ostream& out, std::ostream& err);
+int RunJoin(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunCodecs(const BatchArgs& args, std::ostream& out, std::ostream& err);

@@ -152,6 +152,62 @@ bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int la
   return true;
 }
 
+// --frames A-B (places in the movie's own frame order, from 0, holds and the reversed pass
+// included) or --segments N --segment K (the K-th, from 1, of N parts as equal as whole frames
+// allow) into job.segment, once the range is known. False with the error printed.
+bool ReadSegment(const ParsedArgs& parsed, RenderJob& job, std::ostream& err, int& status) {
+  const long total = MovieWrites(job.start, job.end, job.hold, job.reverse);
+  const auto frames = parsed.Value("--frames");
+  const auto segments = parsed.Value("--segments");
+  const auto segment = parsed.Value("--segment");
+  if (!frames && !segments && !segment)
+    return true;
+  if (frames && (segments || segment)) {
+    status = UsageError(err, "--frames", "give either --frames or --segments with --segment");
+    return false;
+  }
+  job.segment.total = total;
+  if (frames) {
+    const size_t dash = frames->find('-', 1);
+    const auto a = dash == std::string::npos ? std::nullopt : ParseInteger(frames->substr(0, dash));
+    const auto b = dash == std::string::npos ? std::nullopt : ParseInteger(frames->substr(dash + 1));
+    if (!a || !b || *a < 0 || *b < *a) {
+      status = UsageError(err, "--frames", "'" + *frames + "' is not a range A-B of movie frames (0-99)");
+      return false;
+    }
+    if (*b >= total) {
+      status = UsageError(err, "--frames", "'" + *frames + "' goes past the movie's last frame, " +
+                                              std::to_string(total - 1));
+      return false;
+    }
+    job.segment.first = *a;
+    job.segment.last = *b;
+    return true;
+  }
+  if (!segments || !segment) {
+    status = UsageError(err, segments ? "--segments" : "--segment", "--segments N and --segment K go together");
+    return false;
+  }
+  const auto n = ParseInteger(*segments);
+  const auto k = ParseInteger(*segment);
+  if (!n || *n < 1) {
+    status = UsageError(err, "--segments", "'" + *segments + "' is not a whole number from 1");
+    return false;
+  }
+  if (!k || *k < 1 || *k > *n) {
+    status = UsageError(err, "--segment", "'" + *segment + "' is not a whole number from 1 to " + *segments);
+    return false;
+  }
+  if (*n > total) {
+    status = UsageError(err, "--segments", "the movie has " + std::to_string(total) + " frames, fewer than " +
+                                             *segments + " segments");
+    return false;
+  }
+  job.segment.first = total * (*k - 1) / *n;
+  job.segment.last = total * *k / *n - 1;
+  return true;
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat existing {};
   return stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
@@ -164,7 +220,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   int status = kExitOk;
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
-                  "--field-order", "--aspect", "--jobs"},
+                  "--field-order", "--aspect", "--jobs", "--frames", "--segments", "--segment"},
                  {"--reverse", "--force", "--alpha", "--fields", "--allow-missing"}, parsed, err, status, {"--assets"}))
     return status;
   if (parsed.positional.size() != 2)
@@ -273,10 +329,14 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return status;
   if (const std::string range = MovieRangeProblem(job.start, job.end, job.hold, job.reverse); !range.empty())
     return UsageError(err, "--start", range + (job.start > job.end ? " (--reverse)" : " (--end)"));
+  if (!ReadSegment(parsed, job, err, status))
+    return status;
   if (sequence && !force) {
-    const long count = MovieFrameCount(job.start, job.end, job.hold, job.reverse);
+    const long first = job.segment.Whole() ? 0 : job.segment.first;
+    const long count = job.segment.Whole() ? MovieFrameCount(job.start, job.end, job.hold, job.reverse)
+                                           : job.segment.last - job.segment.first + 1;
     for (const std::string* path : {&job.path, &job.keyPath}) {
-      const std::string found = path->empty() ? std::string() : FirstExistingPicture(*path, count);
+      const std::string found = path->empty() ? std::string() : FirstExistingPicture(*path, count, first);
       if (!found.empty())
         return InputError(err, found, "already exists (use --force to replace the sequence's pictures)");
     }

@@ -258,6 +258,17 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
                           const MovieWriterMaker& makeWriter) {
   MovieResult result;
   result.frameCount = MovieFrameCount(options.start, options.end, options.hold, options.reverse);
+  const MovieSegment& segment = options.segment;
+  if (segment.Whole())
+    ;
+  else if (segment.first < 0 || segment.last >= segment.total ||
+           segment.total != MovieWrites(options.start, options.end, options.hold, options.reverse))
+    return Failed(result, MovieFailure::BadOptions,
+                  "frames " + std::to_string(segment.first) + " to " + std::to_string(segment.last) +
+                    " are not within the movie's " +
+                    std::to_string(MovieWrites(options.start, options.end, options.hold, options.reverse)));
+  else
+    result.frameCount = segment.last - segment.first + 1;
   const bool writing = !options.path.empty();
   const bool alpha = options.alpha || !options.keyPath.empty();
   if (std::string problem = MovieOptionsProblem(options); !problem.empty())
@@ -288,6 +299,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     writerOptions.picture.fields = options.fields;
     writerOptions.picture.aspectX = options.aspectX;
     writerOptions.picture.aspectY = options.aspectY;
+    writerOptions.segment = segment;
     const CDib keyImage(options.width, options.height, 24);
     if (!files.Open(makeWriter, options.path, image, writerOptions) ||
         (!options.keyPath.empty() && !files.Open(makeWriter, options.keyPath, keyImage, writerOptions))) {
@@ -307,18 +319,27 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   result.serialReason = frames.SerialReason();
   result.renderers = frames.Kind();
   JobPassSteps steps(frames, image, writing ? &files : nullptr, !options.keyPath.empty(), progress);
-  auto runPass = [&](int from, int to) {
+  // A segment is a window on each pass; the second pass's places follow the first's.
+  const long firstPassWrites = MoviePassWrites(options.start, options.end, options.hold);
+  auto runPass = [&](int from, int to, long offset) {
+    MoviePassWindow window;
+    if (!segment.Whole()) {
+      window.first = segment.first - offset;
+      window.last = segment.last - offset;
+      if (window.last < 0 || window.first >= MoviePassWrites(from, to, options.hold))
+        return MoviePassResult{};
+    }
     progress.PassStarting(from, to);
-    frames.BeginPass(from, to, options.hold);
-    MoviePassResult made = RunMoviePass(from, to, options.hold, steps);
+    frames.BeginPass(from, to, options.hold, window);
+    MoviePassResult made = RunMoviePass(from, to, options.hold, steps, window);
     frames.EndPass();
     return made;
   };
-  MoviePassResult pass = runPass(options.start, options.end);
+  MoviePassResult pass = runPass(options.start, options.end, 0);
   long written = pass.framesWritten;
   result.cancelled = pass.cancelled;
   if (!pass.failed && options.reverse && progress.RunReversedPass(pass.cancelled)) {
-    MoviePassResult back = runPass(options.end, options.start);
+    MoviePassResult back = runPass(options.end, options.start, firstPassWrites);
     written += back.framesWritten;
     pass.lastFrame = back.lastFrame;
     result.cancelled = result.cancelled || back.cancelled;

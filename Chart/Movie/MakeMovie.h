@@ -39,6 +39,10 @@ struct MovieOptions {
   // Renderers making frames at once, each in a process or on a thread of its own, while the
   // movie is written; 1 makes one frame after the other on the show's own renderer.
   int jobs = DefaultMovieJobs();
+  // A segment: only the movie's frames at places first to last of its own frame order (from 0,
+  // holds and the reversed pass included, MovieWrites of them in all) are rendered and written.
+  // last below first: the whole movie.
+  MovieSegment segment;
 };
 
 // The display aspect a show's ratio of picture height to width stands for: 4:3 for 0.75, 16:9

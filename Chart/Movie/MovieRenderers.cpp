@@ -149,7 +149,7 @@ CMovieFrames::~CMovieFrames() {
 
 int CMovieFrames::Renderers() const { return renderers_ ? renderers_->Workers() : 1; }
 
-void CMovieFrames::BeginPass(int from, int to, int hold) {
+void CMovieFrames::BeginPass(int from, int to, int hold, const MoviePassWindow& window) {
   direction_ = to >= from ? 1 : -1;
   ahead_ = renderers_ != nullptr;
   if (!ahead_)
@@ -157,7 +157,7 @@ void CMovieFrames::BeginPass(int from, int to, int hold) {
   int first = 0;
   int count = 0;
   int step = 1;
-  MoviePassRenders(from, to, hold, first, count, step);
+  MoviePassRenders(from, to, hold, first, count, step, window);
   renderers_->Begin(first, count, step);
 }
 

@@ -6,6 +6,7 @@
 
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/CDib/FrameOps.h"
+#include "../../Common/Movie/MoviePass.h"
 #include "../../Common/Workers/FramePipeline.h"
 
 #include <memory>
@@ -64,8 +65,8 @@ public:
   MovieRendererKind Kind() const { return kind_; }
   const std::string& SerialReason() const { return serialReason_; }
 
-  // Before each RunMoviePass(from, to, hold): the renderers start on its frames.
-  void BeginPass(int from, int to, int hold);
+  // Before each RunMoviePass(from, to, hold, steps, window): the renderers start on its frames.
+  void BeginPass(int from, int to, int hold, const MoviePassWindow& window = {});
   // Frame frame of the pass into image; false when it could not be rendered. The show is left
   // evaluated at frame either way, as rendering it itself would leave it.
   bool Render(int frame, CDib& image);

@@ -94,6 +94,8 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, const MovieWrit
   streamHeader_ = AviStreamHeader{};
   streamHeader_.rate = rate;
   mainHeader_ = AviMainHeader{};
+  segment_ = options.segment;
+  segmentTag_ = segment_.Whole() ? std::string() : SegmentTag(options, image);
   const MovieFault written = WriteHeaders(image, options.rate, compressed_ ? codec : nullptr);
   if (written != MovieFault::None) {
     Abandon();
@@ -219,6 +221,21 @@ MovieFault CAviWriter::WriteHeaders(const CDib& image, MovieRate rate, const Cod
   Put(blank.data(), junkSize);
   const uint32_t hdrlSize = static_cast<uint32_t>(Position() - hdrl - 8);
   PutAt(hdrl + 4, &hdrlSize, 4);
+  if (!segment_.Whole()) {
+    // A segment says which frames it holds, as an INFO comment readers show and join checks.
+    std::string tag = segmentTag_;
+    tag.push_back(0);
+    if (tag.size() % 2)
+      tag.push_back(0);
+    const uint32_t tagSize = static_cast<uint32_t>(tag.size());
+    const uint32_t listSize = 4 + 8 + tagSize;
+    PutCode(FourCC("LIST"));
+    Put(&listSize, 4);
+    PutCode(FourCC("INFO"));
+    PutCode(FourCC("ICMT"));
+    Put(&tagSize, 4);
+    Put(tag.data(), static_cast<long>(tag.size()));
+  }
 
   moviOffset_ = Position();
   PutCode(FourCC("LIST"));
@@ -316,6 +333,21 @@ MovieFault CAviWriter::WriteChunk(const void* data, uint32_t size, bool key) {
   if (size > largestChunk_)
     largestChunk_ = size;
   return MovieFault::None;
+}
+
+MovieFault CAviWriter::AddPacket(const unsigned char* data, int size, bool key) {
+  if (!IsOpen())
+    return MovieFault::NotOpen;
+  if (failed_)
+    return WriteFaultFor(file_.Error());
+  if (!data || size < 0)
+    return MovieFault::BadImage;
+  MovieFault fault = WriteChunk(data, static_cast<uint32_t>(size), key);
+  if (fault == MovieFault::WriteFailed)
+    fault = WriteFaultFor(file_.Error());
+  if (fault == MovieFault::None)
+    ++framesAdded_;
+  return fault;
 }
 
 MovieFault CAviWriter::AddFrame(const CDib& image) {

@@ -12,6 +12,7 @@
 #include "VideoEncoder.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The compressors AVI files offer; the table ends with a null code. "" and "DIB " are the
@@ -36,6 +37,7 @@ public:
   // The stream's rate is the movie's in hundredths over a scale of 100.
   MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options) override;
   MovieFault AddFrame(const CDib& image) override;
+  MovieFault AddPacket(const unsigned char* data, int size, bool key) override;
   // Flushes the compressor, writes the indexes and fixes the headers.
   MovieFault Close() override;
   bool IsOpen() const override { return file_.IsOpen(); }
@@ -68,6 +70,8 @@ private:
   CMovieFile file_;
   CVideoEncoder encoder_;
   MoviePicture picture_;
+  MovieSegment segment_;
+  std::string segmentTag_; // what a segment's INFO comment says
   bool compressed_ = false;
   uint32_t chunkId_ = 0;
   int64_t segmentLimit_ = kDefaultSegmentLimit;

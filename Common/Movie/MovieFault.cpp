@@ -46,6 +46,8 @@ const char* MovieFaultText(MovieFault fault) {
     return "the VideoToaster library KelvoRTV.so refused the movie";
   case MovieFault::QuickTime:
     return "libavformat could not write the QuickTime movie";
+  case MovieFault::NoPackets:
+    return "this kind of file cannot take compressed frames as they are";
   }
   return "unknown fault";
 }

@@ -23,6 +23,7 @@ enum class MovieFault {
   RtvMissing,          // KelvoRTV is not installed
   RtvLibrary,          // KelvoRTV lacks an entry or refused
   QuickTime,           // libavformat refused the movie
+  NoPackets,           // this kind of file takes no compressed frames (join writes them)
 };
 
 // A short lower-case reason, for "cannot write FILE: reason".

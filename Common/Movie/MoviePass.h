@@ -35,8 +35,24 @@ struct MoviePassResult {
 // doubled with the reversed pass.
 long MovieFrameCount(int start, int end, int hold, bool reverse);
 
-// The frames RunMoviePass renders, in order: count frames first, first + step, ... (the frame
-// loop, or the start frame alone for a pass whose tail hold is all it writes).
-void MoviePassRenders(int from, int to, int hold, int& first, int& count, int& step);
+// The frames a pass writes without cancelling, in the movie's own frame order: |to - from| +
+// 2 x hold, or the hold alone when from equals to (no frame loop, no head hold).
+long MoviePassWrites(int from, int to, int hold);
+// All the frames the movie writes: the first pass and, with reverse, the second.
+long MovieWrites(int start, int end, int hold, bool reverse);
 
-MoviePassResult RunMoviePass(int from, int to, int hold, CMoviePassSteps& steps);
+// A part of a pass: only the writes at places first to last (from 0, in the pass's order) are
+// made, and only the frames they show are rendered. A segment of a movie is its passes' parts.
+struct MoviePassWindow {
+  long first = 0;
+  long last = -1; // below first: to the end of the pass
+  bool Holds(long place) const { return place >= first && (last < first || place <= last); }
+};
+
+// The frames RunMoviePass renders for the window, in order: count frames first, first + step,
+// ... (the frame loop, or the start frame alone for a pass whose tail hold is all it writes);
+// count 0 when the window holds none of the pass's writes.
+void MoviePassRenders(int from, int to, int hold, int& first, int& count, int& step,
+                      const MoviePassWindow& window = {});
+
+MoviePassResult RunMoviePass(int from, int to, int hold, CMoviePassSteps& steps, const MoviePassWindow& window = {});

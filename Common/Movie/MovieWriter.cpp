@@ -5,7 +5,50 @@
 #include "PictureSequence.h"
 #include "QuickTimeWriter.h"
 
+#include <cstdio>
 #include <cstring>
+
+std::string SegmentTag(const MovieWriterOptions& options, const CDib& image) {
+  const MovieSegment& segment = options.segment;
+  const MovieCompressor& c = options.compressor;
+  uint32_t code = 0;
+  std::memcpy(&code, c.code, 4);
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "plotvane segment: frames %ld to %ld of %ld; %dx%dx%d; rate %d; codec %08x; quality %d %d; "
+                "keys %d; alpha %d; fields %d; aspect %d:%d",
+                segment.first, segment.last, segment.total, image.Width(), image.Height(), image.BitsPerPixel(),
+                options.rate.hundredths, static_cast<unsigned>(code), options.quality, c.quality, c.keyFrameInterval,
+                c.alpha ? 1 : 0, static_cast<int>(options.picture.fields), options.picture.aspectX,
+                options.picture.aspectY);
+  return text;
+}
+
+bool ReadSegmentTag(const std::string& text, MovieWriterOptions& options, int& width, int& height, int& bits) {
+  MovieWriterOptions read;
+  MovieSegment& segment = read.segment;
+  unsigned code = 0;
+  int alpha = 0;
+  int fields = 0;
+  int used = 0;
+  if (std::sscanf(text.c_str(),
+                  "plotvane segment: frames %ld to %ld of %ld; %dx%dx%d; rate %d; codec %8x; quality %d %d; "
+                  "keys %d; alpha %d; fields %d; aspect %d:%d%n",
+                  &segment.first, &segment.last, &segment.total, &width, &height, &bits, &read.rate.hundredths, &code,
+                  &read.quality, &read.compressor.quality, &read.compressor.keyFrameInterval, &alpha, &fields,
+                  &read.picture.aspectX, &read.picture.aspectY, &used) != 15 ||
+      static_cast<size_t>(used) != text.size() || segment.first < 0 || segment.last < segment.first ||
+      segment.total <= segment.last || fields < 0 || fields > 2 || !read.rate.Valid())
+    return false;
+  const uint32_t bytes = code;
+  std::memcpy(read.compressor.code, &bytes, 4);
+  read.compressor.code[4] = 0;
+  read.compressor.alpha = alpha != 0;
+  read.picture.fields = static_cast<FieldOrder>(fields);
+  read.frameCount = segment.last - segment.first + 1;
+  options = read;
+  return true;
+}
 
 MovieKind MovieKindForPath(const char* path) {
   if (!path)

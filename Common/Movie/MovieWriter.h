@@ -39,6 +39,15 @@ struct MovieCompressor {
   bool keyMovie = false;    // a key movie beside the fill
 };
 
+// A movie made in segments: this file holds the frames at places first to last (from 0) of a
+// movie of total frames. A segment says so in the file (SegmentTag), so join can check the
+// parts follow on one from another; a picture sequence numbers its pictures from first.
+struct MovieSegment {
+  long first = 0;
+  long last = -1;
+  long total = 0;
+  bool Whole() const { return last < first; }
+};
 // Everything a writer is opened with besides the path and the frames' size and depth.
 struct MovieWriterOptions {
   MovieRate rate;
@@ -48,7 +57,15 @@ struct MovieWriterOptions {
   MoviePicture picture;       // field order and display shape
   // The kind a front end chose outright; without it the path decides (MovieKindForPath).
   std::optional<MovieKind> kind;
+  MovieSegment segment; // whole unless the movie is made in segments
 };
+
+// The text a segment carries as its comment: the frames it holds and everything its writer was
+// opened with, so join opens the whole movie's writer the same way and checks the segments are
+// of one movie: "plotvane segment: frames 30 to 59 of 120; 1920x1080x24; rate 2997; ...".
+std::string SegmentTag(const MovieWriterOptions& options, const CDib& image);
+// The options and frame size a segment's comment names; false when it names none.
+bool ReadSegmentTag(const std::string& text, MovieWriterOptions& options, int& width, int& height, int& bits);
 
 // The one rule: the kind the options name, else the path's.
 MovieKind MovieKindFor(const char* path, const MovieWriterOptions& options);
@@ -71,6 +88,12 @@ public:
   virtual MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options) = 0;
   // Appends image (the movie's size and depth) as the next frame.
   virtual MovieFault AddFrame(const CDib& image) = 0;
+  // Appends one frame as the movie's compressor made it (what a segment of this movie holds:
+  // size bytes, a key frame or not) without encoding anything; what join writes. The movie is
+  // opened as for its frames, with the options the segments were made with.
+  virtual MovieFault AddPacket(const unsigned char* /*data*/, int /*size*/, bool /*key*/) {
+    return MovieFault::NoPackets;
+  }
   // Finishes the file; closed afterwards either way.
   virtual MovieFault Close() = 0;
   virtual bool IsOpen() const = 0;

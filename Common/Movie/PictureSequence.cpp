@@ -49,8 +49,8 @@ std::string SequencePictureName(const std::string& path, long index) {
   return path.substr(0, dot) + "_" + Digits(index, 5) + path.substr(dot);
 }
 
-std::string FirstExistingPicture(const std::string& path, long count) {
-  for (long i = 0; i < count; ++i) {
+std::string FirstExistingPicture(const std::string& path, long count, long first) {
+  for (long i = first; i < first + count; ++i) {
     const std::string name = SequencePictureName(path, i);
     struct stat existing {};
     if (lstat(name.c_str(), &existing) == 0)
@@ -91,6 +91,8 @@ MovieFault CPictureSequence::Open(const char* path, const CDib& image, const Mov
   Stop();
   open_ = false;
   added_ = 0;
+  // A segment's pictures take their places in the whole movie's numbering.
+  firstNumber_ = options.segment.Whole() ? 0 : options.segment.first;
   busy_ = 0;
   fault_ = MovieFault::None;
   if (!image.Pixels() || (image.BitsPerPixel() != 24 && image.BitsPerPixel() != 32))
@@ -169,7 +171,7 @@ MovieFault CPictureSequence::AddFrame(const CDib& image) {
   if (!copy->Create(width_, height_, bits_) || !copy->Pixels())
     return MovieFault::BadImage;
   std::memcpy(copy->Pixels(), image.Pixels(), static_cast<size_t>(image.RowLength()) * height_);
-  jobs_.push_back(Job{added_++, std::move(copy)});
+  jobs_.push_back(Job{firstNumber_ + added_++, std::move(copy)});
   changed_.notify_all();
   return MovieFault::None;
 }

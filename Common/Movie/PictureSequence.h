@@ -26,7 +26,8 @@ std::string SequencePictureName(const std::string& path, long index);
 
 // The name of the first of the sequence's count pictures that exists already, or "" when none
 // does: what a front end asks about before it replaces pictures.
-std::string FirstExistingPicture(const std::string& path, long count);
+// (Pictures first to first + count - 1 for a segment of the sequence.)
+std::string FirstExistingPicture(const std::string& path, long count, long first = 0);
 
 // Pictures are encoded and written on a few threads of their own while the next frames are
 // rendered, as a movie's compressor works beside the rendering; the frame is copied first.
@@ -67,6 +68,7 @@ private:
   int bits_ = 0;
   PixelShape shape_;
   long added_ = 0;
+  long firstNumber_ = 0; // the number of the first picture
   bool open_ = false;
 
   std::mutex lock_;

@@ -152,6 +152,8 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
     m.Release(false);
     return MovieFault::CannotCreateFile;
   }
+  if (!options.segment.Whole())
+    av_dict_set(&m.format->metadata, "comment", SegmentTag(options, image).c_str(), 0);
   AVDictionary* muxer = nullptr;
   av_dict_set_int(&muxer, "video_track_timescale", rate, 0);
   const int header = avformat_write_header(m.format, &muxer);
@@ -175,6 +177,33 @@ MovieFault CQuickTimeWriter::AddFrame(const CDib& image) {
   if (fault == MovieFault::None)
     ++m.frames;
   return fault;
+}
+
+MovieFault CQuickTimeWriter::AddPacket(const unsigned char* data, int size, bool key) {
+  Movie& m = *movie_;
+  if (!m.format)
+    return MovieFault::NotOpen;
+  if (m.failed)
+    return WriteFaultFor(m.error);
+  if (!data || size < 0)
+    return MovieFault::BadImage;
+  // One frame a packet, in order, as the encoder hands them over (it makes no B-frames).
+  AVPacket* packet = av_packet_alloc();
+  if (!packet || av_new_packet(packet, size) < 0) {
+    av_packet_free(&packet);
+    return MovieFault::EncoderFailed;
+  }
+  std::memcpy(packet->data, data, static_cast<size_t>(size));
+  packet->pts = m.frames;
+  packet->dts = m.frames;
+  if (key)
+    packet->flags |= AV_PKT_FLAG_KEY;
+  const bool written = m.WritePacket(*packet);
+  av_packet_free(&packet);
+  if (!written)
+    return WriteFaultFor(m.error);
+  ++m.frames;
+  return MovieFault::None;
 }
 
 MovieFault CQuickTimeWriter::Close() {

@@ -30,6 +30,7 @@ public:
   // hundredths, every sample lasting 100.
   MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options) override;
   MovieFault AddFrame(const CDib& image) override;
+  MovieFault AddPacket(const unsigned char* data, int size, bool key) override;
   MovieFault Close() override;
   bool IsOpen() const override;
 

@@ -163,3 +163,41 @@ TEST(MoviePass, RendersTheFramesMoviePassRendersSays) {
     EXPECT_EQ(steps.rendered, expected);
   }
 }
+
+// Every window of a pass writes exactly its slice of the whole pass's frames, renders only the
+// frames of that slice, each once, and asks the renderers ahead for the same ones.
+TEST(MoviePass, AWindowWritesItsSliceOfThePassAndRendersOnlyItsFrames) {
+  const struct {
+    int from, to, hold;
+  } passes[] = {{0, 6, 0}, {0, 6, 3}, {6, 0, 2}, {5, 5, 4}, {0, 1, 2}, {3, 0, 0}};
+  for (const auto& p : passes) {
+    RecordingSteps whole;
+    RunMoviePass(p.from, p.to, p.hold, whole);
+    const long total = MoviePassWrites(p.from, p.to, p.hold);
+    ASSERT_EQ(static_cast<long>(whole.written.size()), total) << p.from << " " << p.to << " " << p.hold;
+    for (long first = 0; first < total; ++first) {
+      for (long last = first; last < total; ++last) {
+        MoviePassWindow window;
+        window.first = first;
+        window.last = last;
+        RecordingSteps part;
+        const MoviePassResult made = RunMoviePass(p.from, p.to, p.hold, part, window);
+        const std::vector<int> slice(whole.written.begin() + first, whole.written.begin() + last + 1);
+        EXPECT_EQ(part.written, slice) << p.from << " " << p.to << " " << p.hold << " [" << first << "," << last << "]";
+        EXPECT_EQ(made.framesWritten, last - first + 1);
+        const std::set<int> shown(slice.begin(), slice.end());
+        EXPECT_EQ(std::set<int>(part.rendered.begin(), part.rendered.end()), shown);
+        EXPECT_EQ(part.rendered.size(), shown.size());
+        int ahead = 0;
+        int count = 0;
+        int step = 0;
+        MoviePassRenders(p.from, p.to, p.hold, ahead, count, step, window);
+        ASSERT_EQ(count, static_cast<int>(part.rendered.size()));
+        for (int i = 0; i < count; ++i)
+          EXPECT_EQ(part.rendered[static_cast<size_t>(i)], ahead + i * step);
+      }
+    }
+  }
+  EXPECT_EQ(MovieWrites(0, 6, 3, true), 24);
+  EXPECT_EQ(MovieWrites(5, 5, 4, true), 8); // no frame loop: the tail holds alone
+}

@@ -1,0 +1,311 @@
+#include "MovieJoin.h"
+
+#include "MovieWriter.h"
+#include "PictureSequence.h"
+
+extern "C" {
+#include <libavcodec/bsf.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+JoinResult Refused(const std::string& subject, const std::string& reason) {
+  JoinResult result;
+  result.subject = subject;
+  result.reason = reason;
+  return result;
+}
+
+struct InputCloser {
+  void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+};
+using Input = std::unique_ptr<AVFormatContext, InputCloser>;
+
+// One segment file, open for its packets.
+struct Segment {
+  std::string path;
+  Input input;
+  int stream = -1;
+  MovieWriterOptions options;
+  int width = 0;
+  int height = 0;
+  int bits = 0;
+};
+
+std::string OpenSegment(Segment& segment) {
+  if (!IsRegularFile(segment.path.c_str()))
+    return std::string("cannot read: ") + (errno ? std::strerror(errno) : "not a regular file");
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, segment.path.c_str(), nullptr, nullptr) < 0)
+    return "cannot be read as a movie";
+  segment.input.reset(format);
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && segment.stream < 0)
+      segment.stream = static_cast<int>(i);
+  const AVDictionaryEntry* comment = av_dict_get(format->metadata, "comment", nullptr, 0);
+  if (segment.stream < 0 || !comment ||
+      !ReadSegmentTag(comment->value, segment.options, segment.width, segment.height, segment.bits))
+    return "is not a segment of a movie (render --segments or --frames makes them)";
+  const AVCodecParameters* codec = format->streams[segment.stream]->codecpar;
+  if (codec->width != segment.width || codec->height != segment.height)
+    return "holds frames of another size than its comment says";
+  return {};
+}
+
+// Why b cannot follow in the movie of a ("" when it can), by what users check first.
+std::string Mismatch(const Segment& a, const Segment& b) {
+  const MovieWriterOptions& x = a.options;
+  const MovieWriterOptions& y = b.options;
+  if (a.width != b.width || a.height != b.height)
+    return "its frames are " + std::to_string(b.width) + "x" + std::to_string(b.height) + ", not " +
+           std::to_string(a.width) + "x" + std::to_string(a.height) + " as in " + a.path;
+  if (a.bits != b.bits || x.compressor.alpha != y.compressor.alpha)
+    return std::string(b.bits == 32 ? "it has alpha and " : "it has no alpha and ") + a.path +
+           (a.bits == 32 ? " has" : " has not");
+  if (!(x.rate == y.rate))
+    return "its rate is " + std::to_string(y.rate.hundredths) + " hundredths of a frame a second, " + a.path +
+           "'s " + std::to_string(x.rate.hundredths);
+  if (std::strcmp(x.compressor.code, y.compressor.code) != 0 || x.quality != y.quality ||
+      x.compressor.quality != y.compressor.quality || x.compressor.keyFrameInterval != y.compressor.keyFrameInterval)
+    return std::string("it was compressed otherwise than ") + a.path + " (compressor '" + y.compressor.code +
+           "' against '" + x.compressor.code + "', or its quality or key frames)";
+  if (x.picture.fields != y.picture.fields)
+    return "its fields are not those of " + a.path;
+  if (x.picture.aspectX != y.picture.aspectX || x.picture.aspectY != y.picture.aspectY)
+    return "it is drawn for another shape than " + a.path;
+  if (x.segment.total != y.segment.total)
+    return "it is a segment of a movie of " + std::to_string(y.segment.total) + " frames, " + a.path + " of one of " +
+           std::to_string(x.segment.total);
+  return {};
+}
+
+std::string Frames(long first, long last) {
+  return first == last ? "frame " + std::to_string(first)
+                       : "frames " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// The segments in movie order, each following on the one before, from the first frame to the
+// last; "" when they do, else why not (subject names the file).
+std::string CheckOrder(std::vector<Segment>& segments, std::string& subject) {
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const Segment& a, const Segment& b) { return a.options.segment.first < b.options.segment.first; });
+  long next = 0;
+  for (const Segment& s : segments) {
+    subject = s.path;
+    const MovieSegment& part = s.options.segment;
+    if (part.first > next)
+      return "the movie's " + Frames(next, part.first - 1) + " are in no segment given";
+    if (part.first < next)
+      return "its " + Frames(part.first, std::min(part.last, next - 1)) + " are in another segment too";
+    next = part.last + 1;
+  }
+  const long total = segments.front().options.segment.total;
+  if (next < total) {
+    subject = segments.back().path;
+    return "the movie's " + Frames(next, total - 1) + " are in no segment given";
+  }
+  return {};
+}
+
+JoinResult JoinMovies(const std::string& path, std::vector<Segment>& segments) {
+  for (Segment& s : segments)
+    if (std::string problem = OpenSegment(s); !problem.empty())
+      return Refused(s.path, problem);
+  for (size_t i = 1; i < segments.size(); ++i)
+    if (std::string problem = Mismatch(segments[0], segments[i]); !problem.empty())
+      return Refused(segments[i].path, problem);
+  std::string subject;
+  if (std::string problem = CheckOrder(segments, subject); !problem.empty())
+    return Refused(subject, problem);
+
+  const Segment& first = segments.front();
+  MovieWriterOptions options = first.options;
+  options.segment = MovieSegment{};
+  options.frameCount = first.options.segment.total;
+  const CDib image(first.width, first.height, first.bits);
+  std::unique_ptr<CMovieWriter> writer = MakeMovieWriter(path.c_str(), options);
+  if (!writer)
+    return Refused(path, "cannot be written as this kind of movie");
+  if (const MovieFault fault = writer->Open(path.c_str(), image, options); fault != MovieFault::None)
+    return Refused(path, "cannot write: " + writer->Reason(fault));
+  const CodecEntry* codec = MovieCodecFor(writer->Kind(), options.compressor.code);
+  const bool keyFrames = codec && !codec->intraOnly;
+  auto fail = [&](const std::string& who, const std::string& reason) {
+    writer->Discard();
+    return Refused(who, reason);
+  };
+  AVPacket* packet = av_packet_alloc();
+  const std::unique_ptr<AVPacket, void (*)(AVPacket*)> owned(packet, [](AVPacket* p) { av_packet_free(&p); });
+  long frames = 0;
+  for (Segment& s : segments) {
+    const long expected = s.options.segment.last - s.options.segment.first + 1;
+    long got = 0;
+    // QuickTime keeps H.264 as length-prefixed units, which its writer makes of the start-code
+    // units the encoder hands over: the frames go back to that form first.
+    AVBSFContext* annexB = nullptr;
+    const AVCodecParameters* codecpar = s.input->streams[s.stream]->codecpar;
+    if (codecpar->codec_id == AV_CODEC_ID_H264 && codecpar->extradata_size > 0 && codecpar->extradata[0] == 1) {
+      const AVBitStreamFilter* filter = av_bsf_get_by_name("h264_mp4toannexb");
+      if (!filter || av_bsf_alloc(filter, &annexB) < 0 || avcodec_parameters_copy(annexB->par_in, codecpar) < 0 ||
+          av_bsf_init(annexB) < 0) {
+        av_bsf_free(&annexB);
+        return fail(s.path, "its H.264 frames cannot be taken apart (libavcodec lacks h264_mp4toannexb)");
+      }
+    }
+    const std::unique_ptr<AVBSFContext, void (*)(AVBSFContext*)> filterOwned(annexB,
+                                                                            [](AVBSFContext* f) { av_bsf_free(&f); });
+    while (av_read_frame(s.input.get(), packet) >= 0) {
+      if (packet->stream_index != s.stream) {
+        av_packet_unref(packet);
+        continue;
+      }
+      if (annexB && (av_bsf_send_packet(annexB, packet) < 0 || av_bsf_receive_packet(annexB, packet) < 0)) {
+        av_packet_unref(packet);
+        return fail(s.path, "holds an H.264 frame that cannot be taken apart");
+      }
+      const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+      if (got == 0 && keyFrames && !key) {
+        av_packet_unref(packet);
+        return fail(s.path, "does not start with a key frame, so it cannot be joined without re-encoding");
+      }
+      const MovieFault fault = writer->AddPacket(packet->data, packet->size, key);
+      av_packet_unref(packet);
+      if (fault != MovieFault::None)
+        return fail(path, "cannot write: " + writer->Reason(fault));
+      ++got;
+    }
+    if (got != expected)
+      return fail(s.path, "holds " + std::to_string(got) + " frames where its comment says " +
+                            std::to_string(expected) + " (an unfinished segment?)");
+    frames += got;
+  }
+  if (const MovieFault fault = writer->Close(); fault != MovieFault::None) {
+    writer->Discard();
+    return Refused(path, "cannot finish the movie: " + writer->Reason(fault));
+  }
+  JoinResult result;
+  result.joined = true;
+  result.frames = frames;
+  return result;
+}
+
+// The pictures of sequence path that exist, by number: its names differ from one number to the
+// next only in the digits.
+std::map<long, std::string> PicturesOf(const std::string& path) {
+  std::map<long, std::string> pictures;
+  const std::string zero = SequencePictureName(path, 0);
+  const std::string nines = SequencePictureName(path, 99999);
+  size_t begin = 0;
+  while (begin < zero.size() && zero[begin] == nines[begin])
+    ++begin;
+  size_t end = zero.size();
+  while (end > begin && zero[end - 1] == nines[end - 1 + nines.size() - zero.size()])
+    --end;
+  const size_t slash = zero.rfind('/', begin);
+  const std::string folder = slash == std::string::npos ? "." : zero.substr(0, slash == 0 ? 1 : slash);
+  const std::string prefix = zero.substr(slash == std::string::npos ? 0 : slash + 1, begin - (slash == std::string::npos ? 0 : slash + 1));
+  const std::string suffix = zero.substr(end);
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir)
+    return pictures;
+  const size_t digits = end - begin;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + digits + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string number = name.substr(prefix.size(), digits);
+    if (number.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const long index = std::stol(number);
+    const std::string whole = (slash == std::string::npos ? "" : folder + "/") + name;
+    if (SequencePictureName(path, index) == whole || SequencePictureName(path, index) == "./" + name)
+      pictures[index] = whole;
+  }
+  return pictures;
+}
+
+JoinResult JoinSequences(const std::string& path, const std::vector<std::string>& segments) {
+  // Each segment's pictures, which must be one run of numbers; together every number from 0.
+  std::map<long, std::string> all;
+  std::vector<std::pair<long, std::string>> runs;
+  for (const std::string& segment : segments) {
+    const std::map<long, std::string> pictures = PicturesOf(segment);
+    if (pictures.empty())
+      return Refused(segment, "has no pictures");
+    const long first = pictures.begin()->first;
+    const long last = pictures.rbegin()->first;
+    if (static_cast<long>(pictures.size()) != last - first + 1)
+      return Refused(segment, "misses pictures between " + std::to_string(first) + " and " + std::to_string(last));
+    for (const auto& [index, name] : pictures) {
+      if (all.count(index) && all[index] != name)
+        return Refused(name, "is picture " + std::to_string(index) + " of another segment too");
+      all[index] = name;
+    }
+    runs.emplace_back(first, segment);
+  }
+  long expected = 0;
+  for (const auto& [index, name] : all) {
+    if (index != expected)
+      return Refused(path, "pictures " + std::to_string(expected) + " to " + std::to_string(index - 1) +
+                             " are in no segment given");
+    ++expected;
+  }
+  // The same size and depth throughout: one picture of each segment is read.
+  int width = 0;
+  int height = 0;
+  int bits = 0;
+  for (const auto& [first, segment] : runs) {
+    CDib picture(16, 16, 24);
+    FileSpec spec;
+    if (!spec.SetPath(all[first].c_str()) || picture.LoadFile(spec, false) != kLoadFileLoaded)
+      return Refused(all[first], "cannot be read as a picture");
+    if (width == 0) {
+      width = picture.Width();
+      height = picture.Height();
+      bits = picture.BitsPerPixel();
+    } else if (picture.Width() != width || picture.Height() != height || picture.BitsPerPixel() != bits) {
+      return Refused(all[first], "is not of the size and depth of the first segment's pictures");
+    }
+  }
+  for (const auto& [index, name] : all) {
+    const std::string target = SequencePictureName(path, index);
+    if (target != name && std::rename(name.c_str(), target.c_str()) != 0)
+      return Refused(target, std::string("cannot move ") + name + " there: " + std::strerror(errno));
+  }
+  JoinResult result;
+  result.joined = true;
+  result.frames = static_cast<long>(all.size());
+  return result;
+}
+
+} // namespace
+
+JoinResult JoinMovieSegments(const std::string& path, const std::vector<std::string>& segments) {
+  if (segments.empty())
+    return Refused("join", "needs the segments to join");
+  const MovieKind kind = MovieKindForPath(path.c_str());
+  for (const std::string& segment : segments) {
+    if (segment == path)
+      return Refused(segment, "is the movie to write: name the joined movie otherwise");
+    if (MovieKindForPath(segment.c_str()) != kind)
+      return Refused(segment, "is another kind of file than " + path);
+  }
+  if (kind == kMovieSequence)
+    return JoinSequences(path, segments);
+  if (kind != kMovieAvi && kind != kMovieQuickTime)
+    return Refused(path, "DPS and VideoToaster movies cannot be joined (their libraries take frames, not parts)");
+  std::vector<Segment> parts(segments.size());
+  for (size_t i = 0; i < segments.size(); ++i)
+    parts[i].path = segments[i];
+  return JoinMovies(path, parts);
+}
