@@ -232,6 +232,18 @@ FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop) {
   return flop ? SwappedFieldOrder(order) : order;
 }
 
+namespace {
+
+// The program's renderers, kept from one movie to the next so a second movie starts at once.
+CMovieRendererPool& KeptRenderers() {
+  static CMovieRendererPool pool;
+  return pool;
+}
+
+} // namespace
+
+void ReleaseMovieRenderers() { KeptRenderers().Release(); }
+
 int MakeMovie() {
   if (!gShow || !gSceneView || !gMainWindow)
     return 0;
@@ -286,7 +298,7 @@ int MakeMovie() {
   }
 
   CMovieProgressBox progress(MovieProgressRect());
-  const MovieResult made = MakeMovieFile(show, options, progress);
+  const MovieResult made = MakeMovieFile(show, options, progress, &KeptRenderers());
   SetCursorKind(1);
   if (show.renderer) {
     Rect client;

@@ -7,6 +7,7 @@
 #include "../../Common/Utilities/Globals.h"
 #include "../Doc/Show.h"
 #include "../Main/MainWindow.h"
+#include "MakeMovieCommand.h"
 #include "ProgramPanes.h"
 #include "Version.h"
 
@@ -89,6 +90,7 @@ void OpenNamedShow(const char* path) {
 }
 
 void EndProgram() {
+  ReleaseMovieRenderers();
   delete gMainWindow;
   gMainWindow = nullptr;
   gPaneHooks = nullptr;
