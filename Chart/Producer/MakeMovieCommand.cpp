@@ -137,13 +137,27 @@ bool CMovieProgressBox::CancelRequested(bool inHold) {
 }
 
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
-  const bool pal = gFrameRate == 2500;
-  const char* defaults[kMovieFormItems] = {"720", pal ? "576" : "486", "00:00:00", "", "00:00:00",
-                                           pal ? "25" : "29.97", "100", "1", ""};
+  const RateDefaults rate = MovieDefaultsForRate(gFrameRate);
+  const std::string width = std::to_string(rate.width);
+  const std::string height = std::to_string(rate.height);
+  const char* defaults[kMovieFormItems] = {width.c_str(), height.c_str(), "00:00:00", "", "00:00:00",
+                                           rate.fps, "100", "1", ""};
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
   WriteTimecode(values[kEnd], lastKeyFrame);
+  // Options remembered at another rate than the one in force would make a movie of the wrong
+  // size or speed: a standard frame of that rate becomes this rate's, and the frames a second
+  // always follow. Options kept before the rate was stored with them tell it by their speed.
+  const int madeAt = static_cast<int>(ReadPrefInt("MovieRate", RateOfMovieFps(values[kFrameRate])));
+  if (madeAt != gFrameRate) {
+    const RateDefaults before = MovieDefaultsForRate(madeAt);
+    if (std::atoi(values[kWidth]) == before.width && std::atoi(values[kHeight]) == before.height) {
+      std::snprintf(values[kWidth], sizeof values[kWidth], "%d", rate.width);
+      std::snprintf(values[kHeight], sizeof values[kHeight], "%d", rate.height);
+    }
+    std::snprintf(values[kFrameRate], sizeof values[kFrameRate], "%s", rate.fps);
+  }
 }
 
 void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, MovieOptions& options) {
@@ -173,6 +187,7 @@ void StoreMovieForm(const MovieFormValues& values) {
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       WritePrefString(kFormKeys[i], values[i]);
+  WritePrefInt("MovieRate", gFrameRate);
 }
 
 const char* MovieFileFilter(int movieType) {

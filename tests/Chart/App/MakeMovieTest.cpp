@@ -208,7 +208,7 @@ TEST_F(ProgramTest, TheFormsDefaultsFollowTheFrameRate) {
     int rate;
     const char* height;
     const char* fps;
-  } cases[] = {{2500, "576", "25"}, {2997, "486", "29.97"}, {2397, "486", "29.97"}};
+  } cases[] = {{2500, "576", "25"}, {2997, "486", "29.97"}, {2397, "486", "23.976"}};
   for (const auto& c : cases) {
     gFrameRate = c.rate;
     MovieFormValues values = {};
@@ -332,4 +332,45 @@ TEST_F(MakeMovieTest, AStartAfterTheEndSaysSoAndMakesNothing) {
   EXPECT_TRUE(script.dialogs.empty()) << "no file was asked for";
   EXPECT_FALSE(FileExists(movie));
   EXPECT_EQ(Setting("MovieType"), "(none)");
+}
+
+TEST_F(MakeMovieTest, TheOptionsFollowARateChosenSinceTheLastMovie) {
+  // An NTSC movie at the standard size, then the other rates from the File menu: each offers
+  // its own frame and speed. A size of one's own stays; the speed always follows the rate.
+  StoreOption("MovieWid", "720");
+  StoreOption("MovieHgt", "486");
+  MakeMovieFile(Path("ntsc.avi"));
+  ASSERT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(Setting("MovieRate"), "2997");
+  const struct {
+    uint32_t command;
+    const char* height;
+    const char* fps;
+    const char* stored;
+  } rates[] = {{kCmdPAL, "576", "25/1", "25"},
+               {kCmdFilm, "486", "1199/50", "23.976"},
+               {kCmdNTSC, "486", "2997/100", "29.97"}};
+  for (const auto& c : rates) {
+    SCOPED_TRACE(c.fps);
+    PostEvent(host->Handle(), WM_COMMAND, c.command, 0);
+    Pump();
+    const std::string movie = Path("rate.avi");
+    std::filesystem::remove(movie);
+    MakeMovieFile(movie);
+    ASSERT_EQ(Shown(), "Movie file successfully made");
+    auto probe = Probe(movie);
+    EXPECT_EQ(probe["width"], "720");
+    EXPECT_EQ(probe["height"], c.height);
+    EXPECT_EQ(probe["r_frame_rate"], c.fps);
+    EXPECT_EQ(Setting("MovieFPS"), c.stored);
+  }
+  // A size of one's own is kept at the new rate.
+  StoreOption("MovieWid", "64");
+  StoreOption("MovieHgt", "48");
+  PostEvent(host->Handle(), WM_COMMAND, kCmdPAL, 0);
+  Pump();
+  MakeMovieFile(Path("small.avi"));
+  auto probe = Probe(Path("small.avi"));
+  EXPECT_EQ(probe["height"], "48");
+  EXPECT_EQ(probe["r_frame_rate"], "25/1");
 }
