@@ -130,10 +130,35 @@ void CMovieProgressBox::Show(float fraction, bool inHold) {
 }
 
 bool CMovieProgressBox::CancelRequested(bool inHold) {
+  // Stopping to quit ends every loop and hold that is left, as Esc and a key would: the movie
+  // is closed with the frames made and plays.
+  if (stopping_)
+    return true;
   Event event;
-  if (!PollEvent(event) || event.message != WM_KEYDOWN)
+  if (!PollEvent(event))
+    return false;
+  const bool onMain = gMainWindow && event.window == gMainWindow->Handle();
+  if (onMain && (event.message == WM_CLOSE || (event.message == WM_COMMAND && LowWord(event.wParam) == kCmdExit)))
+    return AskToStop();
+  if (event.message != WM_KEYDOWN)
     return false;
   return inHold || event.wParam == VK_ESCAPE;
+}
+
+bool CMovieProgressBox::AskToStop() {
+  switch (AskYesNoCancel("A movie is being made. Stop it now and quit? The frames made so far stay in the movie, "
+                         "which plays. No quits once the movie is finished.",
+                         "Exit Application")) {
+  case 1:
+    quitAfter_ = true;
+    stopping_ = true;
+    return true;
+  case 0:
+    quitAfter_ = true;
+    return false;
+  default:
+    return false;
+  }
 }
 
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
@@ -322,10 +347,16 @@ int MakeMovie() {
   RedisplayCurrentFrame();
   if (CWindow* tabs = gPaneHooks ? gPaneHooks->TabPanelWindow() : nullptr)
     tabs->Draw();
+  // Asked to quit while the frames were made: the window's own close follows, with its question
+  // about a modified show; only a failure is worth a message on the way out.
+  if (progress.QuitAfter() && gMainWindow)
+    PostEvent(gMainWindow->Handle(), WM_CLOSE, 0, 0);
   if (!made.Made()) {
     TellFailure(made, chosen.name);
     return 0;
   }
+  if (progress.QuitAfter())
+    return 1;
   if (made.cancelled)
     ShowMessage(("Movie file made, stopped with Esc: it holds " + std::to_string(made.framesWritten) + " of " +
                  std::to_string(made.frameCount) + " frames")

@@ -374,3 +374,38 @@ TEST_F(MakeMovieTest, TheOptionsFollowARateChosenSinceTheLastMovie) {
   EXPECT_EQ(probe["height"], "48");
   EXPECT_EQ(probe["r_frame_rate"], "25/1");
 }
+
+TEST_F(MakeMovieTest, ClosingTheWindowDuringTheFramesAsksToStopOrToQuitAfter) {
+  KeyAt(30);
+  StoreOption("MovieReverse", "1");
+  const struct {
+    const char* what;
+    std::deque<int> answers; // to the movie's question, then to the save question on the way out
+    const char* frames;
+    bool quits;
+  } cases[] = {
+      {"stop now and quit", {1, 0}, "4", true},
+      {"quit when finished", {0, 0}, "60", true},
+      {"keep going, stay open", {-1}, "60", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.answers = c.answers;
+    script.asked.clear();
+    quitPosted = false;
+    const std::string movie = Path("closing.avi");
+    std::filesystem::remove(movie);
+    MakeMovieFile(movie, "", [this] {
+      for (int i = 0; i < 3; ++i)
+        Post(scene, WM_MOUSEMOVE, 10 + i, 10);
+      PostEvent(host->Handle(), WM_CLOSE, 0, 0);
+    });
+    Drain();
+    EXPECT_EQ(Probe(movie)["nb_read_frames"], c.frames) << "the movie plays";
+    EXPECT_EQ(quitPosted, c.quits);
+    ASSERT_FALSE(script.asked.empty());
+    EXPECT_EQ(script.asked[0], "Exit Application");
+    EXPECT_EQ(script.shown.empty(), c.quits) << "no success message on the way out";
+    EXPECT_TRUE(script.answers.empty()) << "the save question comes once, after the movie";
+  }
+}
