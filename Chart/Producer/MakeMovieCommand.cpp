@@ -8,6 +8,7 @@
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"
+#include "../../Common/Utilities/TextUtils.h"
 #include "../../Common/Utilities/Timecode.h"
 #include "../Main/ControlStrip.h"
 #include "../Main/MainWindow.h"
@@ -274,6 +275,15 @@ int MakeMovie() {
   if (!gShow || !gSceneView || !gMainWindow)
     return 0;
   CShow& show = *gShow;
+  // Frames drawn without a picture the show names would look finished and be wrong: say so
+  // first, and let the user stop.
+  const std::vector<std::string> missing = show.MissingFiles(true);
+  if (!missing.empty() &&
+      !AskYesNo(("The movie will be made without these missing files: " + JoinTexts(missing, ", ") +
+                 ". Make it anyway?")
+                    .c_str(),
+                "Make Movie File"))
+    return 0;
   const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
   MovieFormValues values = {};
   ReadMovieForm(values, lastKeyFrame);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int CDib::LoadFile(const FileSpec& spec, bool showMessages) {
   if (!HasHeader())
@@ -12,7 +13,7 @@ int CDib::LoadFile(const FileSpec& spec, bool showMessages) {
   FileStream stream;
   if (!stream.Open(spec, kFileRead)) {
     if (showMessages) {
-      ShowMessage("Can't open graphics file");
+      ShowMessage((std::string("Can't open graphics file ") + spec.name).c_str());
       return kLoadFileFailed;
     }
     return kLoadFileFailedQuietly;

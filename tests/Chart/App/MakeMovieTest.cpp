@@ -409,3 +409,40 @@ TEST_F(MakeMovieTest, ClosingTheWindowDuringTheFramesAsksToStopOrToQuitAfter) {
     EXPECT_TRUE(script.answers.empty()) << "the save question comes once, after the movie";
   }
 }
+
+TEST_F(MakeMovieTest, MissingPicturesAreNamedOnOpeningAndBeforeAMovie) {
+  // A show saved with a background picture and textures that are gone since.
+  gShow->settings.background.SetPath(Path("gone.bmp").c_str());
+  gShow->settings.seeVideo = 1;
+  gShow->settings.wallTexture.SetPath(Path("wall.tga").c_str());
+  gShow->settings.setTexture[1].SetPath(Path("brick.tga").c_str());
+  gShow->settings.setTexture[3].SetPath(Path("wall.tga").c_str()); // named twice, said once
+  FileSpec file;
+  file.SetPath(Path("old.pvn").c_str());
+  ASSERT_TRUE(gShow->SaveShowFile(file));
+  gShow->modified = false;
+  script.shown.clear();
+  script.files.push_back(Path("old.pvn"));
+  PostEvent(host->Handle(), WM_COMMAND, kCmdLoadShow, 0);
+  Pump();
+  const std::string named = Path("gone.bmp") + ", " + Path("wall.tga") + ", " + Path("brick.tga");
+  ASSERT_EQ(script.shown.size(), 1u) << "one message for all of them, none from the picture reader";
+  EXPECT_EQ(script.shown[0], "The show opens without these missing files: " + named + ".");
+  EXPECT_STREQ(gShow->settings.background.name, Path("gone.bmp").c_str()) << "the show keeps the names";
+
+  // Make Movie says so first; No stops it before the form, Yes makes the movie without them.
+  script.answers = {0};
+  script.asked.clear();
+  MakeMovieFile(Path("without.avi"));
+  ClearEventQueue(); // the Enter meant for the form
+  EXPECT_EQ(script.asked, std::vector<std::string>{"Make Movie File"});
+  EXPECT_TRUE(script.dialogs.empty() || script.dialogs.back() != "save:") << "no file asked for";
+  EXPECT_FALSE(FileExists(Path("without.avi")));
+  script.answers = {1};
+  MakeMovieFile(Path("without.avi"));
+  EXPECT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_TRUE(FileExists(Path("without.avi")));
+  // Without "See Video?" the background plays no part in the frames.
+  gShow->settings.seeVideo = 0;
+  EXPECT_EQ(gShow->MissingFiles(true), (std::vector<std::string>{Path("wall.tga"), Path("brick.tga")}));
+}
