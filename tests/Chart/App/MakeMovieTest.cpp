@@ -446,3 +446,32 @@ TEST_F(MakeMovieTest, MissingPicturesAreNamedOnOpeningAndBeforeAMovie) {
   gShow->settings.seeVideo = 0;
   EXPECT_EQ(gShow->MissingFiles(true), (std::vector<std::string>{Path("wall.tga"), Path("brick.tga")}));
 }
+
+TEST_F(MakeMovieTest, APictureSequenceAsksItsColoursAndKeepsThem) {
+  // The last movie was a fill with its key; the pictures ask instead of following it.
+  WritePrefInt("MovieAlpha", 1);
+  WritePrefInt("MovieKey", 1);
+  const struct {
+    int depth;
+    const char* pixels;
+    bool key;
+    const char* alphaKept;
+  } cases[] = {{0, "rgb24", false, "0"}, {2, "rgba", true, "1"}, {1, "rgba", false, "1"}};
+  bool offered = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    std::filesystem::remove_all(folder_ / "pictures");
+    std::filesystem::create_directories(folder_ / "pictures");
+    script.dialogs.clear();
+    script.depths = {c.depth};
+    MakeMovieFile(Path("pictures/shot.png"));
+    ASSERT_EQ(Shown(), "Movie file successfully made");
+    EXPECT_NE(std::find(script.dialogs.begin(), script.dialogs.end(), "compression"), script.dialogs.end());
+    EXPECT_EQ(script.offered, std::vector<std::string>{"Pictures, one a frame (PNG, Targa, TIFF)"});
+    EXPECT_EQ(script.offeredAlpha, offered) << "the last choice is offered";
+    EXPECT_EQ(StreamEntry(Path("pictures/shot_00000.png"), "pix_fmt"), c.pixels);
+    EXPECT_EQ(FileExists(Path("pictures/shot_key_00000.png")), c.key);
+    EXPECT_EQ(Setting("MovieAlpha"), c.alphaKept);
+    offered = c.depth >= 1;
+  }
+}
