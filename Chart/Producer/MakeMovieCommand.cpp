@@ -1,10 +1,12 @@
 #include "MakeMovieCommand.h"
+#include "CompressionChoice.h"
 
 #include "../../Common/CrossPlatform/Dialogs.h"
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Movie/MoviePass.h"
+#include "../../Common/Movie/PictureSequence.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"
@@ -190,7 +192,7 @@ void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, Mov
   options.width = Side(values[kWidth]);
   options.height = Side(values[kHeight]);
   const double fps = std::atof(values[kFrameRate]);
-  options.framesPerSecond = static_cast<float>(fps > 60 ? 60 : fps > 0 ? fps : 0);
+  options.rate = MovieRate::FromFramesPerSecond(fps > 60 ? 60 : fps);
   int start = 0;
   int end = lastKeyFrame;
   int hold = 0;
@@ -253,14 +255,13 @@ const char* MovieFileExtension(int movieType) {
 }
 
 int MovieTypeForPath(const char* path) {
-  if (std::strstr(path, ".dps"))
-    return 2;
-  if (std::strstr(path, ".mov"))
-    return 1;
-  if (std::strstr(path, ".rtv"))
-    return 3;
-  if (MovieKindForPath(path) == kMovieSequence)
-    return 4;
+  switch (MovieKindForPath(path)) {
+  case kMovieQuickTime: return 1;
+  case kMovieDps: return 2;
+  case kMovieVideoToaster: return 3;
+  case kMovieSequence: return 4;
+  case kMovieAvi: break;
+  }
   return 0;
 }
 
