@@ -1,5 +1,6 @@
 #include "Show.h"
 
+#include "Panes.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/MovieReader/BackgroundMovie.h"
 #include "../../Common/OpenGL/GLRenderer.h"
@@ -12,7 +13,7 @@
 #include <type_traits>
 
 CShow* gShow = nullptr;
-CShowPanes* gShowPanes = nullptr;
+CPanes* gPanes = nullptr;
 
 namespace {
 
