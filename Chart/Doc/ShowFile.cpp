@@ -130,8 +130,10 @@ bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw, bool o
   undoPosition = -1;
   undoCount = 0;
   redoCount = 0;
+  // A picture that is gone is named with the show's other missing files by whoever opened it;
+  // one that is there and cannot be read says why.
   if (openBackground)
-    SetBackground(settings.background);
+    SetBackground(settings.background, IsRegularFile(settings.background.name));
   return true;
 }
 
@@ -182,7 +184,10 @@ int CShow::RelinkAssets(bool openBackground) {
   if (openBackground || backgroundBefore != settings.background.name) {
     // A background found nowhere is told by the list of missing files, not by the loader.
     const bool missing = !assetLinks.empty() && assetLinks.back().slot == kAssetSlots - 1 && assetLinks.back().Missing();
-    SetBackground(missing ? FileSpec{} : settings.background);
+    if (missing)
+      SetBackground(FileSpec{});
+    else
+      SetBackground(settings.background, IsRegularFile(settings.background.name));
   }
   return MissingAssets();
 }

@@ -517,14 +517,10 @@ void CMainWindow::AskForMissingAssets(CShow& show) {
     place = "/";
   if (std::find(show.assetFolders.begin(), show.assetFolders.end(), place) == show.assetFolders.end())
     show.assetFolders.push_back(place);
-  const int still = show.RelinkAssets();
-  // The show now refers to the files where they were found; saving keeps that.
-  if (still < missing)
+  // The show now refers to the files where they were found; saving keeps that. Those still
+  // missing are named by the load's message.
+  if (show.RelinkAssets() < missing)
     show.modified = true;
-  if (still > 0)
-    ShowMessage((std::to_string(still) + (still == 1 ? " file is" : " files are") +
-                 " still missing, the first: " + firstMissing().substr(0, 120) + ".")
-                  .c_str());
   show.GoToFrame(gCurrentFrame, true);
 }
 
@@ -533,14 +529,21 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
     return;
   RememberFolder(chosen);
   switch (gShow->LoadShow(chosen, true)) {
-  case CShow::LoadResult::kLoaded:
+  case CShow::LoadResult::kLoaded: {
     SetShowTitle(&gShow->showFile);
     AskForMissingAssets(*gShow);
+    // Pictures and movies moved or deleted since the show was saved and not found again: said
+    // once, all of them.
+    // The show keeps their names, so it finds them again once they are back.
+    const std::vector<std::string> missing = gShow->MissingFiles();
+    if (!missing.empty())
+      ShowMessage(("The show opens without these missing files: " + JoinTexts(missing, ", ") + ".").c_str());
     // The load drew the frame before it opened the show's background; draw it again so
     // the preview shows the picture the show holds.
     if (gPanes)
       gPanes->ShowChanged();
     break;
+  }
   case CShow::LoadResult::kNotAShow:
     // Nothing was read: the open show, its file and its title stay as they were.
     ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());

@@ -25,13 +25,15 @@ TEST_F(ProgramTest, MissingPicturesAreAskedForOnceAndFoundInTheFolderPointedAt) 
   spec.SetPath(Path("shows/s.pvn").c_str());
   ASSERT_TRUE(gShow->SaveShowFile(spec));
 
-  // Declined: nothing is relinked and nothing more is said.
+  // Declined: nothing is relinked, and the load names what the show opens without.
   script.files = {Path("shows/s.pvn")};
   script.answers = {0};
   gMainWindow->Command(kCmdLoadShow);
   ASSERT_EQ(script.asked.size(), 1u);
   EXPECT_EQ(script.asked[0], "Missing Files");
-  EXPECT_TRUE(script.shown.empty());
+  ASSERT_EQ(script.shown.size(), 1u);
+  EXPECT_NE(script.shown[0].find("/old/disk/wall.bmp"), std::string::npos);
+  script.shown.clear();
   EXPECT_STREQ(gShow->settings.wallTexture.name, "/old/disk/wall.bmp");
   EXPECT_FALSE(gShow->modified);
 
