@@ -295,7 +295,7 @@ JoinResult JoinMovieSegments(const std::string& path, const std::vector<std::str
     return Refused("join", "needs the segments to join");
   const MovieKind kind = MovieKindForPath(path.c_str());
   for (const std::string& segment : segments) {
-    if (segment == path)
+    if (segment == path && kind != kMovieSequence)
       return Refused(segment, "is the movie to write: name the joined movie otherwise");
     if (MovieKindForPath(segment.c_str()) != kind)
       return Refused(segment, "is another kind of file than " + path);
