@@ -16,7 +16,7 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test test-sanitize test-tsan fuzz bench install package clean
+.PHONY: deps configure build run test test-sanitize test-tsan test-farm fuzz bench install package clean
 
 deps:
 	@bash scripts/install-deps
@@ -55,6 +55,13 @@ fuzz: deps
 	  $(CMAKE_FLAGS) > $(FUZZ_BUILD).configure.log 2>&1 || (cat $(FUZZ_BUILD).configure.log; exit 1)
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@bash scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# A one-node Slurm cluster started in a scratch folder (scripts/farm-cluster): a movie in 4
+# segments through sbatch --array joined and compared with the one-piece render, and 20
+# collected shows as an array of whole movies. Stopped at the end.
+test-farm: build
+	@bash scripts/install-deps farm
+	@bash scripts/test-farm $(BUILD)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
