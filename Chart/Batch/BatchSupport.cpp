@@ -1,5 +1,7 @@
 #include "BatchSupport.h"
 
+#include "../../Common/Utilities/Timecode.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -157,6 +159,28 @@ bool ReadAspect(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& s
       status = UsageError(err, "--aspect", "'" + *aspect + "' is not 4:3 or 16:9");
       return false;
     }
+  }
+  return true;
+}
+
+// A time past the timeline is a slip of the keyboard that would fill the disk with one frame.
+bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
+                  int& status) {
+  const auto text = parsed.Value(name);
+  if (!text)
+    return true;
+  if (!IsTimecodeText(text->c_str())) {
+    status = UsageError(err, name, "'" + *text + "' is not a timecode such as 00:10:00 or +15");
+    return false;
+  }
+  TimecodeToFrame(frame, text->c_str());
+  if (frame < 0) {
+    status = UsageError(err, name, "'" + *text + "' comes before frame 0");
+    return false;
+  }
+  if (frame > lastFrame) {
+    status = UsageError(err, name, "'" + *text + "' is past the end of the timeline (" + TimecodeText(lastFrame) + ")");
+    return false;
   }
   return true;
 }

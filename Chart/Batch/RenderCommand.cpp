@@ -91,12 +91,6 @@ private:
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-std::string Timecode(int frame) {
-  char text[16];
-  FrameToTimecode(text, frame, false);
-  return text;
-}
-
 } // namespace
 
 int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten) {
@@ -121,13 +115,13 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
     const std::string reason = made.failure == MovieFailure::FrameNotRendered ? "could not be rendered"
                                                                                : "could not be written: " + made.reason;
     return InputError(err, subject,
-                      "frame " + std::to_string(made.failedFrame) + " (" + Timecode(made.failedFrame) +
+                      "frame " + std::to_string(made.failedFrame) + " (" + TimecodeText(made.failedFrame) +
                         ", movie frame " + std::to_string(made.failedIndex) + ") " + reason);
   }
   }
   if (const int signal = InterruptWatch::Signal()) {
     const int at = made.lastFrame;
-    err << "plotvane-cli: " << subject << ": interrupted at frame " << at << " (" << Timecode(at) << ")";
+    err << "plotvane-cli: " << subject << ": interrupted at frame " << at << " (" << TimecodeText(at) << ")";
     if (!job.path.empty() && MovieKindForPath(job.path.c_str()) == kMovieSequence)
       err << "; the " << made.framesWritten << " pictures made before it are kept";
     else if (!job.path.empty())
@@ -139,45 +133,6 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
 }
 
 namespace {
-
-// Timecode text as the options form takes it: digits in groups with ":", "." or ";" between,
-// optionally "+" or "-" first for a move from the default.
-bool IsTimecodeText(const std::string& text) {
-  size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  bool digit = false;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c >= '0' && c <= '9')
-      digit = true;
-    else if (c != ':' && c != '.' && c != ';')
-      return false;
-  }
-  return digit;
-}
-
-// Reads a timecode option into frame (which holds its default); false with the error printed.
-// Nothing lies past the timeline's last frame, so a longer time is a slip of the keyboard that
-// would fill the disk with copies of that frame.
-bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
-                  int& status) {
-  const auto text = parsed.Value(name);
-  if (!text)
-    return true;
-  if (!IsTimecodeText(*text)) {
-    status = UsageError(err, name, "'" + *text + "' is not a timecode such as 00:10:00 or +15");
-    return false;
-  }
-  TimecodeToFrame(frame, text->c_str());
-  if (frame < 0) {
-    status = UsageError(err, name, "'" + *text + "' comes before frame 0");
-    return false;
-  }
-  if (frame > lastFrame) {
-    status = UsageError(err, name, "'" + *text + "' is past the end of the timeline (" + Timecode(lastFrame) + ")");
-    return false;
-  }
-  return true;
-}
 
 bool IsRegularFile(const std::string& path) {
   struct stat existing {};

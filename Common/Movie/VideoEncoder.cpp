@@ -91,7 +91,9 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     context_->color_range = AVCOL_RANGE_JPEG;
   } else if (encoder->id == AV_CODEC_ID_H264) {
     av_dict_set_int(&options, "crf", H264RateFactorFor(quality), 0);
-    av_dict_set(&options, "preset", "medium", 0);
+    av_dict_set(&options, "preset", lowLatency_ ? "veryfast" : "medium", 0);
+    if (lowLatency_)
+      av_dict_set(&options, "tune", "zerolatency", 0);
     // Interlaced 4:2:0 needs whole chroma lines in each field; at 486 lines the frames stay
     // progressive in the stream and only the container says how they were drawn.
     if (fields != FieldOrder::kProgressive && height % 4 == 0) {
