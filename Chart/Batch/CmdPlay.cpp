@@ -126,7 +126,10 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (parsed.Has("--loop") && parsed.Has("--hold-last"))
     return UsageError(err, "--hold-last", "a programme that loops never reaches its last frame to hold");
   options.loop = parsed.Has("--loop");
-  options.holdLast = parsed.Has("--hold-last");
+  // A play-out that is timed, cued or fed with data stays on the last frame until it is told
+  // otherwise; only a programme played for itself ends with its last frame.
+  options.holdLast = parsed.Has("--hold-last") ||
+                     (!options.loop && (parsed.Has("--for") || parsed.Has("--control") || parsed.Has("--watch")));
   options.reverse = parsed.Has("--reverse");
   const bool alpha = parsed.Has("--alpha");
   if (alpha && fill.container == LiveContainer::kTransportStream)

@@ -466,7 +466,8 @@ bool CPlayout::Run(std::string& why) {
 void CPlayout::SendLoop() {
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(100.0 / std::max(1, options_.fill.rate)));
-  const Clock::time_point start = Clock::now();
+  // One period's lead: the compressor's first frame takes longest.
+  const Clock::time_point start = Clock::now() + period;
   CDib onAir(16, 16, 24);
   CDib keyOnAir(16, 16, 24);
   bool first = true;
