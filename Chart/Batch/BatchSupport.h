@@ -84,3 +84,6 @@ bool ReadAspect(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& s
 // Nothing lies past the timeline's last frame (lastFrame).
 bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
                   int& status);
+// --size WxH into width and height (which hold the defaults), from 1x1 to 4096x4096; false
+// with the error printed.
+bool ReadFrameSize(const ParsedArgs& parsed, int& width, int& height, std::ostream& err, int& status);

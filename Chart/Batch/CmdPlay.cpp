@@ -3,11 +3,11 @@
 #include "BatchSupport.h"
 #include "ShowKeys.h"
 
+#include "../../Common/Utilities/Timecode.h"
 #include "../Live/ControlServer.h"
 #include "../Live/DataWatcher.h"
 #include "../Live/Playout.h"
 #include "../Movie/MakeMovie.h"
-#include "../../Common/Utilities/Timecode.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,23 +26,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// The changes apply takes, stored into show key by key; false with the reason at the first key
-// that cannot be stored (the caller applies to a copy, so nothing on air changes).
-bool ApplyChangeText(CShow& show, const std::string& text, std::string& reason) {
-  json changes;
-  try {
-    changes = json::parse(text);
-  } catch (const json::exception& e) {
-    std::string what = e.what();
-    if (const size_t at = what.find("] "); at != std::string::npos)
-      what.erase(0, at + 2);
-    reason = "not JSON: " + what;
-    return false;
-  }
-  if (!changes.is_object()) {
-    reason = "must be a JSON object of settings, as plotvane-cli info prints";
-    return false;
-  }
+bool ApplyKeys(CShow& show, const json& changes, std::string& reason) {
   for (const auto& [name, value] : changes.items()) {
     const ShowKey* key = FindShowKey(name);
     if (!key) {
@@ -52,6 +36,34 @@ bool ApplyChangeText(CShow& show, const std::string& text, std::string& reason) 
     if (!ShowKeyFromJson(show, *key, value, reason))
       return false;
   }
+  return true;
+}
+
+// The changes apply takes, stored into show key by key; false with the reason at the first key
+// that cannot be stored (the caller applies to a copy, so nothing on air changes).
+bool ApplyChangeText(CShow& show, const std::string& text, std::string& reason) {
+  json changes;
+  if (!ParseChanges(text, changes, reason))
+    return false;
+  // What arrives on a control connection must not end the play-out, whatever it holds.
+  try {
+    return ApplyKeys(show, changes, reason);
+  } catch (const std::exception& e) {
+    reason = std::string("cannot be applied: ") + e.what();
+    return false;
+  }
+}
+
+// A watched file's whole text; false when it is not a regular file that can be read.
+bool ReadDataText(const std::string& path, std::string& text) {
+  if (!IsRegularFile(path.c_str()))
+    return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    return false;
+  std::stringstream whole;
+  whole << file.rdbuf();
+  text = whole.str();
   return true;
 }
 
@@ -107,20 +119,22 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
   if (!ParseArgs(args,
-                 {"--to", "--key-to", "--codec", "--size", "--aspect", "--field-order", "--rate", "--quality", "--start",
-                  "--end", "--hold", "--watch", "--morph", "--control", "--control-allow", "--for"},
+                 {"--to", "--key-to", "--codec", "--size", "--aspect", "--field-order", "--rate", "--quality",
+                  "--start", "--end", "--hold", "--watch", "--morph", "--control", "--control-allow", "--for"},
                  {"--alpha", "--nut", "--fields", "--reverse", "--loop", "--hold-last"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 1 || !parsed.Has("--to"))
-    return UsageError(err, "play", "needs a show and where to send it: plotvane-cli play SHOW.pvn --to udp://127.0.0.1:5000");
+    return UsageError(err, "play",
+                      "needs a show and where to send it: plotvane-cli play SHOW.pvn --to udp://127.0.0.1:5000");
   const std::string& showPath = parsed.positional[0];
   PlayoutOptions options;
   LiveStreamOptions& fill = options.fill;
   fill.address = *parsed.Value("--to");
   if (!LiveContainerFor(fill.address, parsed.Has("--nut"), fill.container))
-    return UsageError(err, "--to", "'" + fill.address +
-                                       "' is not udp://, srt://, rist://, rtp:// (MPEG-TS), tcp:// or - (Matroska, or NUT "
-                                       "with --nut)");
+    return UsageError(err, "--to",
+                      "'" + fill.address +
+                          "' is not udp://, srt://, rist://, rtp:// (MPEG-TS), tcp:// or - (Matroska, or NUT "
+                          "with --nut)");
   if (const auto key = parsed.Value("--key-to"))
     options.keyAddress = *key;
   if (parsed.Has("--loop") && parsed.Has("--hold-last"))
@@ -140,10 +154,11 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   code.resize(4, ' ');
   fill.codec = FindLiveCodec(fill.container, code.c_str());
   if (!fill.codec)
-    return UsageError(err, "--codec", "'" + code + "' cannot be streamed there; the compressors are " +
-                                          LiveCodecList(fill.container));
+    return UsageError(err, "--codec",
+                      "'" + code + "' cannot be streamed there; the compressors are " + LiveCodecList(fill.container));
   if (!CodecAvailable(*fill.codec))
-    return InputError(err, "--codec", "'" + code + "' needs " + fill.codec->encoder + ", which this system's libavcodec lacks");
+    return InputError(err, "--codec",
+                      "'" + code + "' needs " + fill.codec->encoder + ", which this system's libavcodec lacks");
   if (alpha && !CodecCarriesAlpha(*fill.codec))
     return UsageError(err, "--alpha", std::string(fill.codec->name) + " drops the alpha: use FFV1 or png");
   // A key is made from the fill's alpha, so the fill is rendered with it.
@@ -177,15 +192,8 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!parsed.Has("--morph"))
     options.morphFrames = gFrameRate / 200; // half a second
   DefaultFrameSize(gFrameRate, fill.width, fill.height);
-  if (const auto size = parsed.Value("--size")) {
-    const size_t x = size->find_first_of("xX");
-    const auto w = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(0, x));
-    const auto h = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(x + 1));
-    if (!w || !h || *w < 2 || *h < 2 || *w > kMaxFrameSide || *h > kMaxFrameSide)
-      return UsageError(err, "--size", "'" + *size + "' is not a size from 2x2 to 4096x4096");
-    fill.width = *w;
-    fill.height = *h;
-  }
+  if (!ReadFrameSize(parsed, fill.width, fill.height, err, status))
+    return status;
   DisplayAspectFor(show->aspectRatio, fill.picture.aspectX, fill.picture.aspectY);
   if (const auto text = parsed.Value("--field-order")) {
     if (*text != "upper" && *text != "lower")
@@ -221,7 +229,8 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   CControlServer control;
   if (const auto where = parsed.Value("--control")) {
     const std::vector<std::string> allowed = SplitList(parsed.Value("--control-allow").value_or(""));
-    if (!control.Start(*where, allowed, [&](const std::string& line) { return playout.Command(line); }, why))
+    if (!control.Start(
+            *where, allowed, [&](const std::string& line) { return playout.Command(line); }, why))
       return UsageError(err, "--control", why);
     if (&err == &std::cerr)
       err << "plotvane-cli: play: control on port " << control.Port() << std::endl;
@@ -237,6 +246,12 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       std::lock_guard<std::mutex> lock(complaints);
       err << "plotvane-cli: " << reason << std::endl;
     };
+    // What the file holds now goes on air from the first frame.
+    std::string text;
+    if (!ReadDataText(path, text))
+      return InputError(err, path, CannotRead(path));
+    if (!playout.LoadData(path, text, why))
+      return InputError(err, path, why);
     if (!watcher.Start(path, take, complain, why))
       return InputError(err, path, why);
   }

@@ -161,15 +161,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     if (!rate || (*rate != 2997 && *rate != 2500 && *rate != 2397))
       return UsageError(err, "--rate", "'" + *parsed.Value("--rate") + "' is not 2997, 2500 or 2397");
   }
-  if (const auto size = parsed.Value("--size")) {
-    const size_t x = size->find_first_of("xX");
-    const auto w = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(0, x));
-    const auto h = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxFrameSide || *h > kMaxFrameSide)
-      return UsageError(err, "--size", "'" + *size + "' is not a size from 1x1 to 4096x4096");
-    job.width = *w;
-    job.height = *h;
-  }
+  if (!ReadFrameSize(parsed, job.width, job.height, err, status))
+    return status;
   if (const auto fps = parsed.Value("--fps")) {
     char* end = nullptr;
     const double value = std::strtod(fps->c_str(), &end);

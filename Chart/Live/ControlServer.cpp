@@ -17,7 +17,9 @@ namespace {
 // A command holds at most this much (an APPLY of a whole show is about 10 KB).
 constexpr size_t kMostLineBytes = 1 << 20;
 
-bool IsLoopback(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
+bool IsLoopback(const in_addr& address) {
+  return (ntohl(address.s_addr) >> 24) == 127;
+}
 
 bool Allowed(const std::vector<std::string>& allowed, const in_addr& address) {
   if (IsLoopback(address))
@@ -68,10 +70,11 @@ bool CControlServer::Start(const std::string& where, const std::vector<std::stri
     why = "'" + host + "' is not an IPv4 address";
     return false;
   }
-  if (!IsLoopback(address.sin_addr) &&
-      std::find(allowed.begin(), allowed.end(), host) == allowed.end()) {
-    why = host + " is not a loopback address: anyone who reaches it could change what is on air (name it with "
-                 "--control-allow " + host + " to listen there)";
+  if (!IsLoopback(address.sin_addr) && std::find(allowed.begin(), allowed.end(), host) == allowed.end()) {
+    why = host +
+          " is not a loopback address: anyone who reaches it could change what is on air (name it with "
+          "--control-allow " +
+          host + " to listen there)";
     return false;
   }
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

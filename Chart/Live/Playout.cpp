@@ -1,11 +1,11 @@
 #include "Playout.h"
 
-#include "../Doc/ImportCsv.h"
-#include "../Doc/Show.h"
-#include "../Movie/MovieRenderers.h"
 #include "../../Common/CDib/FrameOps.h"
 #include "../../Common/Utilities/Interpolate.h"
 #include "../../Common/Utilities/Timecode.h"
+#include "../Doc/ImportCsv.h"
+#include "../Doc/Show.h"
+#include "../Movie/MovieRenderers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -185,8 +185,8 @@ void CPlayout::ApplyMorph(int64_t tick) {
   pair[1].ease = kEaseInOut;
   pair[1].frame = options_.morphFrames;
   pair[1].x = 1;
-  const float share = InterpolateKeys(2, pair, kFieldX, static_cast<int>(std::max<int64_t>(step, 0)),
-                                      InterpolationMode::kSmooth);
+  const float share =
+      InterpolateKeys(2, pair, kFieldX, static_cast<int>(std::max<int64_t>(step, 0)), InterpolationMode::kSmooth);
   for (int s = 0; s < 5; ++s)
     for (int l = 0; l < 33; ++l)
       show_.values[s][l] = morphFrom_[s][l] + (morphTo_[s][l] - morphFrom_[s][l]) * share;
@@ -222,8 +222,9 @@ std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
     TimecodeToFrame(frame, tc.c_str());
     const auto at = std::find(order_.begin(), order_.end(), frame);
     if (at == order_.end()) {
-      why = TimecodeText(frame) + " is not in the programme (" + TimecodeText(*std::min_element(order_.begin(), order_.end())) +
-            " to " + TimecodeText(*std::max_element(order_.begin(), order_.end())) + ")";
+      why = TimecodeText(frame) + " is not in the programme (" +
+            TimecodeText(*std::min_element(order_.begin(), order_.end())) + " to " +
+            TimecodeText(*std::max_element(order_.begin(), order_.end())) + ")";
       return false;
     }
     index0_ = at - order_.begin();
@@ -339,39 +340,55 @@ std::string CPlayout::Command(const std::string& line) {
   });
 }
 
-bool CPlayout::ChangeData(const std::string& name, const std::string& text, std::string& why) {
-  const std::string reply = OnRenderThread([this, name, text] {
-    int64_t tick;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      tick = nextTick_;
-    }
-    if (EndsWith(name, ".json"))
-      return DoCommand("APPLY " + text, tick);
-    std::unique_ptr<CShow> staging = show_.RenderCopy();
-    if (!staging)
-      return std::string("ERR not enough memory");
-    if (morphing_)
-      std::memcpy(staging->values, morphTo_, sizeof morphTo_);
-    if (text.find('\0') != std::string::npos)
-      return std::string("ERR holds a NUL byte: it is no text");
-    if (EndsWith(name, ".csv")) {
-      DataCells rows;
-      CsvFault fault;
-      if (!ParseCsv(text.data(), text.size(), ',', rows, fault))
-        return "ERR line " + std::to_string(fault.line) + ": " + fault.reason;
-      staging->ImportCells(rows, 0, 0);
-    } else {
-      staging->ImportText(text.c_str(), static_cast<long>(text.size()), 0, 0);
-    }
-    // Names and labels change at once; the values move.
-    std::memcpy(show_.settings.setNames, staging->settings.setNames, sizeof show_.settings.setNames);
-    std::memcpy(show_.settings.labels, staging->settings.labels, sizeof show_.settings.labels);
-    float to[5][33];
-    std::memcpy(to, staging->values, sizeof to);
+std::string CPlayout::DataChange(const std::string& name, const std::string& text, bool morph) {
+  int64_t tick;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tick = nextTick_;
+  }
+  if (EndsWith(name, ".json"))
+    return DoCommand("APPLY " + text, tick);
+  std::unique_ptr<CShow> staging = show_.RenderCopy();
+  if (!staging)
+    return std::string("ERR not enough memory");
+  if (morphing_)
+    std::memcpy(staging->values, morphTo_, sizeof morphTo_);
+  if (text.find('\0') != std::string::npos)
+    return std::string("ERR holds a NUL byte: it is no text");
+  if (EndsWith(name, ".csv")) {
+    DataCells rows;
+    CsvFault fault;
+    if (!ParseCsv(text.data(), text.size(), ',', rows, fault))
+      return "ERR line " + std::to_string(fault.line) + ": " + fault.reason;
+    staging->ImportCells(rows, 0, 0);
+  } else {
+    staging->ImportText(text.c_str(), static_cast<long>(text.size()), 0, 0);
+  }
+  // Names and labels change at once; the values move.
+  std::memcpy(show_.settings.setNames, staging->settings.setNames, sizeof show_.settings.setNames);
+  std::memcpy(show_.settings.labels, staging->settings.labels, sizeof show_.settings.labels);
+  float to[5][33];
+  std::memcpy(to, staging->values, sizeof to);
+  if (morph) {
     StartMorph(to, tick);
-    return std::string("OK");
-  });
+  } else {
+    std::memcpy(show_.values, to, sizeof to);
+    morphing_ = false;
+    dirty_ = true;
+  }
+  return std::string("OK");
+}
+
+bool CPlayout::ChangeData(const std::string& name, const std::string& text, std::string& why) {
+  const std::string reply = OnRenderThread([this, name, text] { return DataChange(name, text, true); });
+  if (reply.rfind("OK", 0) == 0)
+    return true;
+  why = reply.size() > 4 ? reply.substr(4) : reply;
+  return false;
+}
+
+bool CPlayout::LoadData(const std::string& name, const std::string& text, std::string& why) {
+  const std::string reply = DataChange(name, text, false);
   if (reply.rfind("OK", 0) == 0)
     return true;
   why = reply.size() > 4 ? reply.substr(4) : reply;

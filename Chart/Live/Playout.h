@@ -30,16 +30,16 @@ class CShow;
 std::vector<int> PlayoutOrder(int start, int end, int hold, bool reverse);
 
 struct PlayoutOptions {
-  LiveStreamOptions fill;  // where and how the fill goes (its size, rate, fields and aspect)
-  std::string keyAddress;  // the key (the fill's alpha as grey) goes here too, when given
-  int start = 0;           // the programme: frames start to end with holds, as a movie's
+  LiveStreamOptions fill; // where and how the fill goes (its size, rate, fields and aspect)
+  std::string keyAddress; // the key (the fill's alpha as grey) goes here too, when given
+  int start = 0;          // the programme: frames start to end with holds, as a movie's
   int end = 0;
   int hold = 0;
   bool reverse = false;
-  bool loop = false;       // from the end back to the start, until stopped
-  bool holdLast = false;   // at the end, stay on the last frame until told otherwise
-  int morphFrames = 15;    // new data moves from the values on air over this many frames
-  int64_t stopAfter = -1;  // ticks after which the play-out ends by itself (-1: never)
+  bool loop = false;      // from the end back to the start, until stopped
+  bool holdLast = false;  // at the end, stay on the last frame until told otherwise
+  int morphFrames = 15;   // new data moves from the values on air over this many frames
+  int64_t stopAfter = -1; // ticks after which the play-out ends by itself (-1: never)
 };
 
 struct PlayoutStatus {
@@ -48,7 +48,7 @@ struct PlayoutStatus {
   int64_t late = 0;     // of them, left more than half a period after their time
   int frameOnAir = 0;   // the show frame of the last picture sent
   bool playing = false;
-  std::string show;     // the show's file name
+  std::string show; // the show's file name
 };
 
 // One status line: "on air 00:00:01:02, sent 31, repeated 0, late 0, playing, show s.pvn".
@@ -79,6 +79,8 @@ public:
   // New data on air: the text of a data file (tab text, CSV or a changes file by its name's
   // ending), moved to over morphFrames. False with the reason, nothing changed.
   bool ChangeData(const std::string& name, const std::string& text, std::string& why);
+  // The same before Run, on its thread: the data is on air from the first frame.
+  bool LoadData(const std::string& name, const std::string& text, std::string& why);
   // Ends the play-out after the frame being sent; from any thread or a signal handler's waker.
   void Quit();
   PlayoutStatus Status() const;
@@ -92,6 +94,8 @@ private:
   void StartMorph(const float (&to)[5][33], int64_t tick);
   void ApplyMorph(int64_t tick);
   std::string DoCommand(const std::string& line, int64_t tick);
+  // Lays a data file's text over the show (moved to over morphFrames, or at once); the reply line.
+  std::string DataChange(const std::string& name, const std::string& text, bool morph);
   bool Render(int frame);
 
   CShow& show_;
@@ -106,8 +110,8 @@ private:
   int64_t index0_ = 0;
   int64_t tick0_ = 0;
   int64_t lastIndex_ = 0;
-  bool ended_ = false;    // the last frame of a programme that does not loop has been made
-  int64_t endTick_ = -1;  // and the tick it is shown at
+  bool ended_ = false;   // the last frame of a programme that does not loop has been made
+  int64_t endTick_ = -1; // and the tick it is shown at
 
   // Data moving from the values on air to new ones.
   bool morphing_ = false;
@@ -128,7 +132,7 @@ private:
   bool haveReady_ = false;
   bool readySame_ = false; // the picture has not changed: the one on air goes again
   int readyFrame_ = 0;
-  int64_t nextTick_ = 0;   // the tick the clock thread sends next
+  int64_t nextTick_ = 0; // the tick the clock thread sends next
   bool quit_ = false;
   bool sendFailed_ = false;
   std::string sendWhy_;

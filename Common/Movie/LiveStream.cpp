@@ -104,9 +104,9 @@ bool CLiveStream::Open(const LiveStreamOptions& options, std::string& why) {
   encoder_.SetLowLatency(true);
   // About a second between key frames, so a receiver that joins late shows a picture soon.
   const int keyInterval = options.rate / 100 > 0 ? options.rate / 100 : 1;
-  const MovieFault fault = encoder_.Open(*options.codec, options.width, options.height, options.bitsPerPixel,
-                                         options.rate, options.quality, globalHeader, keyInterval,
-                                         options.picture.fields);
+  const MovieFault fault =
+      encoder_.Open(*options.codec, options.width, options.height, options.bitsPerPixel, options.rate, options.quality,
+                    globalHeader, keyInterval, options.picture.fields);
   if (fault != MovieFault::None) {
     why = std::string(options.codec->name) + ": " + MovieFaultText(fault);
     Close();
@@ -130,8 +130,7 @@ bool CLiveStream::Open(const LiveStreamOptions& options, std::string& why) {
     stream_->codecpar->sample_aspect_ratio = sample;
   }
   if (options.picture.fields != FieldOrder::kProgressive)
-    stream_->codecpar->field_order =
-        options.picture.fields == FieldOrder::kUpperFirst ? AV_FIELD_TT : AV_FIELD_BB;
+    stream_->codecpar->field_order = options.picture.fields == FieldOrder::kUpperFirst ? AV_FIELD_TT : AV_FIELD_BB;
 
   AVDictionary* io = nullptr;
   if (scheme == "udp" || scheme == "rtp")

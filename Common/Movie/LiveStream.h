@@ -22,15 +22,15 @@ enum class LiveContainer {
 };
 
 struct LiveStreamOptions {
-  std::string address;               // a URL, or "-" for standard output
+  std::string address; // a URL, or "-" for standard output
   LiveContainer container = LiveContainer::kTransportStream;
   const CodecEntry* codec = nullptr; // the compressor
   int width = 720;
   int height = 486;
-  int bitsPerPixel = 24;             // 32 sends the alpha where the compressor keeps it
-  int rate = 2997;                   // hundredths of a frame per second
-  int quality = 75;                  // 0 to 100
-  MoviePicture picture;              // fields and display aspect
+  int bitsPerPixel = 24; // 32 sends the alpha where the compressor keeps it
+  int rate = 2997;       // hundredths of a frame per second
+  int quality = 75;      // 0 to 100
+  MoviePicture picture;  // fields and display aspect
 };
 
 // The container an address calls for: MPEG-TS for udp, srt, rist and rtp; Matroska for tcp and

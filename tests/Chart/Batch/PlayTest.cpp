@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -96,10 +97,12 @@ protected:
     args.insert(args.begin(), "play");
     return std::async(std::launch::async, [args] { return RunBatchCommand(args); });
   }
-  static double Brightness(const std::string& frames, size_t frame) {
+  // How far apart two received frames are: the mean difference of their grey levels.
+  static double Difference(const std::string& frames, size_t a, size_t b) {
     double sum = 0;
     for (size_t i = 0; i < kFrameBytes; ++i)
-      sum += static_cast<unsigned char>(frames[frame * kFrameBytes + i]);
+      sum += std::abs(static_cast<int>(static_cast<unsigned char>(frames[a * kFrameBytes + i])) -
+                      static_cast<unsigned char>(frames[b * kFrameBytes + i]));
     return sum / kFrameBytes;
   }
 };
@@ -197,9 +200,10 @@ TEST_F(Play, ControlCommandsAnswerAndApplyChangesWhatIsOnAir) {
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string frames = received.get();
   const size_t count = frames.size() / kFrameBytes;
-  ASSERT_GE(count, 60u);
-  // The bars shrink to a tenth once the range grows tenfold: the frame darkens.
-  EXPECT_GT(Brightness(frames, 10), Brightness(frames, count - 2) + 2);
+  ASSERT_GE(count, 40u);
+  // The bars shrink to a tenth once the range grows tenfold; before that the picture stands.
+  EXPECT_LT(Difference(frames, 5, 15), 0.5);
+  EXPECT_GT(Difference(frames, 15, count - 2), 2);
 }
 
 TEST_F(Play, AControlConnectionBeyondTheLoopbackIsRefusedUnlessAllowed) {
@@ -214,16 +218,34 @@ TEST_F(Play, AControlConnectionBeyondTheLoopbackIsRefusedUnlessAllowed) {
 TEST_F(Play, AChangedDataFileGoesOnAir) {
   const std::string show = MakeShow();
   const std::string data = File("data.txt");
-  std::ofstream(data) << "\tA\nx\t90\ny\t90\nz\t90\nw\t90\nv\t90\n";
+  // Every set's every bar, so the whole chart moves.
+  const auto table = [](const char* value) {
+    std::string text = "\tA\tB\tC\tD\n";
+    for (const char* label : {"x", "y", "z", "w", "v"})
+      text += std::string(label) + "\t" + value + "\t" + value + "\t" + value + "\t" + value + "\n";
+    return text;
+  };
+  std::ofstream(data) << table("90");
   const int udp = FreePort(SOCK_DGRAM);
   auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=2000000");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const int port = FreePort(SOCK_STREAM);
   auto played = Start({show, "--to", "udp://127.0.0.1:" + std::to_string(udp), "--size", "320x240", "--morph", "5",
-                       "--watch", data, "--for", "00:00:03:00"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                       "--watch", data, "--control", std::to_string(port), "--for", "00:00:03:00"});
+  {
+    // Once the play-out is well on air (a loaded machine may take a while to start it).
+    ControlClient client(port);
+    const auto sent = [&client] {
+      const std::string status = client.Ask("STATUS");
+      const size_t at = status.find(", sent ");
+      return at == std::string::npos ? 0 : std::atoi(status.c_str() + at + 7);
+    };
+    for (int i = 0; i < 200 && sent() < 30; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   {
     // Written beside it and renamed into place, as a script writes it.
-    std::ofstream(data + ".new") << "\tA\nx\t5\ny\t5\nz\t5\nw\t5\nv\t5\n";
+    std::ofstream(data + ".new") << table("5");
     std::filesystem::rename(data + ".new", data);
   }
   const BatchResult r = played.get();
@@ -231,7 +253,9 @@ TEST_F(Play, AChangedDataFileGoesOnAir) {
   const std::string frames = received.get();
   const size_t count = frames.size() / kFrameBytes;
   ASSERT_GE(count, 60u);
-  EXPECT_GT(Brightness(frames, 20), Brightness(frames, count - 2) + 2);
+  // The file's first values from the first frame on, the new ones at the end.
+  EXPECT_LT(Difference(frames, 5, 15), 0.5);
+  EXPECT_GT(Difference(frames, 15, count - 2), 2);
 }
 
 TEST_F(Play, BadRequestsSayWhy) {
@@ -243,7 +267,8 @@ TEST_F(Play, BadRequestsSayWhy) {
       {{"play", show}, "needs a show and where to send it"},
       {{"play", show, "--to", "http://x"}, "'http://x' is not udp://"},
       {{"play", show, "--to", "udp://127.0.0.1:9", "--alpha"}, "MPEG-TS carries no alpha"},
-      {{"play", show, "--to", "udp://127.0.0.1:9", "--codec", "png"}, "cannot be streamed there; the compressors are avc1"},
+      {{"play", show, "--to", "udp://127.0.0.1:9", "--codec", "png"},
+       "cannot be streamed there; the compressors are avc1"},
       {{"play", show, "--to", "-", "--alpha", "--codec", "avc1"}, "drops the alpha"},
       {{"play", show, "--to", "udp://127.0.0.1:9", "--loop", "--hold-last"}, "never reaches its last frame"},
   };
