@@ -1,6 +1,7 @@
 #include "BatchSupport.h"
 
 #include "../../Common/CrossPlatform/Messages.h"
+#include "../Movie/MakeMovie.h"
 #include "../../Common/Utilities/Timecode.h"
 
 #include <cerrno>
@@ -211,6 +212,9 @@ bool BatchShow::Load(const std::string& path, std::ostream& err, int& status, bo
     return false;
   case CShow::LoadResult::kNotAShow:
     break;
+  case CShow::LoadResult::kDamaged:
+    status = InputError(err, path, "a damaged or incomplete Plotvane show (cut short, or its keyframe count is wrong)");
+    return false;
   }
   status = InputError(err, path, "not a Plotvane show (wrong magic, keyframe count or length)");
   return false;
@@ -241,23 +245,13 @@ bool ReadAspect(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& s
   return true;
 }
 
-// A time past the timeline is a slip of the keyboard that would fill the disk with one frame.
 bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
                   int& status) {
   const auto text = parsed.Value(name);
   if (!text)
     return true;
-  if (!IsTimecodeText(text->c_str())) {
-    status = UsageError(err, name, "'" + *text + "' is not a timecode such as 00:10:00 or +15");
-    return false;
-  }
-  TimecodeToFrame(frame, text->c_str());
-  if (frame < 0) {
-    status = UsageError(err, name, "'" + *text + "' comes before frame 0");
-    return false;
-  }
-  if (frame > lastFrame) {
-    status = UsageError(err, name, "'" + *text + "' is past the end of the timeline (" + TimecodeText(lastFrame) + ")");
+  if (const std::string problem = CheckMovieTimecode(text->c_str(), frame, lastFrame); !problem.empty()) {
+    status = UsageError(err, name, "'" + *text + "' " + problem);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include "../../Common/Utilities/Timecode.h"
 #include "../Doc/ImportCsv.h"
 #include "../Doc/Show.h"
+#include "../Movie/MakeMovie.h"
 #include "../Movie/MovieRenderers.h"
 
 #include <algorithm>
@@ -214,12 +215,11 @@ std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
   std::transform(verb.begin(), verb.end(), verb.begin(), [](unsigned char c) { return std::toupper(c); });
   const std::string rest = space == std::string::npos ? std::string() : Trimmed(line.substr(space + 1));
   const auto seek = [&](const std::string& tc, std::string& why) {
-    if (!IsTimecodeText(tc.c_str())) {
-      why = "'" + tc + "' is not a timecode such as 00:00:10:00";
+    int frame = order_[static_cast<size_t>(lastIndex_)];
+    if (const std::string problem = CheckMovieTimecode(tc.c_str(), frame, show_.maxFrame); !problem.empty()) {
+      why = "'" + tc + "' " + problem;
       return false;
     }
-    int frame = order_[static_cast<size_t>(lastIndex_)];
-    TimecodeToFrame(frame, tc.c_str());
     const auto at = std::find(order_.begin(), order_.end(), frame);
     if (at == order_.end()) {
       why = TimecodeText(frame) + " is not in the programme (" +

@@ -10,6 +10,7 @@
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"
+#include "../../Common/Utilities/TextUtils.h"
 #include "../../Common/Utilities/Timecode.h"
 #include "../Main/ControlStrip.h"
 #include "../Main/MainWindow.h"
@@ -35,6 +36,9 @@ enum FormItem { kWidth, kHeight, kStart, kEnd, kHold, kFrameRate, kQuality, kFie
 // The settings keys of the items the form keeps; the end is never stored.
 constexpr const char* kFormKeys[kMovieFormItems] = {"MovieWid",  "MovieHgt",     "MovieStart",  nullptr,       "MovieHold",
                                                     "MovieFPS", "MovieQuality", "MovieFields", "MovieReverse"};
+
+// The show file the kept MovieStart was typed for.
+constexpr const char* kStartShowKey = "MovieStartShow";
 
 constexpr int kMaxMovieSide = 4096;
 constexpr const char* kRenderingText = "Rendering... (Hit Esc key to cancel)";
@@ -132,21 +136,64 @@ void CMovieProgressBox::Show(float fraction, bool inHold) {
 }
 
 bool CMovieProgressBox::CancelRequested(bool inHold) {
+  // Stopping to quit ends every loop and hold that is left, as Esc and a key would: the movie
+  // is closed with the frames made and plays.
+  if (stopping_)
+    return true;
   Event event;
-  if (!PollEvent(event) || event.message != WM_KEYDOWN)
+  if (!PollEvent(event))
+    return false;
+  const bool onMain = gMainWindow && event.window == gMainWindow->Handle();
+  if (onMain && (event.message == WM_CLOSE || (event.message == WM_COMMAND && LowWord(event.wParam) == kCmdExit)))
+    return AskToStop();
+  if (event.message != WM_KEYDOWN)
     return false;
   return inHold || event.wParam == VK_ESCAPE;
 }
 
-void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
-  const MovieRate rate{gFrameRate};
-  const std::string height = std::to_string(VideoHeightFor(rate));
-  const char* defaults[kMovieFormItems] = {"720", height.c_str(), "00:00:00", "", "00:00:00",
-                                           rate.IsPal() ? "25" : "29.97", "100", "1", ""};
+bool CMovieProgressBox::AskToStop() {
+  switch (AskYesNoCancel("A movie is being made. Stop it now and quit? The frames made so far stay in the movie, "
+                         "which plays. No quits once the movie is finished.",
+                         "Exit Application")) {
+  case 1:
+    quitAfter_ = true;
+    stopping_ = true;
+    return true;
+  case 0:
+    quitAfter_ = true;
+    return false;
+  default:
+    return false;
+  }
+}
+
+void ReadMovieForm(MovieFormValues& values, int lastKeyFrame, const char* showFile) {
+  const RateDefaults rate = MovieDefaultsForRate(gFrameRate);
+  const std::string width = std::to_string(rate.width);
+  const std::string height = std::to_string(rate.height);
+  const char* defaults[kMovieFormItems] = {width.c_str(), height.c_str(), "00:00:00", "", "00:00:00",
+                                           rate.fps, "100", "1", ""};
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
   WriteTimecode(values[kEnd], lastKeyFrame);
+  // Options remembered at another rate than the one in force would make a movie of the wrong
+  // size or speed: a standard frame of that rate becomes this rate's, and the frames a second
+  // always follow. Options kept before the rate was stored with them tell it by their speed.
+  const int madeAt = static_cast<int>(ReadPrefInt("MovieRate", RateOfMovieFps(values[kFrameRate])));
+  if (madeAt != gFrameRate) {
+    const RateDefaults before = MovieDefaultsForRate(madeAt);
+    if (std::atoi(values[kWidth]) == before.width && std::atoi(values[kHeight]) == before.height) {
+      std::snprintf(values[kWidth], sizeof values[kWidth], "%d", rate.width);
+      std::snprintf(values[kHeight], sizeof values[kHeight], "%d", rate.height);
+    }
+    std::snprintf(values[kFrameRate], sizeof values[kFrameRate], "%s", rate.fps);
+  }
+  // A start kept from another show's movie would cut this one's beginning off unnoticed.
+  char startShow[256];
+  ReadPrefString(kStartShowKey, "", startShow, 255);
+  if (!showFile || !*showFile || std::strcmp(startShow, showFile) != 0)
+    std::snprintf(values[kStart], sizeof values[kStart], "%s", defaults[kStart]);
 }
 
 void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, MovieOptions& options) {
@@ -172,10 +219,36 @@ void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, Mov
   WriteTimecode(values[kHold], options.hold);
 }
 
-void StoreMovieForm(const MovieFormValues& values) {
+std::string MovieFormProblem(const MovieFormValues& values, int lastKeyFrame, int maxFrame) {
+  const auto wrong = [&](int item, const std::string& problem) {
+    return std::string(kMovieFormLabels[item]) + " \"" + values[item] + "\" " + problem + ".";
+  };
+  int side = 0;
+  for (int item : {kWidth, kHeight})
+    if (const std::string problem = CheckMovieSide(values[item], side); !problem.empty())
+      return wrong(item, problem);
+  // Start and hold count from 0, the end from the frame of the last keyframe.
+  int frames[kMovieFormItems] = {};
+  frames[kEnd] = lastKeyFrame;
+  for (int item : {kStart, kEnd, kHold})
+    if (const std::string problem = CheckMovieTimecode(values[item], frames[item], maxFrame); !problem.empty())
+      return wrong(item, problem);
+  double fps = 0;
+  if (const std::string problem = CheckMovieFrameRate(values[kFrameRate], fps); !problem.empty())
+    return wrong(kFrameRate, problem);
+  if (const std::string range =
+          MovieRangeProblem(frames[kStart], frames[kEnd], frames[kHold], values[kReverse][0] != 0);
+      !range.empty())
+    return "No movie was made: " + range + (frames[kStart] > frames[kEnd] ? " (\"Reverse too?\")." : " (End Timecode).");
+  return {};
+}
+
+void StoreMovieForm(const MovieFormValues& values, const char* showFile) {
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       WritePrefString(kFormKeys[i], values[i]);
+  WritePrefString(kStartShowKey, showFile ? showFile : "");
+  WritePrefInt("MovieRate", gFrameRate);
 }
 
 const char* MovieFileFilter(int movieType) {
@@ -232,23 +305,30 @@ FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop) {
   return flop ? SwappedFieldOrder(order) : order;
 }
 
-int MakeMovie() {
-  if (!gShow || !gSceneView || !gMainWindow)
-    return 0;
-  CShow& show = *gShow;
-  const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
-  MovieFormValues values = {};
-  ReadMovieForm(values, lastKeyFrame);
+namespace {
+
+// The program's renderers, kept from one movie to the next so a second movie starts at once.
+CMovieRendererPool& KeptRenderers() {
+  static CMovieRendererPool pool;
+  return pool;
+}
+
+enum class Attempt { kMade, kEnded, kFailed };
+
+// One run of the form and, when it is accepted, of the movie. kEnded: the user cancelled the
+// form, the file or the compression; kFailed: a wrong field or a movie that was not made, said
+// in a message.
+Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
   const int answer = RunItemDialog(gSceneView, 50, 50, kMovieFormItems, kMovieFormLabels, values, "Make Movie Options");
   RedisplayCurrentFrame();
   if (answer != kItemOK)
-    return 0;
+    return Attempt::kEnded;
+  if (const std::string problem = MovieFormProblem(values, lastKeyFrame, show.maxFrame); !problem.empty()) {
+    ShowMessage(problem.c_str());
+    return Attempt::kFailed;
+  }
   MovieOptions options;
   ParseMovieForm(values, lastKeyFrame, show.maxFrame, options);
-  if (std::string range = MovieRangeProblem(options.start, options.end); !range.empty()) {
-    ShowMessage(("No movie was made: " + range + " (\"Reverse too?\").").c_str());
-    return 0;
-  }
   options.fields = MovieFieldOrder(values[kFields], options.height, show.fieldSwap);
   DisplayAspectFor(show.aspectRatio, options.aspectX, options.aspectY);
 
@@ -257,13 +337,13 @@ int MakeMovie() {
   gMainWindow->InitialFolder(folder);
   const int movieType = static_cast<int>(ReadPrefInt("MovieType", 0));
   if (!SaveFileDialog(gMainWindow, chosen, MovieFileFilter(movieType), MovieFileExtension(movieType), &folder))
-    return 0;
+    return Attempt::kEnded;
   gMainWindow->Draw();
   RedisplayCurrentFrame();
 
   const MovieKind kind = MovieKindForPath(chosen.name);
   if (!ChooseMovieCompression(gSceneView, kind, options.quality, options.compressor))
-    return 0;
+    return Attempt::kEnded;
   WritePrefInt("MovieType", MovieTypeForPath(chosen.name));
   options.path = chosen.name;
   options.alpha = options.compressor.alpha;
@@ -282,11 +362,11 @@ int MakeMovie() {
                                                        + " and on"
                                                      : options.keyPath;
     if (!AskYesNo(("Replace " + what + "?").c_str(), "Make Movie File"))
-      return 0;
+      return Attempt::kEnded;
   }
 
   CMovieProgressBox progress(MovieProgressRect());
-  const MovieResult made = MakeMovieFile(show, options, progress);
+  const MovieResult made = MakeMovieFile(show, options, progress, &KeptRenderers());
   SetCursorKind(1);
   if (show.renderer) {
     Rect client;
@@ -302,22 +382,60 @@ int MakeMovie() {
                      made.failure == MovieFailure::FrameNotWritten || made.failure == MovieFailure::CannotFinish;
   if (begun) {
     gMainWindow->RememberFolder(chosen);
-    StoreMovieForm(values);
+    StoreMovieForm(values, show.showFile.name);
   }
 
   gSceneView->HandleEvent(WM_SIZE, 0, 0);
   RedisplayCurrentFrame();
   if (gTabPanel)
     gTabPanel->Draw();
+  // Asked to quit while the frames were made: the window's own close follows, with its question
+  // about a modified show; only a failure is worth a message on the way out, and the form does
+  // not come back after it.
+  if (progress.QuitAfter() && gMainWindow)
+    PostEvent(gMainWindow->Handle(), WM_CLOSE, 0, 0);
   if (!made.Made()) {
     TellFailure(made, chosen.name);
-    return 0;
+    return progress.QuitAfter() ? Attempt::kEnded : Attempt::kFailed;
   }
+  if (progress.QuitAfter())
+    return Attempt::kMade;
   if (made.cancelled)
     ShowMessage(("Movie file made, stopped with Esc: it holds " + std::to_string(made.framesWritten) + " of " +
                  std::to_string(made.frameCount) + " frames")
                     .c_str());
   else
     ShowMessage("Movie file successfully made");
-  return 1;
+  return Attempt::kMade;
+}
+
+} // namespace
+
+void ReleaseMovieRenderers() { KeptRenderers().Release(); }
+
+int MakeMovie() {
+  if (!gShow || !gSceneView || !gMainWindow)
+    return 0;
+  CShow& show = *gShow;
+  // Frames drawn without a picture the show names would look finished and be wrong: say so
+  // first, and let the user stop.
+  const std::vector<std::string> missing = show.MissingFiles(true);
+  if (!missing.empty() &&
+      !AskYesNo(("The movie will be made without these missing files: " + JoinTexts(missing, ", ") +
+                 ". Make it anyway?")
+                    .c_str(),
+                "Make Movie File"))
+    return 0;
+  const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  MovieFormValues values = {};
+  ReadMovieForm(values, lastKeyFrame, show.showFile.name);
+  // After a failure the form comes back with what was typed, until a movie is made or the
+  // user cancels.
+  for (;;) {
+    switch (TryMakeMovie(show, values, lastKeyFrame)) {
+    case Attempt::kMade: return 1;
+    case Attempt::kEnded: return 0;
+    case Attempt::kFailed: break;
+    }
+  }
 }

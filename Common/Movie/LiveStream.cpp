@@ -106,7 +106,7 @@ bool CLiveStream::Open(const LiveStreamOptions& options, std::string& why) {
   const int keyInterval = options.rate / 100 > 0 ? options.rate / 100 : 1;
   const MovieFault fault =
       encoder_.Open(*options.codec, options.width, options.height, options.bitsPerPixel, options.rate, options.quality,
-                    globalHeader, keyInterval, options.picture.fields);
+                    globalHeader, keyInterval, options.picture);
   if (fault != MovieFault::None) {
     why = std::string(options.codec->name) + ": " + MovieFaultText(fault);
     Close();
@@ -122,13 +122,11 @@ bool CLiveStream::Open(const LiveStreamOptions& options, std::string& why) {
   stream_->time_base = coder->time_base;
   stream_->avg_frame_rate = coder->framerate;
   stream_->r_frame_rate = coder->framerate;
-  if (options.picture.aspectX > 0 && options.picture.aspectY > 0) {
-    AVRational sample{};
-    av_reduce(&sample.num, &sample.den, static_cast<int64_t>(options.picture.aspectX) * options.height,
-              static_cast<int64_t>(options.picture.aspectY) * options.width, 1 << 30);
-    stream_->sample_aspect_ratio = sample;
-    stream_->codecpar->sample_aspect_ratio = sample;
-  }
+  // The pixel shape the stream itself says, in the container too.
+  AVRational sample{1, 1};
+  SampleAspectFor(options.picture, options.width, options.height, sample.num, sample.den);
+  stream_->sample_aspect_ratio = sample;
+  stream_->codecpar->sample_aspect_ratio = sample;
   if (options.picture.fields != FieldOrder::kProgressive)
     stream_->codecpar->field_order = options.picture.fields == FieldOrder::kUpperFirst ? AV_FIELD_TT : AV_FIELD_BB;
 

@@ -72,19 +72,6 @@ void TimecodeToFrame(int& frame, const char* text, int rate) {
   frame = static_cast<int>(parsed);
 }
 
-bool IsTimecodeText(const char* text) {
-  if (*text == '+' || *text == '-')
-    ++text;
-  bool digit = false;
-  for (; *text; ++text) {
-    if (*text >= '0' && *text <= '9')
-      digit = true;
-    else if (*text != ':' && *text != '.' && *text != ';')
-      return false;
-  }
-  return digit;
-}
-
 std::string TimecodeText(int frame, int rate) {
   char text[16];
   FrameToTimecode(text, frame, false, rate);

@@ -12,8 +12,5 @@ void FrameToTimecode(char* text, int frame, bool shortForm, int rate = gFrameRat
 // Parses text into frame, which holds the current value on entry: the last two-digit group is
 // frames, then seconds, minutes, hours. A leading "+" or "-" moves relative to the old value.
 void TimecodeToFrame(int& frame, const char* text, int rate = gFrameRate);
-// Timecode text as the options form takes it: digits in groups with ":", "." or ";" between,
-// optionally "+" or "-" first for a move from the default.
-bool IsTimecodeText(const char* text);
 // The long timecode of frame, HH:MM:SS:FF, for messages.
 std::string TimecodeText(int frame, int rate = gFrameRate);

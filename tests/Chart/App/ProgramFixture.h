@@ -19,6 +19,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,23 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   // Compression Settings: the compressor to pick by name ("" keeps the preselected one, as
   // Enter does; "cancel" cancels), and what the dialog offered the last time.
   std::deque<std::string> compressors;
+  // The colours to pick, as the dialog's depth list and key box would: 0 Millions of Colors,
+  // 1 Millions of Colors+, 2 Millions of Colors+ with a key movie; none keeps what is offered.
+  std::deque<int> depths;
+  bool offeredAlpha = false; // what the last dialog offered: Millions of Colors+
   std::vector<std::string> offered;
   std::string preselected;
   // The descriptions of the last open dialog's filter; of a save dialog, "description|pattern".
   std::vector<std::string> filters;
   bool browser = true;              // whether OpenDocument finds a viewer
-  void Show(const char* text) override { shown.emplace_back(text); }
+  // Runs after each message is recorded: what the user does next (type into a form that comes
+  // back, say).
+  std::function<void(const std::string&)> afterMessage;
+  void Show(const char* text) override {
+    shown.emplace_back(text);
+    if (afterMessage)
+      afterMessage(shown.back());
+  }
   int AskYesNoCancel(const char*, const char* title) override { return Next(title); }
   bool AskYesNo(const char*, const char* title) override { return Next(title) == 1; }
   int Next(const char* title) {
@@ -77,6 +89,12 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
     for (int i = 0; i < count; ++i)
       offered.emplace_back(offers[i].name);
     preselected = offered[choice.selected];
+    offeredAlpha = choice.alpha;
+    if (!depths.empty()) {
+      choice.alpha = depths.front() >= 1;
+      choice.keyMovie = depths.front() == 2;
+      depths.pop_front();
+    }
     const std::string pick = compressors.empty() ? "" : compressors.front();
     if (!compressors.empty())
       compressors.pop_front();

@@ -126,7 +126,7 @@ TEST_F(Render, DefaultsFollowTheFrameRate) {
     const char* rate;
     const char* height;
     const char* fps;
-  } cases[] = {{"2500", "576", "25/1"}, {"2997", "486", "2997/100"}, {"2397", "486", "2997/100"}};
+  } cases[] = {{"2500", "576", "25/1"}, {"2997", "486", "2997/100"}, {"2397", "486", "1199/50"}};
   for (const auto& c : cases) {
     const std::string movie = TempPath(std::string("defaults-") + c.rate + ".avi");
     const Result r = Run({"render", show, movie, "--rate", c.rate, "--force"});
@@ -211,6 +211,9 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     // A slip of the keyboard would fill the disk with copies of the timeline's last frame.
     {{"render", show, TempPath("a.avi"), "--end", "99:99:99:99"}, 1, "past the end of the timeline (00:10:00:00)"},
     {{"render", show, TempPath("a.avi"), "--hold", "+99999999"}, 1, "--hold: '+99999999' is past the end"},
+    // A file with no video in it is no movie.
+    {{"render", show, TempPath("a.avi"), "--end", "00:00:00"}, 1, "--start: the range from 00:00:00 to 00:00:00 holds no frames: the end must differ from the start (--end)"},
+    {{"render", show, TempPath("a.mov"), "--start", "+5", "--end", "00:05"}, 1, "holds no frames"},
     {{"render", show, TempPath("a.avi"), "--codec", "avc1"}, 1, "not a compressor of this kind"},
     {{"render", show, TempPath("a.mov"), "--codec", "MJPG"}, 1, "not a compressor of this kind"},
     {{"render", show, TempPath("a.dps"), "--codec", "MJPG"}, 1, "only AVI and QuickTime"},
@@ -646,17 +649,19 @@ TEST_F(Render, InterlacedMoviesSayTheirFieldOrderAndEveryMovieItsShape) {
 
 TEST_F(Render, InterlacedH264CarriesItsFieldOrderInTheStream) {
   // Decoders take an H.264 movie's field order from the stream, not the container: the frames
-  // are coded as fields wherever 4:2:0 allows it (a height that is a multiple of 4).
+  // are coded as fields, in 4:2:2 where a height that is no multiple of 4 leaves 4:2:0 no whole
+  // chroma lines a field.
   const std::string show = MakeShow(2);
   const struct {
     const char* size;
     const char* order;
     const char* reported;
+    const char* layout;
   } cases[] = {
-      {"720x480", "lower", "bb"},
-      {"720x480", "upper", "tt"},
-      {"1920x1080", "lower", "bb"},
-      {"720x486", "lower", "progressive"}, // the container still says so
+      {"720x480", "lower", "bb", "yuv420p"},
+      {"720x480", "upper", "tt", "yuv420p"},
+      {"1920x1080", "lower", "bb", "yuv420p"},
+      {"720x486", "lower", "bb", "yuv422p"},
   };
   for (const auto& c : cases) {
     for (const auto& [name, codec] : {std::pair{"h264.mov", "avc1"}, std::pair{"h264.avi", "H264"}}) {
@@ -666,6 +671,7 @@ TEST_F(Render, InterlacedH264CarriesItsFieldOrderInTheStream) {
                             "--field-order", c.order, "--force"});
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(StreamEntry(movie, "field_order"), c.reported);
+      EXPECT_EQ(StreamEntry(movie, "pix_fmt"), c.layout);
       const int width = std::atoi(c.size);
       const int height = std::atoi(std::strchr(c.size, 'x') + 1);
       EXPECT_EQ(DecodeBgr(movie).size(), static_cast<size_t>(4 * width * height * 3));
@@ -761,4 +767,63 @@ TEST_F(Render, PictureSequencesHoldTheMoviesFramesAndReplaceOnlyWithForce) {
   EXPECT_EQ(ReadFile(first), "");
   EXPECT_EQ(render(TempPath("pic.png"), {"--force"}).status, 0);
   EXPECT_NE(ReadFile(first), "");
+}
+
+TEST_F(Render, SeveralShowsInOneRunMakeTheMoviesSeparateRunsMake) {
+  // An anti-aliased show (renderer processes) and a plain one (renderer threads), one run.
+  const std::string a = TempPath("a.pvn");
+  const std::string b = TempPath("b.pvn");
+  fs::copy_file(MakeShow(6, "", 20), a, fs::copy_options::overwrite_existing);
+  fs::copy_file(MakeShow(4), b, fs::copy_options::overwrite_existing);
+  const std::vector<std::string> size = {"--size", "64x48", "--jobs", "3"};
+  auto render = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "render");
+    args.insert(args.end(), size.begin(), size.end());
+    return Run(args);
+  };
+  ASSERT_EQ(render({a, TempPath("a-alone.avi")}).status, kExitOk);
+  ASSERT_EQ(render({b, TempPath("b-alone.avi")}).status, kExitOk);
+  const std::string aAlone = ReadFile(TempPath("a-alone.avi"));
+  const std::string bAlone = ReadFile(TempPath("b-alone.avi"));
+
+  Result r = render({a, TempPath("a.avi"), b, TempPath("b.avi"), a, TempPath("a-again.avi")});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, TempPath("a.avi") + ": 6 frames of 64x48\n" + TempPath("b.avi") + ": 4 frames of 64x48\n" +
+                     TempPath("a-again.avi") + ": 6 frames of 64x48\n");
+  EXPECT_EQ(ReadFile(TempPath("a.avi")), aAlone);
+  EXPECT_EQ(ReadFile(TempPath("b.avi")), bAlone);
+  EXPECT_EQ(ReadFile(TempPath("a-again.avi")), aAlone);
+
+  // A list file: comments and empty lines skipped, a tab or spaces between the names. A show
+  // that cannot be read fails alone; the others are made and the run says it failed.
+  const std::string list = TempPath("tonight.txt");
+  std::ofstream(list) << "# tonight's charts\n\n" << a << "\t" << TempPath("x.avi") << "\n"
+                      << TempPath("missing.pvn") << "\t" << TempPath("y.avi") << "\n"
+                      << b << " " << TempPath("z.avi") << "\n";
+  r = render({"--list", list});
+  EXPECT_EQ(r.status, kExitBadInput);
+  EXPECT_NE(r.err.find("missing.pvn"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(TempPath("x.avi")), aAlone);
+  EXPECT_FALSE(FileExists(TempPath("y.avi")));
+  EXPECT_EQ(ReadFile(TempPath("z.avi")), bAlone);
+
+  // What cannot be a run is refused before anything is made.
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{a, TempPath("r1.avi"), b}, "needs a show and a movie"},
+      {{a, TempPath("r1.avi"), b, TempPath("r2.avi"), "--key", TempPath("k.avi")}, "--key"},
+      {{"--list", TempPath("no-such-list.txt")}, "cannot be read"},
+  };
+  for (const auto& c : refused) {
+    r = render(c.args);
+    EXPECT_NE(r.status, kExitOk) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(TempPath("r1.avi"))) << c.says;
+  }
+  std::ofstream(list) << a << "\n";
+  r = render({"--list", list});
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_NE(r.err.find(list + ":1"), std::string::npos) << r.err;
 }
