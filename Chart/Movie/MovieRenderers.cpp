@@ -82,7 +82,7 @@ std::unique_ptr<CFramePipeline> StartRendererProcesses(const CShow& show, int jo
 } // namespace
 
 bool GiveMovieRenderer(CShow& copy, int width, int height) {
-  copy.renderer = new CGLRenderer(nullptr, copy.aspectRatio);
+  copy.MakeRenderer(nullptr);
   copy.renderer->SetReadBackOnly(true);
   copy.renderer->SetViewAndProjection(width, height, 0, 0);
   int w = 0;
