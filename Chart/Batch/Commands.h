@@ -38,3 +38,4 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunCollect(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunJoin(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunCodecs(const BatchArgs& args, std::ostream& out, std::ostream& err);
+int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err);
