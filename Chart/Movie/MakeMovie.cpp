@@ -223,7 +223,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     result.failedFrame = pass.failedFrame;
     result.failedIndex = pass.failedIndex;
     result.framesWritten = 0;
-    std::string reason = pass.renderFailed ? std::string()
+    std::string reason = pass.renderFailed ? frames.FailureReason()
                          : steps.KeyFailed()  ? options.keyPath + ": " + FaultReason(key)
                                               : MovieFaultReason();
     if (writing) {

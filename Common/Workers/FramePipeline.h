@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
   virtual ~CFrameWorker() = default;
   // Renders frame into image (re-making it as needed); false when the frame could not be made.
   virtual bool Render(int frame, CDib& image) = 0;
+  // After a failed Render: why, for the user ("" when there is nothing to say).
+  virtual std::string FailureReason() const { return {}; }
 };
 
 // Called on the worker thread that will use the worker, which is also deleted there; null when
@@ -51,8 +54,9 @@ public:
   // handed over is thrown away first.
   void Begin(int first, int count, int step);
   // Waits for the next frame of the sequence and trades it into image (the image's old buffer
-  // goes back to the pool); frame gets its number. After kFailed the caller abandons.
-  Take Next(CDib& image, int& frame);
+  // goes back to the pool); frame gets its number, and why (when given) the worker's reason
+  // after kFailed. After kFailed the caller abandons.
+  Take Next(CDib& image, int& frame, std::string* why = nullptr);
   // Throws away the rest of the sequence: renders in progress are waited for and dropped.
   void Abandon();
 
@@ -63,6 +67,7 @@ private:
   struct Done {
     std::unique_ptr<CDib> image;
     bool rendered = false;
+    std::string why; // the worker's reason when not rendered
   };
 
   void Run(int index, const FrameWorkerFactory& make);
