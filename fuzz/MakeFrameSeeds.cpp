@@ -20,7 +20,7 @@ std::vector<unsigned char> Requests(const CShow& show, const MovieFrameStep& ste
   std::vector<unsigned char> seed;
   for (int frame : frames) {
     FrameDescription described[kMostFrameDescriptions];
-    const int count = source->Describe(frame, described);
+    const int count = source->Describe(frame, 1, described);
     std::vector<unsigned char> request;
     writer.Write(described, count, request);
     for (int i = 0; i < 4; ++i)

@@ -193,7 +193,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
                   "--field-order", "--aspect", "--jobs"},
-                 {"--reverse", "--force", "--alpha", "--fields"}, parsed, err, status))
+                 {"--reverse", "--force", "--alpha", "--fields", "--allow-missing"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
     return UsageError(err, "render", "needs a show and a movie: plotvane-cli render SHOW.pvn OUT.avi");
@@ -281,7 +281,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
 
   BatchShow show;
   show.UseFrameRate(rate);
-  if (!show.Load(showPath, err, status))
+  if (!show.Load(showPath, err, status, !parsed.Has("--allow-missing")))
     return status;
   if (!ReadAspect(parsed, *show, err, status))
     return status;
@@ -299,6 +299,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       !ReadTimecode(parsed, "--end", job.end, last, err, status) ||
       !ReadTimecode(parsed, "--hold", job.hold, last, err, status))
     return status;
+  if (std::string range = MovieRangeProblem(job.start, job.end); !range.empty())
+    return UsageError(err, "--start", range + " (--reverse)");
   if (sequence && !force) {
     const long count = MovieFrameCount(job.start, job.end, job.hold, job.reverse);
     for (const std::string* path : {&job.path, &job.keyPath}) {

@@ -55,9 +55,10 @@ bool CShow::RenderTime(double frame, CDib* image, int bitsPerPixel) {
   return true;
 }
 
-bool CShow::RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order) {
-  RenderTime(frame + 0.5, &scratch, bitsPerPixel);
+bool CShow::RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order, int direction) {
+  // Played backwards the second field lies half a frame before the first: 59, 58.5, 58, ...
+  RenderTime(frame + (direction < 0 ? -0.5 : 0.5), &scratch, bitsPerPixel);
   RenderTime(frame, &image, bitsPerPixel);
-  // The first field in time is the earlier render; the other field's lines come from the later one.
+  // The first field in time is the frame's own render; the other field's lines come from the second.
   return InterleaveFields(image, scratch, order);
 }

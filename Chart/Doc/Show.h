@@ -167,8 +167,9 @@ public:
   void DescribeAt(double frame, FrameDescription& out) const;
 
   // An interlaced movie frame: its lines alternately from the chart at the frame and half a
-  // frame later, the first field in order from the earlier time. scratch holds the later render.
-  bool RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order);
+  // frame on in the direction of play (later with direction 1; earlier with -1, in a reversed
+  // pass), the first field in order from the frame itself. scratch holds the other render.
+  bool RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order, int direction = 1);
 
   // Show file image. WriteShow fills buffer (at least kMaxShowBytes) and returns its length.
   long WriteShow(unsigned char* buffer);
@@ -270,6 +271,8 @@ private:
 constexpr long kShowHeaderBytes = 5917;
 constexpr long kMaxShowBytes = kShowHeaderBytes + 56L * kMaxKeyFrames + 4;
 constexpr long kShowReadBytes = 32768;     // the most a show file read takes
+// A background the movie reader rather than the image loader opens: ".avi" or ".mov" in the name.
+bool IsMovieName(const char* name);
 constexpr long kMaxDataFileBytes = 32767;  // the most a data file import takes
 
 // The timeline length fixed at start-up: ten minutes of video at rate (hundredths of a frame per

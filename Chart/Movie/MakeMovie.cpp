@@ -3,6 +3,7 @@
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/Movie/MoviePass.h"
 #include "../../Common/OpenGL/GLRenderer.h"
+#include "../../Common/Utilities/Timecode.h"
 #include "../Doc/Show.h"
 
 #include <algorithm>
@@ -113,7 +114,20 @@ std::string KeyMoviePath(const std::string& fillPath) {
   return fillPath.substr(0, dot) + "_key" + fillPath.substr(dot);
 }
 
+std::string MovieRangeProblem(int start, int end) {
+  if (start <= end)
+    return {};
+  char from[16];
+  char to[16];
+  FrameToTimecode(from, start, true);
+  FrameToTimecode(to, end, true);
+  return std::string("the start ") + from + " lies after the end " + to +
+         "; a movie that plays backwards is made with the reversed pass";
+}
+
 std::string MovieOptionsProblem(const MovieOptions& options) {
+  if (std::string range = MovieRangeProblem(options.start, options.end); !range.empty())
+    return range;
   const MovieKind kind = MovieKindForPath(options.path.c_str());
   const bool alpha = options.alpha || !options.keyPath.empty();
   if (alpha && !options.path.empty() && !MovieCarriesAlpha(kind, options.compressor.code)) {

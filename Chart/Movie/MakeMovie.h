@@ -47,8 +47,13 @@ void DisplayAspectFor(float aspectRatio, int& x, int& y);
 // clip_key.mov, clip_%04d.png gives clip_%04d_key.png).
 std::string KeyMoviePath(const std::string& fillPath);
 
-// Why options cannot make a movie before anything is rendered: alpha or a key asked of a file
-// or compressor that cannot carry it, a key of another kind than the fill. "" when they can.
+// Why a range cannot make a movie: a start after the end would play the show backwards, which
+// is what the reversed pass is for. "" when it can. Timecodes at the show's rate.
+std::string MovieRangeProblem(int start, int end);
+
+// Why options cannot make a movie before anything is rendered: the range (above), alpha or a
+// key asked of a file or compressor that cannot carry it, a key of another kind than the fill.
+// "" when they can.
 std::string MovieOptionsProblem(const MovieOptions& options);
 
 // What a front end shows while the frames are made and how the user stops them. Every call

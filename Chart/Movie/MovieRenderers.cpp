@@ -23,9 +23,9 @@ public:
     renderer_.reset(); // deleted while its context is this thread's
     CGLRenderer::ReleaseThread();
   }
-  bool Render(int frame, CDib& image) override {
+  bool Render(int frame, int direction, CDib& image) override {
     FrameDescription frames[kMostFrameDescriptions];
-    const int count = source_->Describe(frame, frames);
+    const int count = source_->Describe(frame, direction, frames);
     return DrawMovieFrame(*renderer_, frames, count, source_->Step(), image, scratch_);
   }
 
@@ -103,9 +103,9 @@ bool DrawMovieFrame(CGLRenderer& gl, const FrameDescription* frames, int count, 
   return true;
 }
 
-bool RenderMovieFrame(CShow& show, int frame, CDib& image, CDib& scratch, const MovieFrameStep& step) {
+bool RenderMovieFrame(CShow& show, int frame, int direction, CDib& image, CDib& scratch, const MovieFrameStep& step) {
   if (step.fields != FieldOrder::kProgressive)
-    return show.RenderFields(frame, image, scratch, step.bits, step.fields);
+    return show.RenderFields(frame, image, scratch, step.bits, step.fields, direction);
   if (step.bits == 32)
     return show.RenderTime(frame, &image, 32);
   return show.RenderFrame(frame, &image);
@@ -127,11 +127,12 @@ CMovieFrameSource::CMovieFrameSource(std::unique_ptr<CShow> copy, const MovieFra
 
 CMovieFrameSource::~CMovieFrameSource() = default;
 
-int CMovieFrameSource::Describe(int frame, FrameDescription* out) const {
+int CMovieFrameSource::Describe(int frame, int direction, FrameDescription* out) const {
   copy_->DescribeAt(frame, out[0]);
   if (MovieFrameDescriptions(step_) == 1)
     return 1;
-  copy_->DescribeAt(frame + 0.5, out[1]);
+  // Played backwards the second field lies half a frame before the first.
+  copy_->DescribeAt(frame + (direction < 0 ? -0.5 : 0.5), out[1]);
   return 2;
 }
 
@@ -191,6 +192,7 @@ CMovieFrames::~CMovieFrames() {
 int CMovieFrames::Renderers() const { return renderers_ ? renderers_->Workers() : 1; }
 
 void CMovieFrames::BeginPass(int from, int to, int hold) {
+  direction_ = to >= from ? 1 : -1;
   ahead_ = renderers_ != nullptr;
   if (!ahead_)
     return;
@@ -214,7 +216,7 @@ bool CMovieFrames::Render(int frame, CDib& image) {
     renderers_->Abandon();
     ahead_ = false;
   }
-  return RenderMovieFrame(show_, frame, image, scratch_, step_);
+  return RenderMovieFrame(show_, frame, direction_, image, scratch_, step_);
 }
 
 void CMovieFrames::EndPass() {

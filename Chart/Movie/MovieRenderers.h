@@ -28,7 +28,7 @@ struct MovieFrameStep {
 };
 
 // The descriptions a movie frame is drawn from: the frame's, and for two fields the one half a
-// frame on after it.
+// frame on in the direction of play.
 int MovieFrameDescriptions(const MovieFrameStep& step);
 
 // Draws a movie frame into image as step says from its count descriptions (as
@@ -37,8 +37,9 @@ int MovieFrameDescriptions(const MovieFrameStep& step);
 bool DrawMovieFrame(CGLRenderer& gl, const FrameDescription* frames, int count, const MovieFrameStep& step,
                     CDib& image, CDib& scratch);
 // Moves show to frame and draws that movie frame with the show's own renderer: the one renderer
-// a movie with a background movie has.
-bool RenderMovieFrame(CShow& show, int frame, CDib& image, CDib& scratch, const MovieFrameStep& step);
+// a movie with a background movie has. direction is the pass's: 1 forward, -1 reversed (its
+// second fields lie half a frame earlier).
+bool RenderMovieFrame(CShow& show, int frame, int direction, CDib& image, CDib& scratch, const MovieFrameStep& step);
 
 // The descriptions of a movie's frames, from one copy of the show taken when the movie starts;
 // any number of renderers may ask at once. A background movie is not read: such a show's frames
@@ -50,8 +51,9 @@ public:
   explicit CMovieFrameSource(std::unique_ptr<CShow> copy, const MovieFrameStep& step);
   ~CMovieFrameSource();
   const MovieFrameStep& Step() const { return step_; }
-  // The descriptions of movie frame frame into out (room for kMostFrameDescriptions); their count.
-  int Describe(int frame, FrameDescription* out) const;
+  // The descriptions of movie frame frame of a pass played in direction (1 forward, -1
+  // reversed) into out (room for kMostFrameDescriptions); their count.
+  int Describe(int frame, int direction, FrameDescription* out) const;
 
 private:
   std::unique_ptr<CShow> copy_;
@@ -111,4 +113,5 @@ private:
   std::string failure_;
   MovieRendererKind kind_ = MovieRendererKind::kSerial;
   bool ahead_ = false; // this pass's frames come from the renderers
+  int direction_ = 1;  // this pass's: 1 forward, -1 reversed
 };

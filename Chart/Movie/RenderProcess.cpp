@@ -170,9 +170,9 @@ bool CRenderProcess::Start(const RenderProcessSetup& setup) {
   return true;
 }
 
-bool CRenderProcess::Render(int frame, CDib& image) {
+bool CRenderProcess::Render(int frame, int direction, CDib& image) {
   FrameDescription frames[kMostFrameDescriptions];
-  const int count = source_->Describe(frame, frames);
+  const int count = source_->Describe(frame, direction, frames);
   request_.clear();
   // The process keeps no picture from one movie to the next: the first request sends it again.
   if (!wire_.Write(frames, count, request_)) {

@@ -43,7 +43,7 @@ public:
   // cannot make its GL context or breaks off.
   bool Start(const RenderProcessSetup& setup);
   // Sends frame's descriptions and takes the frame into image (width by height at bits).
-  bool Render(int frame, CDib& image) override;
+  bool Render(int frame, int direction, CDib& image) override;
   std::string FailureReason() const override { return failure_; }
   // Sends request as the frame's request, as it stands: what Render sends for a frame, or
   // anything else (tests send what no movie would).

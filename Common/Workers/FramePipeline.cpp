@@ -43,10 +43,11 @@ void CFramePipeline::Run(int index, const FrameWorkerFactory& make) {
     const int place = claimed_++;
     const unsigned generation = generation_;
     const int frame = first_ + place * step_;
+    const int direction = step_ < 0 ? -1 : 1;
     peakInFlight_ = std::max(peakInFlight_, claimed_ - taken_ + 1);
     ++busy_;
     lock.unlock();
-    const bool rendered = worker->Render(frame, *image);
+    const bool rendered = worker->Render(frame, direction, *image);
     std::string why = rendered ? std::string() : worker->FailureReason();
     lock.lock();
     --busy_;

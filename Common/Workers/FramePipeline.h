@@ -23,7 +23,8 @@ class CFrameWorker {
 public:
   virtual ~CFrameWorker() = default;
   // Renders frame into image (re-making it as needed); false when the frame could not be made.
-  virtual bool Render(int frame, CDib& image) = 0;
+  // direction is the sequence's step, 1 or -1: a reversed pass's frames are played backwards.
+  virtual bool Render(int frame, int direction, CDib& image) = 0;
   // After a failed Render: why, for the user ("" when there is nothing to say).
   virtual std::string FailureReason() const { return {}; }
 };

@@ -146,7 +146,6 @@ TEST_F(Render, TimecodesChooseTheRange) {
     const char* frames;
   } cases[] = {
     {{"--start", "00:00:10", "--end", "00:00:20"}, "10"},
-    {{"--start", "20", "--end", "5"}, "15"},        // backwards
     {{"--end", "-10"}, "30"},                      // ten before the last keyframe
     {{"--start", "7", "--end", "7", "--hold", "3"}, "3"}, // the tail hold alone
     {{"--end", "00:01:00"}, "30"},                 // one second at 29.97 counts 30 frames
@@ -159,6 +158,16 @@ TEST_F(Render, TimecodesChooseTheRange) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Probe(movie)["nb_read_frames"], c.frames) << c.options[1];
   }
+}
+
+TEST_F(Render, AStartAfterTheEndIsRefusedAndMakesNothing) {
+  const std::string show = MakeShow(40);
+  const std::string movie = TempPath("backwards.avi");
+  const Result r = Run({"render", show, movie, "--size", "32x24", "--start", "20", "--end", "5"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "plotvane-cli: --start: the start 00:00:20 lies after the end 00:00:05; a movie that plays "
+                   "backwards is made with the reversed pass (--reverse)\n");
+  EXPECT_FALSE(FileExists(movie));
 }
 
 TEST_F(Render, CompressorsByCode) {
@@ -364,12 +373,68 @@ TEST_F(Render, ABackgroundThatIsNoRegularFileIsNeverOpenedAndLeavesTheFrameBlack
   for (const std::string& background : {movieFifo.Path(), pictureFifo.Path(), std::string("/dev/zero")}) {
     SCOPED_TRACE(background);
     const std::string picture = TempPath("over.png");
-    const Result r = Run({"frame", MakeShow(3, background), "--frame", "0", "--size", "64x48", "-o", picture});
+    const std::string show = MakeShow(3, background);
+    const Result strict = Run({"frame", show, "--frame", "0", "--size", "64x48", "-o", picture});
+    EXPECT_EQ(strict.status, 2) << strict.err;
+    EXPECT_NE(strict.err.find(background + ": cannot read: not a regular file"), std::string::npos) << strict.err;
+    const Result r = Run({"frame", show, "--frame", "0", "--size", "64x48", "--allow-missing", "-o", picture});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(picture), ReadFile(plain));
   }
   EXPECT_FALSE(movieFifo.ReaderOpened());
   EXPECT_FALSE(pictureFifo.ReaderOpened());
+}
+
+TEST_F(Render, AFileTheShowDrawsWithThatCannotBeReadStopsFrameAndRenderUnlessAllowed) {
+  const std::string text = TempPath("notes.png");
+  std::ofstream(text) << "not a picture\n";
+  const std::string plain = TempPath("plain.png");
+  ASSERT_EQ(Run({"frame", MakeShow(3), "--frame", "0", "--size", "64x48", "-o", plain}).status, 0);
+  struct Case {
+    const char* what;
+    std::string background;
+    std::string texture;
+    std::string named; // the file the error line names
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing background", TempPath("gone.png"), "", TempPath("gone.png"), "cannot read: No such file or directory"},
+      {"background movie missing", TempPath("gone.mov"), "", TempPath("gone.mov"),
+       "cannot read: No such file or directory"},
+      {"background that is no picture", text, "", text, "cannot be used as a background: Can't read image file  [ 3 ]"},
+      {"missing wall texture", "", TempPath("wall.bmp"), TempPath("wall.bmp"), "cannot read: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string show = MakeShow(3, c.background);
+    if (!c.texture.empty()) {
+      CShow edited;
+      FileSpec spec;
+      spec.SetPath(show.c_str());
+      ASSERT_TRUE(edited.LoadShowFile(spec, false));
+      edited.settings.wallTexture.SetPath(c.texture.c_str());
+      ASSERT_TRUE(edited.SaveShowFile(spec));
+    }
+    const std::string picture = TempPath("frame.png");
+    const std::string movie = TempPath("movie.avi");
+    const Result frame = Run({"frame", show, "--frame", "0", "--size", "64x48", "-o", picture});
+    const Result render = Run({"render", show, movie, "--size", "64x48", "--force"});
+    for (const Result* r : {&frame, &render}) {
+      EXPECT_EQ(r->status, 2) << r->err;
+      EXPECT_EQ(r->err, "plotvane-cli: " + c.named + ": " + c.reason + " (named by " + show +
+                          "; --allow-missing renders without it)\n");
+    }
+    EXPECT_FALSE(fs::exists(picture));
+    EXPECT_FALSE(fs::exists(movie));
+    // As before strict reading: the chart without the file.
+    const Result allowed = Run({"frame", show, "--frame", "0", "--size", "64x48", "--allow-missing", "-o", picture});
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_EQ(ReadFile(picture), ReadFile(plain));
+    fs::remove(picture);
+    EXPECT_EQ(Run({"render", show, movie, "--size", "64x48", "--allow-missing", "--force"}).status, 0);
+    EXPECT_TRUE(fs::exists(movie));
+    fs::remove(movie);
+  }
 }
 
 TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
@@ -623,6 +688,41 @@ TEST_F(Render, TheFieldsOfAFastMoveAreTheChartAtTheirTwoTimes) {
   for (size_t row = 0; row < decoded.size() / line; ++row) {
     const std::string& expected = row % 2 == 0 ? at : later;
     ASSERT_EQ(decoded.compare(row * line, line, expected, row * line, line), 0) << "line " << row % 48;
+  }
+}
+
+TEST_F(Render, AReversedPassPlaysItsFieldsBackwards) {
+  // Forward frames 0..3, then the reversed pass 4, 3, 2, 1. A reversed frame f shows f in its
+  // first field and f - 0.5 in its second: the second field of forward frame f - 1, and the
+  // first field of forward frame f where the forward pass has one.
+  const std::string show = MakeShow(4);
+  const size_t line = 64 * 3;
+  const size_t frameBytes = line * 48;
+  const std::string lastAlone = RenderedTimes(show, {4}, 64, 48);
+  for (const char* order : {"upper", "lower"}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(order) + " field first, --jobs " + jobs);
+      const std::string movie = TempPath(std::string("back-") + order + jobs + ".avi");
+      const Result r = Run({"render", show, movie, "--size", "64x48", "--reverse", "--field-order", order,
+                            "--jobs", jobs});
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string decoded = DecodeBgr(movie);
+      ASSERT_EQ(decoded.size(), 8 * frameBytes);
+      const size_t firstParity = std::strcmp(order, "upper") == 0 ? 0 : 1; // lines from the top
+      auto field = [&](const std::string& frames, size_t index, bool first) {
+        std::string lines;
+        for (size_t row = first ? firstParity : 1 - firstParity; row < 48; row += 2)
+          lines += frames.substr(index * frameBytes + row * line, line);
+        return lines;
+      };
+      ASSERT_NE(field(decoded, 1, true), field(decoded, 0, false)) << "the chart moves within half a frame";
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t f = 4 - k; // the reversed frame at movie place 4 + k
+        EXPECT_EQ(field(decoded, 4 + k, false), field(decoded, f - 1, false)) << "second field of frame " << f;
+        const std::string firstField = f < 4 ? field(decoded, f, true) : field(lastAlone, 0, true);
+        EXPECT_EQ(field(decoded, 4 + k, true), firstField) << "first field of frame " << f;
+      }
+    }
   }
 }
 

@@ -130,14 +130,17 @@ TEST_F(MovieRenderersTest, FramesFromSeveralRenderersAreTheShowsOwnByteForByte) 
       {24, FieldOrder::kProgressive}, {32, FieldOrder::kProgressive}, {32, FieldOrder::kUpperFirst},
       {24, FieldOrder::kLowerFirst}};
   for (const MovieFrameStep& step : steps) {
-    std::vector<std::unique_ptr<CDib>> serial;
+    // By direction: a reversed pass's fields run backwards, so its frames are its own.
+    std::vector<std::unique_ptr<CDib>> serial[2];
     CDib scratch(16, 16, 24);
-    for (int frame = 0; frame < 24; ++frame) {
-      serial.push_back(std::make_unique<CDib>(kWidth, kHeight, step.bits));
-      ASSERT_TRUE(RenderMovieFrame(*show, frame, *serial.back(), scratch, step));
-    }
+    for (int dir : {1, -1})
+      for (int frame = 0; frame < 24; ++frame) {
+        serial[dir < 0].push_back(std::make_unique<CDib>(kWidth, kHeight, step.bits));
+        ASSERT_TRUE(RenderMovieFrame(*show, frame, dir, *serial[dir < 0].back(), scratch, step));
+      }
     // Neighbouring frames differ, so a frame out of place would show.
-    ASSERT_FALSE(SameImages(*serial[3], *serial[4]));
+    ASSERT_FALSE(SameImages(*serial[0][3], *serial[0][4]));
+    EXPECT_EQ(SameImages(*serial[0][5], *serial[1][5]), step.fields == FieldOrder::kProgressive);
     for (MovieRendererKind wanted : {MovieRendererKind::kProcesses, MovieRendererKind::kThreads}) {
       SCOPED_TRACE(std::string(KindName(wanted)) + ", " + std::to_string(step.bits) + " bits, fields " +
                    std::to_string(static_cast<int>(step.fields)));
@@ -159,7 +162,7 @@ TEST_F(MovieRenderersTest, FramesFromSeveralRenderersAreTheShowsOwnByteForByte) 
           int frame = -1;
           ASSERT_EQ(renderers->Next(image, frame), CFramePipeline::Take::kFrame);
           ASSERT_EQ(frame, first + i * dir);
-          EXPECT_TRUE(SameImages(image, *serial[static_cast<size_t>(frame)])) << "frame " << frame;
+          EXPECT_TRUE(SameImages(image, *serial[dir < 0][static_cast<size_t>(frame)])) << "frame " << frame;
         }
       }
       renderers.reset();
@@ -301,7 +304,7 @@ TEST_F(MovieRenderersTest, ARendererProcessRefusesAFrameThatDoesNotAddUpAndDraws
   const MovieFrameStep step;
   CDib expected(kWidth, kHeight, 24);
   CDib scratch(16, 16, 24);
-  ASSERT_TRUE(RenderMovieFrame(*show, 5, expected, scratch, step));
+  ASSERT_TRUE(RenderMovieFrame(*show, 5, 1, expected, scratch, step));
 
   RenderProcessSetup setup;
   setup.source = CMovieFrameSource::Make(*show, step);
@@ -352,7 +355,7 @@ TEST_F(MovieRenderersTest, ARendererProcessRefusesAFrameThatDoesNotAddUpAndDraws
       << process->FailureReason();
 
   // The process went on: the next frame is the show's own.
-  ASSERT_TRUE(process->Render(5, image)) << process->FailureReason();
+  ASSERT_TRUE(process->Render(5, 1, image)) << process->FailureReason();
   EXPECT_TRUE(SameImages(image, expected));
   process.reset();
   EXPECT_EQ(RenderProcessesFailed(), failedBefore) << "it ended cleanly when its channel closed";

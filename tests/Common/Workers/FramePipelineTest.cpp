@@ -22,7 +22,7 @@ class NumberWorker : public CFrameWorker {
 public:
   NumberWorker(int index, std::atomic<int>& rendering, std::atomic<int>& mostAtOnce, int failFrame)
     : index_(index), rendering_(rendering), mostAtOnce_(mostAtOnce), failFrame_(failFrame) {}
-  bool Render(int frame, CDib& image) override {
+  bool Render(int frame, int, CDib& image) override {
     const int now = ++rendering_;
     for (int seen = mostAtOnce_.load(); now > seen && !mostAtOnce_.compare_exchange_weak(seen, now);) {
     }
