@@ -3,6 +3,8 @@
 #   - a Common/ file includes anything of Chart/,
 #   - a Common/CrossPlatform file includes the renderer (Common/OpenGL),
 #   - a Chart/Doc file includes the movie job (Chart/Movie), which uses the document,
+#   - a Common/Movie file includes the settings store, dialogs or messages (writers are handed
+#     every choice by the front ends),
 #   - a file outside Common/CrossPlatform/Qt includes a Qt header,
 #   - a file outside Common/OpenGL includes GL, EGL, GLU, FreeType or fontconfig headers.
 # With -DEXPECT=<files relative to ROOT, separated by commas> it checks instead that exactly those
@@ -28,6 +30,9 @@ foreach(file ${sources})
       set(rule "Common/CrossPlatform must not include Common/OpenGL")
     elseif(file MATCHES "^Chart/Doc/" AND target MATCHES "^\"(\\.\\./Movie/|([^\"]*/)?Chart/Movie/)")
       set(rule "Chart/Doc must not include Chart/Movie")
+    elseif(file MATCHES "^Common/Movie/"
+           AND target MATCHES "^\"([^\"]*/)?CrossPlatform/(Prefs|Dialogs|FileDialogs|Messages)\\.h\"")
+      set(rule "Common/Movie reads no settings and shows no dialogs")
     elseif(NOT file MATCHES "^Common/CrossPlatform/Qt/" AND target MATCHES "^<Q[A-Za-z]")
       set(rule "only Common/CrossPlatform/Qt includes Qt")
     elseif(NOT file MATCHES "^Common/OpenGL/"

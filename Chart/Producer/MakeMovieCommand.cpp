@@ -1,10 +1,12 @@
 #include "MakeMovieCommand.h"
+#include "CompressionChoice.h"
 
 #include "../../Common/CrossPlatform/Dialogs.h"
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Movie/MoviePass.h"
+#include "../../Common/Movie/PictureSequence.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"
@@ -139,9 +141,10 @@ bool CMovieProgressBox::CancelRequested(bool inHold) {
 }
 
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
-  const bool pal = gFrameRate == 2500;
-  const char* defaults[kMovieFormItems] = {"720", pal ? "576" : "486", "00:00:00", "", "00:00:00",
-                                           pal ? "25" : "29.97", "100", "1", ""};
+  const MovieRate rate{gFrameRate};
+  const std::string height = std::to_string(VideoHeightFor(rate));
+  const char* defaults[kMovieFormItems] = {"720", height.c_str(), "00:00:00", "", "00:00:00",
+                                           rate.IsPal() ? "25" : "29.97", "100", "1", ""};
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
@@ -152,7 +155,7 @@ void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, Mov
   options.width = Side(values[kWidth]);
   options.height = Side(values[kHeight]);
   const double fps = std::atof(values[kFrameRate]);
-  options.framesPerSecond = static_cast<float>(fps > 60 ? 60 : fps > 0 ? fps : 0);
+  options.rate = MovieRate::FromFramesPerSecond(fps > 60 ? 60 : fps);
   int start = 0;
   int end = lastKeyFrame;
   int hold = 0;
@@ -214,14 +217,13 @@ const char* MovieFileExtension(int movieType) {
 }
 
 int MovieTypeForPath(const char* path) {
-  if (std::strstr(path, ".dps"))
-    return 2;
-  if (std::strstr(path, ".mov"))
-    return 1;
-  if (std::strstr(path, ".rtv"))
-    return 3;
-  if (MovieKindForPath(path) == kMovieSequence)
-    return 4;
+  switch (MovieKindForPath(path)) {
+  case kMovieQuickTime: return 1;
+  case kMovieDps: return 2;
+  case kMovieVideoToaster: return 3;
+  case kMovieSequence: return 4;
+  case kMovieAvi: break;
+  }
   return 0;
 }
 
