@@ -1,5 +1,6 @@
 #include "Show.h"
 
+#include "Panes.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/MovieReader/BackgroundMovie.h"
 #include "../../Common/OpenGL/GLRenderer.h"
@@ -9,7 +10,7 @@
 #include <cstring>
 
 CShow* gShow = nullptr;
-CShowPanes* gShowPanes = nullptr;
+CPanes* gPanes = nullptr;
 
 namespace {
 

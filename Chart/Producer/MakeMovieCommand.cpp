@@ -13,9 +13,9 @@
 #include "../../Common/Utilities/Timecode.h"
 #include "../Main/ControlStrip.h"
 #include "../Main/MainWindow.h"
-#include "../Main/Panes.h"
 #include "../Main/Progress.h"
 #include "../Scene/SceneView.h"
+#include "../Tab/TabPanel.h"
 #include "../Time/Timeline.h"
 
 #include <algorithm>
@@ -55,7 +55,7 @@ int Side(const char* text) {
 
 Rect MovieProgressRect() {
   Rect panel;
-  CWindow* tabs = gPaneHooks ? gPaneHooks->TabPanelWindow() : nullptr;
+  CWindow* tabs = gTabPanel;
   if (tabs) {
     tabs->GetClientRect(panel);
   } else if (gSceneView) {
@@ -117,7 +117,7 @@ void CMovieProgressBox::PassStarting(int, int) { startTick_ = TickCount(); }
 
 void CMovieProgressBox::FrameStarting(int frame) {
   gCurrentFrame = frame;
-  DrawFrameDisplay(frame);
+  gControlStrip.DrawFrameDisplay(frame);
   if (gTimeline)
     gTimeline->FollowCurrentFrame();
 }
@@ -309,8 +309,8 @@ int MakeMovie() {
 
   gSceneView->HandleEvent(WM_SIZE, 0, 0);
   RedisplayCurrentFrame();
-  if (CWindow* tabs = gPaneHooks ? gPaneHooks->TabPanelWindow() : nullptr)
-    tabs->Draw();
+  if (gTabPanel)
+    gTabPanel->Draw();
   if (!made.Made()) {
     TellFailure(made, chosen.name);
     return 0;
