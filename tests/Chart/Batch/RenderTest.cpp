@@ -126,7 +126,7 @@ TEST_F(Render, DefaultsFollowTheFrameRate) {
     const char* rate;
     const char* height;
     const char* fps;
-  } cases[] = {{"2500", "576", "25/1"}, {"2997", "486", "2997/100"}, {"2397", "486", "2997/100"}};
+  } cases[] = {{"2500", "576", "25/1"}, {"2997", "486", "2997/100"}, {"2397", "486", "1199/50"}};
   for (const auto& c : cases) {
     const std::string movie = TempPath(std::string("defaults-") + c.rate + ".avi");
     const Result r = Run({"render", show, movie, "--rate", c.rate, "--force"});
