@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <new>
 #include <thread>
-#include <vector>
 
 namespace {
 
 // One worker thread's renderer; made, used and deleted on that thread. It draws the
-// descriptions the movie's one source gives.
-class DescriptionFrameWorker : public CFrameWorker {
+// descriptions its movie's source gives, and keeps its renderer for the next movie.
+class DescriptionFrameWorker : public CMovieFrameWorker {
 public:
   DescriptionFrameWorker(std::unique_ptr<CGLRenderer> renderer, std::shared_ptr<const CMovieFrameSource> source)
     : renderer_(std::move(renderer)), source_(std::move(source)) {}
@@ -28,12 +27,34 @@ public:
     const int count = source_->Describe(frame, direction, frames);
     return DrawMovieFrame(*renderer_, frames, count, source_->Step(), image, scratch_);
   }
+  bool TakeMovie(int, MovieWork& work) override {
+    if (!work.source || !FitMovieRenderer(*renderer_, work.width, work.height))
+      return false;
+    source_ = work.source;
+    return true;
+  }
 
 private:
   std::unique_ptr<CGLRenderer> renderer_;
   std::shared_ptr<const CMovieFrameSource> source_;
   CDib scratch_{16, 16, 24};
 };
+
+constexpr const char* kNoSource =
+    "not enough memory for a copy of the show to describe the frames from, so one renderer makes them";
+
+// What every renderer process of a movie is given.
+RenderProcessSetup ProcessSetup(const std::shared_ptr<const CMovieFrameSource>& source, int jobs, int width,
+                                int height) {
+  RenderProcessSetup setup;
+  setup.source = source;
+  setup.width = width;
+  setup.height = height;
+  // Each process's rasteriser gets its share of the processors.
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  setup.rasterThreads = std::max(1, (processors + jobs / 2) / jobs);
+  return setup;
+}
 
 // Renderers on threads of this process.
 std::unique_ptr<CFramePipeline> StartRendererThreads(const std::shared_ptr<const CMovieFrameSource>& source,
@@ -59,13 +80,7 @@ std::unique_ptr<CFramePipeline> StartRendererThreads(const std::shared_ptr<const
 // null when none started.
 std::unique_ptr<CFramePipeline> StartRendererProcesses(const std::shared_ptr<const CMovieFrameSource>& source,
                                                        int jobs, int width, int height) {
-  RenderProcessSetup setup;
-  setup.source = source;
-  setup.width = width;
-  setup.height = height;
-  // Each process's rasteriser gets its share of the processors.
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  setup.rasterThreads = std::max(1, (processors + jobs / 2) / jobs);
+  const RenderProcessSetup setup = ProcessSetup(source, jobs, width, height);
   auto pipeline = std::make_unique<CFramePipeline>(
       jobs, [&setup](int) -> std::unique_ptr<CFrameWorker> { return StartRenderProcess(setup); });
   if (pipeline->Workers() == 0)
@@ -73,18 +88,37 @@ std::unique_ptr<CFramePipeline> StartRendererProcesses(const std::shared_ptr<con
   return pipeline;
 }
 
+// Why a movie of show cannot use several renderers ("" when it can), and whether they would be
+// processes.
+std::string SerialReasonFor(const CShow& show, int jobs, bool& processes) {
+  processes = false;
+  if (jobs <= 1)
+    return {};
+  if (show.ShowsBackgroundMovie())
+    return "the background movie is read frame by frame in order, so one renderer makes the frames";
+  // Processes pay off where rasterising dominates: with anti-aliasing every frame is drawn
+  // several times. A one-pass frame rasterises quickly enough for renderers on threads to keep
+  // up, and they start in half the time.
+  processes = WorkerProcessesEnabled() && show.settings.antiAliasing > 0;
+  return {};
+}
+
 } // namespace
 
 std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height) {
   auto renderer = std::make_unique<CGLRenderer>(nullptr, 0.75f);
   renderer->SetReadBackOnly(true);
-  renderer->SetViewAndProjection(width, height, 0, 0);
-  int w = 0;
-  int h = 0;
-  renderer->ViewportSize(w, h);
-  if (!renderer->IsReady() || w != width || h != height)
+  if (!renderer->IsReady() || !FitMovieRenderer(*renderer, width, height))
     return nullptr;
   return renderer;
+}
+
+bool FitMovieRenderer(CGLRenderer& renderer, int width, int height) {
+  renderer.SetViewAndProjection(width, height, 0, 0);
+  int w = 0;
+  int h = 0;
+  renderer.ViewportSize(w, h);
+  return w == width && h == height;
 }
 
 int MovieFrameDescriptions(const MovieFrameStep& step) { return step.fields != FieldOrder::kProgressive ? 2 : 1; }
@@ -94,7 +128,7 @@ bool DrawMovieFrame(CGLRenderer& gl, const FrameDescription* frames, int count, 
   if (!frames || count != MovieFrameDescriptions(step))
     return false;
   if (count == 2) {
-    // The later field first, as the show's own renderer draws them.
+    // The second field first, as the show's own renderer draws them.
     RenderDescription(gl, frames[1], &scratch, step.bits);
     RenderDescription(gl, frames[0], &image, step.bits);
     return InterleaveFields(image, scratch, step.fields);
@@ -144,25 +178,19 @@ int DefaultMovieJobs() {
 std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs, int width, int height,
                                                     const MovieFrameStep& step, std::string& why,
                                                     MovieRendererKind* kind) {
-  why.clear();
   if (kind)
     *kind = MovieRendererKind::kSerial;
   jobs = std::min(jobs, kMostMovieJobs);
-  if (jobs <= 1)
+  bool processes = false;
+  why = SerialReasonFor(show, jobs, processes);
+  if (jobs <= 1 || !why.empty())
     return nullptr;
-  if (show.ShowsBackgroundMovie()) {
-    why = "the background movie is read frame by frame in order, so one renderer makes the frames";
-    return nullptr;
-  }
   std::shared_ptr<const CMovieFrameSource> source = CMovieFrameSource::Make(show, step);
   if (!source) {
-    why = "not enough memory for a copy of the show to describe the frames, so one renderer makes them";
+    why = kNoSource;
     return nullptr;
   }
-  // Processes pay off where rasterising dominates: with anti-aliasing every frame is drawn
-  // several times. A one-pass frame rasterises quickly enough for renderers on threads to keep
-  // up, and they start in half the time.
-  if (WorkerProcessesEnabled() && show.settings.antiAliasing > 0) {
+  if (processes) {
     if (auto pipeline = StartRendererProcesses(source, jobs, width, height)) {
       if (kind)
         *kind = MovieRendererKind::kProcesses;
@@ -175,16 +203,66 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
   return pipeline;
 }
 
-CMovieFrames::CMovieFrames(CShow& show, int jobs, int width, int height, const MovieFrameStep& step)
+CMovieRendererPool::~CMovieRendererPool() { Release(); }
+
+void CMovieRendererPool::Release() {
+  pipeline_.reset();
+  kind_ = MovieRendererKind::kSerial;
+  jobs_ = 0;
+}
+
+int CMovieRendererPool::Kept() const { return pipeline_ ? pipeline_->Workers() : 0; }
+
+CFramePipeline* CMovieRendererPool::Renderers(const CShow& show, int jobs, int width, int height,
+                                              const MovieFrameStep& step, std::string& why, MovieRendererKind& kind) {
+  kind = MovieRendererKind::kSerial;
+  jobs = std::min(jobs, kMostMovieJobs);
+  bool processes = false;
+  why = SerialReasonFor(show, jobs, processes);
+  if (jobs <= 1 || !why.empty())
+    return nullptr; // the renderers kept wait for a movie that can use them
+  const MovieRendererKind wanted = processes ? MovieRendererKind::kProcesses : MovieRendererKind::kThreads;
+  if (pipeline_ && jobs_ == jobs && kind_ == wanted) {
+    // Every kept renderer is handed this movie; should one fail, the pool starts afresh.
+    MovieWork work;
+    work.source = CMovieFrameSource::Make(show, step);
+    work.width = width;
+    work.height = height;
+    const auto task = [&work](int worker, CFrameWorker& renderer) {
+      return static_cast<CMovieFrameWorker&>(renderer).TakeMovie(worker, work);
+    };
+    if (work.source && pipeline_->Retask(task) == jobs) {
+      kind = kind_;
+      return pipeline_.get();
+    }
+  }
+  Release();
+  pipeline_ = StartMovieRenderers(show, jobs, width, height, step, why, &kind_);
+  if (!pipeline_)
+    return nullptr;
+  jobs_ = jobs;
+  kind = kind_;
+  return pipeline_.get();
+}
+
+CMovieFrames::CMovieFrames(CShow& show, int jobs, int width, int height, const MovieFrameStep& step,
+                           CMovieRendererPool* pool)
   : show_(show), step_(step) {
   // Movie frames are only read back, on the show's own renderer too while the movie is made.
   if (show_.renderer)
     show_.renderer->SetReadBackOnly(true);
-  renderers_ = StartMovieRenderers(show, jobs, width, height, step_, serialReason_, &kind_);
+  if (pool) {
+    renderers_ = pool->Renderers(show, jobs, width, height, step_, serialReason_, kind_);
+  } else {
+    own_ = StartMovieRenderers(show, jobs, width, height, step_, serialReason_, &kind_);
+    renderers_ = own_.get();
+  }
 }
 
 CMovieFrames::~CMovieFrames() {
-  renderers_.reset();
+  if (renderers_)
+    renderers_->Abandon();
+  own_.reset();
   if (show_.renderer)
     show_.renderer->SetReadBackOnly(false);
 }

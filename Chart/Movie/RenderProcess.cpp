@@ -4,6 +4,7 @@
 #include "../../Common/Workers/WorkerProcess.h"
 #include "../Doc/FrameWire.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,7 @@
 namespace {
 
 enum : uint32_t {
-  kSetupMessage = 1,    // parent: SetupRecord
+  kSetupMessage = 1,    // parent: SetupRecord, before the first frame and between movies
   kReadyMessage = 2,    // helper: value 1 when its renderer works at the frame size
   kRenderMessage = 3,   // parent: value the frame, payload its descriptions (FrameWire)
   kRenderedMessage = 4, // helper: value 1 when the frame is in the block, else 0 and the reason
@@ -27,15 +28,16 @@ constexpr size_t kMostReasonBytes = 1024;
 // A renderer that has not started in this time is taken for one that never will.
 constexpr int kStartMilliseconds = 60000;
 
-// The frame size and step; everything else a frame depends on comes with its descriptions.
+// A movie's frame size and step; everything else a frame depends on comes with its descriptions.
 #pragma pack(push, 1)
 struct SetupRecord {
   uint32_t magic;
   int32_t width;
   int32_t height;
   int32_t bits;
-  int32_t fields; // FieldOrder
-  uint64_t frameBytes; // the shared block: the frame's pixels, bottom row first
+  int32_t fields;      // FieldOrder
+  uint64_t frameBytes; // the frame's pixels at the start of the shared block, bottom row first
+  uint64_t blockBytes; // the shared block, the same for every movie of the process
 };
 #pragma pack(pop)
 
@@ -46,16 +48,22 @@ size_t FrameBytes(int width, int height, int bits) {
   return static_cast<size_t>(CDib::RowLengthFor(width, bits)) * static_cast<size_t>(height);
 }
 
+// The shared block is made for frames up to 1920 x 1080 at 32 bits (or the first movie's, when
+// larger), so a kept process takes the next movie's frames without a new block; its pages are
+// only taken when written.
+size_t BlockBytesFor(size_t frameBytes) { return std::max(frameBytes, FrameBytes(1920, 1080, 32)); }
+
 // What the helper can draw: a frame of 1 to 4096 pixels a side, 24 or 32 bits, whole or two
-// fields, in a block of exactly its pixels.
-bool SetupAddsUp(const SetupRecord& setup) {
+// fields, whose pixels fit the block; after the first setup the block is the one it mapped.
+bool SetupAddsUp(const SetupRecord& setup, const CSharedBlock& block) {
   const auto side = [](int32_t v) { return v >= 1 && v <= CGLRenderer::kMaxFrameSide; };
   return setup.magic == kSetupMagic && side(setup.width) && side(setup.height) &&
          (setup.bits == 24 || setup.bits == 32) &&
          (setup.fields == static_cast<int32_t>(FieldOrder::kProgressive) ||
           setup.fields == static_cast<int32_t>(FieldOrder::kUpperFirst) ||
           setup.fields == static_cast<int32_t>(FieldOrder::kLowerFirst)) &&
-         setup.frameBytes == FrameBytes(setup.width, setup.height, setup.bits);
+         setup.frameBytes == FrameBytes(setup.width, setup.height, setup.bits) &&
+         setup.frameBytes <= setup.blockBytes && (!block.Data() || setup.blockBytes == block.Size());
 }
 
 bool Reply(uint32_t kind, bool ok) { return SendWorkerMessage(kWorkerChannelFd, kind, ok ? 1 : 0); }
@@ -67,63 +75,71 @@ bool ReplyFailed(int frame, const std::string& reason) {
   return SendWorkerMessage(kWorkerChannelFd, kRenderedMessage, 0, text.data(), text.size());
 }
 
-// The renderer process: a renderer and the reader of its channel, frames on request.
+// The renderer process: a renderer and the reader of its channel, frames on request. A setup
+// between movies gives the next movie's frame size and step; the renderer, with its textures
+// and glyph sets, stays.
 int ServeFrames() {
   WorkerMessage message;
-  if (!ReceiveWorkerMessage(kWorkerChannelFd, message, sizeof(SetupRecord)) || message.kind != kSetupMessage ||
-      message.payload.size() != sizeof(SetupRecord))
-    return 2;
-  SetupRecord setup{};
-  std::memcpy(&setup, message.payload.data(), sizeof setup);
-  if (!SetupAddsUp(setup)) {
-    Reply(kReadyMessage, false);
-    return 2;
-  }
-  MovieFrameStep step;
-  step.bits = setup.bits;
-  step.fields = static_cast<FieldOrder>(setup.fields);
   CSharedBlock block;
-  if (!block.Attach(kWorkerMemoryFd, setup.frameBytes)) {
-    Reply(kReadyMessage, false);
-    return 2;
-  }
-  std::unique_ptr<CGLRenderer> renderer = MakeMovieRenderer(setup.width, setup.height);
+  SetupRecord setup{};
+  MovieFrameStep step;
+  std::unique_ptr<CGLRenderer> renderer;
+  CFrameWireReader reader;
+  CDib image(16, 16, 24);
+  CDib scratch(16, 16, 24);
   int code = 0;
-  if (!Reply(kReadyMessage, renderer != nullptr) || !renderer) {
-    code = renderer ? 0 : 3;
-  } else {
-    CFrameWireReader reader;
-    CDib image(16, 16, 24);
-    CDib scratch(16, 16, 24);
-    // Until the parent closes the channel: a finished movie, a cancel, or the parent gone. A
-    // request too long to be one ends the channel: nothing after it could be read in step.
-    while (ReceiveWorkerMessage(kWorkerChannelFd, message, kMostRequestBytes)) {
-      if (message.kind != kRenderMessage) {
+  // Until the parent closes the channel: the pool let go, or the parent gone. A message too long
+  // to be a request ends the channel: nothing after it could be read in step.
+  while (ReceiveWorkerMessage(kWorkerChannelFd, message, kMostRequestBytes)) {
+    if (message.kind == kSetupMessage) {
+      if (message.payload.size() != sizeof setup) {
         code = 2;
         break;
       }
-      FrameDescription frames[kMostFrameDescriptions];
-      int count = 0;
-      std::string why;
-      if (!reader.Read(message.payload.data(), message.payload.size(), frames, count, why)) {
-        if (!ReplyFailed(message.value, why))
-          break;
-        continue;
-      }
-      if (count != MovieFrameDescriptions(step)) {
-        if (!ReplyFailed(message.value, std::to_string(count) + " descriptions came for a frame of " +
-                                            std::to_string(MovieFrameDescriptions(step))))
-          break;
-        continue;
-      }
-      const bool ok = DrawMovieFrame(*renderer, frames, count, step, image, scratch) && image.Pixels() &&
-                      image.Width() == setup.width && image.Height() == setup.height &&
-                      image.BitsPerPixel() == setup.bits;
-      if (ok)
-        std::memcpy(block.Data(), image.Pixels(), setup.frameBytes);
-      if (!(ok ? Reply(kRenderedMessage, true) : ReplyFailed(message.value, "the frame could not be drawn")))
+      std::memcpy(&setup, message.payload.data(), sizeof setup);
+      if (!SetupAddsUp(setup, block) || (!block.Data() && !block.Attach(kWorkerMemoryFd, setup.blockBytes))) {
+        Reply(kReadyMessage, false);
+        code = 2;
         break;
+      }
+      step.bits = setup.bits;
+      step.fields = static_cast<FieldOrder>(setup.fields);
+      // The parent sends the next movie's pictures afresh.
+      reader = CFrameWireReader();
+      if (!renderer)
+        renderer = MakeMovieRenderer(setup.width, setup.height);
+      const bool ready = renderer && FitMovieRenderer(*renderer, setup.width, setup.height);
+      if (!Reply(kReadyMessage, ready) || !ready) {
+        code = ready ? 0 : 3;
+        break;
+      }
+      continue;
     }
+    if (message.kind != kRenderMessage || !renderer) {
+      code = 2;
+      break;
+    }
+    FrameDescription frames[kMostFrameDescriptions];
+    int count = 0;
+    std::string why;
+    if (!reader.Read(message.payload.data(), message.payload.size(), frames, count, why)) {
+      if (!ReplyFailed(message.value, why))
+        break;
+      continue;
+    }
+    if (count != MovieFrameDescriptions(step)) {
+      if (!ReplyFailed(message.value, std::to_string(count) + " descriptions came for a frame of " +
+                                          std::to_string(MovieFrameDescriptions(step))))
+        break;
+      continue;
+    }
+    const bool ok = DrawMovieFrame(*renderer, frames, count, step, image, scratch) && image.Pixels() &&
+                    image.Width() == setup.width && image.Height() == setup.height &&
+                    image.BitsPerPixel() == setup.bits;
+    if (ok)
+      std::memcpy(block.Data(), image.Pixels(), setup.frameBytes);
+    if (!(ok ? Reply(kRenderedMessage, true) : ReplyFailed(message.value, "the frame could not be drawn")))
+      break;
   }
   renderer.reset(); // deleted while its context is this thread's
   CGLRenderer::ReleaseThread();
@@ -137,8 +153,7 @@ struct CRenderProcess::Channel {
   CWorkerProcess process;
 };
 
-CRenderProcess::CRenderProcess(int width, int height, int bits)
-  : width_(width), height_(height), bits_(bits), channel_(std::make_unique<Channel>()) {}
+CRenderProcess::CRenderProcess() : channel_(std::make_unique<Channel>()) {}
 
 CRenderProcess::~CRenderProcess() {
   if (started_ && !channel_->process.Stop())
@@ -146,35 +161,59 @@ CRenderProcess::~CRenderProcess() {
 }
 
 bool CRenderProcess::Start(const RenderProcessSetup& setup) {
-  source_ = setup.source;
-  if (!source_)
+  if (!setup.source)
     return false;
-  const size_t frameBytes = FrameBytes(width_, height_, bits_);
   std::vector<std::string> env;
   if (setup.rasterThreads > 0)
     env.push_back("LP_NUM_THREADS=" + std::to_string(setup.rasterThreads));
-  if (!channel_->block.Create(frameBytes) || !channel_->process.Start(channel_->block, env))
+  if (!channel_->block.Create(BlockBytesFor(FrameBytes(setup.width, setup.height, setup.source->Step().bits))) ||
+      !channel_->process.Start(channel_->block, env))
     return false;
   started_ = true;
-  const int channel = channel_->process.Channel();
-  const SetupRecord record{kSetupMagic, width_, height_, bits_, static_cast<int32_t>(source_->Step().fields),
-                           frameBytes};
-  if (!SendWorkerMessage(channel, kSetupMessage, 0, &record, sizeof record))
+  if (!TakeSetup(setup.source, setup.width, setup.height))
     return false;
+  ++gStarted;
+  return true;
+}
+
+bool CRenderProcess::TakeMovie(int, MovieWork& work) { return TakeSetup(work.source, work.width, work.height); }
+
+bool CRenderProcess::TakeSetup(const std::shared_ptr<const CMovieFrameSource>& source, int width, int height) {
+  if (broken_ || !source)
+    return false;
+  const int bits = source->Step().bits;
+  const size_t frameBytes = FrameBytes(width, height, bits);
+  if (frameBytes > channel_->block.Size())
+    return false;
+  const int channel = channel_->process.Channel();
+  const SetupRecord record{kSetupMagic, width, height, bits, static_cast<int32_t>(source->Step().fields),
+                           frameBytes, channel_->block.Size()};
+  if (!SendWorkerMessage(channel, kSetupMessage, 0, &record, sizeof record))
+    return Broken();
   pollfd wait{channel, POLLIN, 0};
   WorkerMessage ready;
   if (poll(&wait, 1, kStartMilliseconds) != 1 || !ReceiveWorkerMessage(channel, ready, 0) ||
       ready.kind != kReadyMessage || ready.value != 1)
-    return false;
-  ++gStarted;
+    return Broken();
+  width_ = width;
+  height_ = height;
+  bits_ = bits;
+  frameBytes_ = frameBytes;
+  source_ = source;
+  // The process reads this movie's pictures afresh: every picture goes over again.
+  wire_.Forget();
   return true;
+}
+
+bool CRenderProcess::Broken() {
+  broken_ = true;
+  return false;
 }
 
 bool CRenderProcess::Render(int frame, int direction, CDib& image) {
   FrameDescription frames[kMostFrameDescriptions];
   const int count = source_->Describe(frame, direction, frames);
   request_.clear();
-  // The process keeps no picture from one movie to the next: the first request sends it again.
   if (!wire_.Write(frames, count, request_)) {
     failure_ = "not enough memory to describe the frame";
     return false;
@@ -204,11 +243,12 @@ bool CRenderProcess::RenderRequest(int frame, const std::vector<unsigned char>& 
     return false;
   }
   // The frame is rebuilt here at the size this side asked for; the block holds its pixels alone.
-  if (!image.Create(width_, height_, bits_) || !image.Pixels()) {
+  if (!image.Create(width_, height_, bits_) || !image.Pixels() ||
+      static_cast<size_t>(image.RowLength()) * static_cast<size_t>(image.Height()) != frameBytes_) {
     failure_ = "not enough memory for the frame";
     return false;
   }
-  std::memcpy(image.Pixels(), channel_->block.Data(), channel_->block.Size());
+  std::memcpy(image.Pixels(), channel_->block.Data(), frameBytes_);
   return true;
 }
 
@@ -222,9 +262,7 @@ bool RunRenderWorkerIfAsked(int argc, char** argv, int& code) {
 }
 
 std::unique_ptr<CRenderProcess> StartRenderProcess(const RenderProcessSetup& setup) {
-  if (!setup.source)
-    return nullptr;
-  auto worker = std::make_unique<CRenderProcess>(setup.width, setup.height, setup.source->Step().bits);
+  auto worker = std::make_unique<CRenderProcess>();
   if (!worker->Start(setup))
     return nullptr;
   return worker;

@@ -34,15 +34,17 @@ struct RenderProcessSetup {
 // One renderer process, talked to from the one pipeline thread that uses it. Each frame's pixels
 // come back through a block of memory shared with the process; a process that dies during a
 // frame fails that frame (and every later one), and one that cannot draw a frame (a request that
-// does not add up) fails that frame with its reason and goes on with the next.
-class CRenderProcess : public CFrameWorker {
+// does not add up) fails that frame with its reason and goes on with the next. Kept in a pool,
+// it takes later movies (TakeMovie) while it lasts.
+class CRenderProcess : public CMovieFrameWorker {
 public:
-  CRenderProcess(int width, int height, int bits);
+  CRenderProcess();
   ~CRenderProcess() override;
-  // Starts the process and waits until its renderer is ready; false when it cannot start,
-  // cannot make its GL context or breaks off.
+  // Starts the process and waits until its renderer is ready for the setup's movie; false when
+  // it cannot start, cannot make its GL context or breaks off.
   bool Start(const RenderProcessSetup& setup);
-  // Sends frame's descriptions and takes the frame into image (width by height at bits).
+  bool TakeMovie(int worker, MovieWork& work) override;
+  // Sends frame's descriptions and takes the frame into image (the movie's size and bits).
   bool Render(int frame, int direction, CDib& image) override;
   std::string FailureReason() const override { return failure_; }
   // Sends request as the frame's request, as it stands: what Render sends for a frame, or
@@ -51,9 +53,14 @@ public:
 
 private:
   struct Channel;
-  int width_;
-  int height_;
-  int bits_;
+  // Hands the process a movie's frame size and step and waits until its renderer is ready.
+  bool TakeSetup(const std::shared_ptr<const CMovieFrameSource>& source, int width, int height);
+  bool Broken();
+
+  int width_ = 0;
+  int height_ = 0;
+  int bits_ = 24;
+  size_t frameBytes_ = 0;
   std::unique_ptr<Channel> channel_;
   std::shared_ptr<const CMovieFrameSource> source_;
   CFrameWireWriter wire_;
