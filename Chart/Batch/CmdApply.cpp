@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,22 @@ bool ReadChanges(const std::string& path, std::string& text, std::ostream& err, 
   return true;
 }
 
+// A parser callback that notes the first key an object holds twice (the parser would keep the
+// last one silently, and an earlier invalid value would never be looked at).
+auto DuplicateKeyWatch(std::string& duplicate) {
+  return [&duplicate, seen = std::vector<std::set<std::string>>()](int, json::parse_event_t event,
+                                                                    json& parsed) mutable {
+    if (event == json::parse_event_t::object_start)
+      seen.emplace_back();
+    else if (event == json::parse_event_t::object_end && !seen.empty())
+      seen.pop_back();
+    else if (event == json::parse_event_t::key && !seen.empty() && duplicate.empty() &&
+             !seen.back().insert(parsed.get<std::string>()).second)
+      duplicate = parsed.get<std::string>();
+    return true;
+  };
+}
+
 // The three settings each evaluation rewrites from the keyframes.
 bool FollowsTheKeyFrames(const ShowKey& key) {
   return std::strcmp(key.name, "chartWidth") == 0 || std::strcmp(key.name, "chartHeight") == 0 ||
@@ -69,14 +87,19 @@ int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
   if (!ReadChanges(changesPath, text, err, status))
     return status;
   json changes;
+  std::string duplicate;
   try {
-    changes = json::parse(text);
-  } catch (const json::parse_error& e) {
+    changes = json::parse(text, DuplicateKeyWatch(duplicate));
+  } catch (const json::exception& e) {
+    // A syntax error, or a number beyond what a double holds (1e400).
     std::string what = e.what();
     if (const size_t at = what.find("] "); at != std::string::npos)
       what.erase(0, at + 2);
     return InputError(err, changesName, "not JSON: " + what);
   }
+  if (!duplicate.empty())
+    return InputError(err, changesName,
+                      "'" + MessageText(duplicate, 64) + "' is given twice (which one was meant?), nothing written");
   if (!changes.is_object())
     return InputError(err, changesName, "must be a JSON object of settings, as plotvane-cli info prints");
 
@@ -88,7 +111,7 @@ int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
     const ShowKey* key = FindShowKey(name);
     if (!key)
       return InputError(err, changesName,
-                        name + ": no such key (the keys are those plotvane-cli info prints), nothing written");
+                        MessageText(name, 64) + ": no such key (the keys are those plotvane-cli info prints), nothing written");
     std::string reason;
     if (!ShowKeyFromJson(*show, *key, value, reason))
       return InputError(err, changesName, reason + ", nothing written");

@@ -292,7 +292,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!parsed.Has("--fps"))
     job.framesPerSecond = gFrameRate == 2500 ? 25.0f : 29.97f;
   // Start and hold count from 0, the end from the frame of the last keyframe.
-  job.end = show->keyFrames[show->keyFrameCount - 1].frame;
+  job.end = show->LastKeyFrameOnTimeline();
   const int last = show->maxFrame;
   if (!ReadTimecode(parsed, "--start", job.start, last, err, status) ||
       !ReadTimecode(parsed, "--end", job.end, last, err, status) ||

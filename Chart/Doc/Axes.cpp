@@ -19,17 +19,13 @@ float BarLabelX(int k, int n, int seriesWidth) {
 void DrawPieLabels(const CShow& show, CGLRenderer& gl, float tickLength) {
   const ChartSettings& cs = show.settings;
   const int n = CategoryCount(show);
-  const float* row = PieRow(show);
-  const float total = PieTotal(show, row, n);
-  if (!(total > 0))
+  float angles[kMaxLabels + 1];
+  if (n > kMaxLabels || !PieAngles(show, n, angles))
     return;
   const float r = 0.53f + 0.0025f * cs.seriesWidth;
   const float zf = 0.625f * SeriesDepth(show);
-  float a = 0;
   for (int k = 0; k < n; ++k) {
-    const float sweep = 360 * (row[k] - cs.dataMin) / total;
-    const float mid = a + sweep / 2;
-    a += sweep;
+    const float mid = (angles[k] + angles[k + 1]) / 2;
     // Labels on the left half grow leftward, away from the pie.
     const int alignment = mid > 180 ? kAlignRight : kAlignLeft;
     const float theta = (360 - mid) * 0.0174532f;

@@ -172,15 +172,12 @@ void DrawMarkers(SeriesFrame& f) {
 }
 
 void DrawPie(SeriesFrame& f) {
-  const float* row = PieRow(f.show);
-  const float total = PieTotal(f.show, row, f.n);
-  // Every value at dataMin (or a row below it) leaves nothing to divide the circle by.
-  if (!(total > 0))
+  float angles[kMaxLabels + 1];
+  if (f.n > kMaxLabels || !PieAngles(f.show, f.n, angles))
     return;
   const float thickness = 1.25f * f.depth;
   const float explode = 0.0025f * f.cs.seriesWidth;
   f.gl.BindTexture(&f.cs.setTexture[0]);
-  float a0 = 0;
   for (int k = 0; k < f.n; ++k) {
     PackedColour colour = f.cs.setColour[0];
     const FileSpec* texture = &f.cs.setTexture[0];
@@ -192,11 +189,9 @@ void DrawPie(SeriesFrame& f) {
         colour = MakeColour(ColourRed(colour) / 2, ColourGreen(colour) / 2, ColourBlue(colour) / 2);
     }
     f.gl.BindTexture(texture);
-    const float a1 = k == f.n - 1 ? 360.0f : a0 + 360.0f * (row[k] - f.cs.dataMin) / total;
     GLVertex centre;
     CGLRenderer::MakeVertex(centre, colour, 0, 0, -0.625f * f.depth, f.alpha);
-    f.gl.DrawPieSlice(centre, a0, a1, 0.5f, thickness, explode);
-    a0 = a1;
+    f.gl.DrawPieSlice(centre, angles[k], angles[k + 1], 0.5f, thickness, explode);
   }
 }
 

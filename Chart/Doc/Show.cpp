@@ -1,5 +1,7 @@
 #include "Show.h"
 
+#include <algorithm>
+
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/MakeMovieQT/BackgroundMovie.h"
 #include "../../Common/OpenGL/GLRenderer.h"
@@ -127,6 +129,11 @@ void CShow::Reset() {
   s.spacing = 25;
 
   MakeBlank(backgroundImage);
+}
+
+int CShow::LastKeyFrameOnTimeline() const {
+  const int frame = keyFrames[std::clamp(keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  return std::clamp(frame, 0, std::max(maxFrame, 0));
 }
 
 void CShow::GetKeyFrame(int index, KeyFrame& destination) const {

@@ -228,7 +228,7 @@ int MakeMovie() {
   if (!gShow || !gSceneView || !gMainWindow)
     return 0;
   CShow& show = *gShow;
-  const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  const int lastKeyFrame = show.LastKeyFrameOnTimeline();
   MovieFormValues values = {};
   ReadMovieForm(values, lastKeyFrame);
   const int answer = RunItemDialog(gSceneView, 50, 50, kMovieFormItems, kMovieFormLabels, values, "Make Movie Options");
