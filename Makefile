@@ -46,7 +46,7 @@ test-sanitize:
 # Mesa's own threads are not instrumented; tsan.supp names what is reported inside it.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DPV_TSAN=ON $(CMAKE_FLAGS) > $(TSAN_BUILD).configure.log 2>&1 || (cat $(TSAN_BUILD).configure.log; exit 1)
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_moviecore test_movieavi test_doc test_batch plotvane-cli
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_workers test_movie test_moviejob test_batch plotvane-cli
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 

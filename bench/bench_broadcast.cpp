@@ -1,6 +1,6 @@
 // Broadcast output costs: a field-rendered frame against a progressive one, a frame with alpha
 // against one without, and a PNG picture sequence against a PNG-in-QuickTime movie at 720 by 486.
-#include "Common/MakeMovieAVI/MovieWriter.h"
+#include "Common/Movie/MovieWriter.h"
 #include "SampleShow.h"
 
 #include <benchmark/benchmark.h>

@@ -8,11 +8,11 @@
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/RenderCommand.h"
-#include "Chart/Doc/MovieRenderers.h"
-#include "Chart/Doc/RenderProcess.h"
+#include "Chart/Movie/MovieRenderers.h"
+#include "Chart/Movie/RenderProcess.h"
 #include "Chart/Doc/Show.h"
 #include "Common/CrossPlatform/Prefs.h"
-#include "Common/MakeMovieAVI/MovieWriter.h"
+#include "Common/Movie/MovieWriter.h"
 #include "Common/OpenGL/GLRenderer.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // figure is processor time, which the machine's other work disturbs less than the clock; run it
 // with LP_NUM_THREADS=0 so Mesa's software renderer draws on the calling thread and its worker
 // threads' waiting does not count. Runs on Qt's offscreen platform unless a display is given.
-#include "Chart/Doc/MakeMovie.h"
+#include "Chart/Movie/MakeMovie.h"
 #include "Chart/Doc/Show.h"
 #include "Chart/Main/MainWindow.h"
 #include "Chart/Producer/MakeMovieCommand.h"

@@ -9,9 +9,9 @@
 #include "Chart/Batch/RenderCommand.h"
 #include "Chart/Doc/Show.h"
 #include "Common/CrossPlatform/Prefs.h"
-#include "Common/MakeMovieAVI/AviWriter.h"
-#include "Common/MakeMovieQT/BackgroundMovie.h"
-#include "Common/MakeMovieQT/QuickTimeWriter.h"
+#include "Common/Movie/AviWriter.h"
+#include "Common/MovieReader/BackgroundMovie.h"
+#include "Common/Movie/QuickTimeWriter.h"
 #include "Common/Utilities/Globals.h"
 
 #include <benchmark/benchmark.h>

@@ -2,6 +2,7 @@
 # file and rule, when under ROOT
 #   - a Common/ file includes anything of Chart/,
 #   - a Common/CrossPlatform file includes the renderer (Common/OpenGL),
+#   - a Chart/Doc file includes the movie job (Chart/Movie), which uses the document,
 #   - a file outside Common/CrossPlatform/Qt includes a Qt header,
 #   - a file outside Common/OpenGL includes GL, EGL, GLU, FreeType or fontconfig headers.
 # With -DEXPECT=<files relative to ROOT, separated by commas> it checks instead that exactly those
@@ -25,6 +26,8 @@ foreach(file ${sources})
       set(rule "Common/ must not include Chart/")
     elseif(file MATCHES "^Common/CrossPlatform/" AND target MATCHES "^\"([^\"]*/)?OpenGL/")
       set(rule "Common/CrossPlatform must not include Common/OpenGL")
+    elseif(file MATCHES "^Chart/Doc/" AND target MATCHES "^\"(\\.\\./Movie/|([^\"]*/)?Chart/Movie/)")
+      set(rule "Chart/Doc must not include Chart/Movie")
     elseif(NOT file MATCHES "^Common/CrossPlatform/Qt/" AND target MATCHES "^<Q[A-Za-z]")
       set(rule "only Common/CrossPlatform/Qt includes Qt")
     elseif(NOT file MATCHES "^Common/OpenGL/"

@@ -3,7 +3,7 @@
 // then the file.
 #include "FuzzInput.h"
 
-#include "Common/MakeMovieQT/BackgroundMovie.h"
+#include "Common/MovieReader/BackgroundMovie.h"
 
 extern "C" {
 #include <libavutil/log.h>

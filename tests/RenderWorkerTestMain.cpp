@@ -1,6 +1,6 @@
 // The movie tests start this binary again as a renderer process; asked to be one, it runs no
 // test.
-#include "Chart/Doc/RenderProcess.h"
+#include "Chart/Movie/RenderProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "BatchRenderer.h"
 #include "BatchSupport.h"
 #include "../../Common/CDib/ImageWrite.h"
+#include "../Doc/FrameDescription.h"
 
 #include "../../Common/Utilities/Globals.h"
 
@@ -68,11 +69,10 @@ int RunFrame(const BatchArgs& args, std::ostream&, std::ostream& err) {
   std::string error;
   if (!AttachBatchRenderer(*show, width, height, error))
     return InputError(err, "frame", error);
+  FrameDescription description;
+  show->DescribeMovieFrame(*frame, description);
   CDib image(16, 16, 24);
-  if (alpha)
-    show->RenderTime(*frame, &image, 32);
-  else
-    show->RenderFrame(*frame, &image);
+  RenderDescription(*show->renderer, description, &image, alpha ? 32 : 24);
   if (image.Width() != width || image.Height() != height)
     return InputError(err, outPath, "the frame could not be read back from OpenGL");
   if (!WriteImageFile(image, outPath.c_str(), error))

@@ -1,9 +1,9 @@
 #include "BatchSupport.h"
 
-#include "../../Common/MakeMovieAVI/AviWriter.h"
-#include "../../Common/MakeMovieAVI/CompanionAbi.h"
-#include "../../Common/MakeMovieAVI/CompanionLibrary.h"
-#include "../../Common/MakeMovieQT/QuickTimeWriter.h"
+#include "../../Common/Movie/AviWriter.h"
+#include "../../Common/Movie/CompanionAbi.h"
+#include "../../Common/Movie/CompanionLibrary.h"
+#include "../../Common/Movie/QuickTimeWriter.h"
 
 #include <ostream>
 

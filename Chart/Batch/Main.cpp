@@ -1,5 +1,5 @@
 // plotvane-cli: makes, inspects and updates shows from scripts, without a display.
-#include "../Doc/RenderProcess.h"
+#include "../Movie/RenderProcess.h"
 #include "Commands.h"
 
 #include <csignal>

@@ -3,12 +3,12 @@
 #include "RenderCommand.h"
 #include "RenderProgress.h"
 
-#include "../Doc/MakeMovie.h"
+#include "../Movie/MakeMovie.h"
 
-#include "../../Common/MakeMovieAVI/AviWriter.h"
-#include "../../Common/MakeMovieAVI/MoviePass.h"
-#include "../../Common/MakeMovieAVI/MovieWriter.h"
-#include "../../Common/MakeMovieQT/QuickTimeWriter.h"
+#include "../../Common/Movie/AviWriter.h"
+#include "../../Common/Movie/MoviePass.h"
+#include "../../Common/Movie/MovieWriter.h"
+#include "../../Common/Movie/QuickTimeWriter.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/Timecode.h"
 
@@ -298,6 +298,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       !ReadTimecode(parsed, "--end", job.end, last, err, status) ||
       !ReadTimecode(parsed, "--hold", job.hold, last, err, status))
     return status;
+  if (std::string range = MovieRangeProblem(job.start, job.end); !range.empty())
+    return UsageError(err, "--start", range + " (--reverse)");
   if (sequence && !force) {
     const long count = MovieFrameCount(job.start, job.end, job.hold, job.reverse);
     for (const std::string* path : {&job.path, &job.keyPath}) {

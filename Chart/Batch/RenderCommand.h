@@ -1,7 +1,7 @@
 // plotvane-cli render: the frames the Make Movie command writes, from a script.
 #pragma once
 
-#include "../Doc/MakeMovie.h"
+#include "../Movie/MakeMovie.h"
 
 #include <iosfwd>
 #include <string>

@@ -22,8 +22,8 @@ int PassCount(int level) {
   return 1;
 }
 
-int GridBands(const CShow& show) {
-  const int lines = show.settings.gridLines;
+int GridBands(const FrameDescription& frame) {
+  const int lines = frame.gridLines;
   return (lines < 0 ? 0 : (lines > 100 ? 100 : lines)) / 6;
 }
 
@@ -49,26 +49,26 @@ void PassJitter(int passCount, int pass, double& x, double& y) {
   y = offset[1];
 }
 
-int CategoryCount(const CShow& show) {
+int CategoryCount(const FrameDescription& frame) {
   int n = 0;
   for (int s = 0; s < kMaxSets; ++s)
     for (int k = kMaxLabels - 1; k >= n; --k)
-      if (show.values[s][k] != 0.0f) {
+      if (frame.values[s][k] != 0.0f) {
         n = k + 1;
         break;
       }
   return n;
 }
 
-const float* ShownRow(const CShow& show, int set) {
-  return show.settings.animateData ? show.currentValues : show.values[set];
+const float* ShownRow(const FrameDescription& frame, int set) {
+  return frame.animateData ? frame.currentValues : frame.values[set];
 }
 
-const float* PieRow(const CShow& show) { return show.settings.animateData ? show.currentValues : show.values[0]; }
+const float* PieRow(const FrameDescription& frame) { return frame.animateData ? frame.currentValues : frame.values[0]; }
 
-bool PieAngles(const CShow& show, int n, float* angles) {
-  const float* row = PieRow(show);
-  const double dataMin = ToShowFloat(show.settings.dataMin);
+bool PieAngles(const FrameDescription& frame, int n, float* angles) {
+  const float* row = PieRow(frame);
+  const double dataMin = ToShowFloat(frame.dataMin);
   double total = 0;
   for (int k = 0; k < n; ++k)
     total += ToShowFloat(row[k]) - dataMin;

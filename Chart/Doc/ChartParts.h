@@ -1,21 +1,21 @@
 // The parts of one drawing pass of a frame, in the order DrawFrame calls them, and the few
 // quantities they share. Everything is in chart units: the box runs from -0.75 to 0.75 across,
 // -0.5 (the floor, dataMin) to 0.5 (the top edge, dataMax) up, and z from 0 at the back wall
-// toward the viewer. Each part draws with the show's renderer and does nothing without one.
+// toward the viewer. Each part draws one frame's description with gl.
 #pragma once
 
-#include "Show.h"
+#include "FrameDescription.h"
 
 #include <cstring>
 
 class CGLRenderer;
 
-void DrawWalls(const CShow& show);
-void DrawGrid(const CShow& show);
-void DrawSeries(const CShow& show);
-void DrawValueAxis(const CShow& show);
-void DrawCategoryAxis(const CShow& show);
-void DrawTitle(const CShow& show);
+void DrawWalls(CGLRenderer& gl, const FrameDescription& frame);
+void DrawGrid(CGLRenderer& gl, const FrameDescription& frame);
+void DrawSeries(CGLRenderer& gl, const FrameDescription& frame);
+void DrawValueAxis(CGLRenderer& gl, const FrameDescription& frame);
+void DrawCategoryAxis(CGLRenderer& gl, const FrameDescription& frame);
+void DrawTitle(CGLRenderer& gl, const FrameDescription& frame);
 
 // Passes of the anti-aliasing level 0..100 (1 to 4) and the pixel jitter of pass i.
 int PassCount(int level);
@@ -23,22 +23,22 @@ void PassJitter(int passCount, int pass, double& x, double& y);
 
 // The bands the grid divides the height into: gridLines / 6, 0 to 16. A damaged file's
 // gridLines outside the slider's 0 to 100 counts as the nearer end.
-int GridBands(const CShow& show);
+int GridBands(const FrameDescription& frame);
 
 // One more than the highest column (0..31) holding a non-zero value in data sets 1 to 4.
-int CategoryCount(const CShow& show);
+int CategoryCount(const FrameDescription& frame);
 
 // The values drawn for data set s (0..3): the animated values while "Animate Data?" is on.
-// Points into the show.
-const float* ShownRow(const CShow& show, int set);
+// Points into the description.
+const float* ShownRow(const FrameDescription& frame, int set);
 
-// The one row a pie shows: the animated values, else data set 1. Points into the show.
-const float* PieRow(const CShow& show);
+// The one row a pie shows: the animated values, else data set 1. Points into the description.
+const float* PieRow(const FrameDescription& frame);
 // The angles in degrees, clockwise from the top, at which the pie's n slices start: angles[k]
 // for slice k and angles[n] = 360. Worked out in double with every value taken as the program
 // keeps numbers (infinity as the largest float, not-a-number as 0), so values near a float's
 // limit still share the circle. False (angles untouched) when nothing lies above dataMin.
-bool PieAngles(const CShow& show, int n, float* angles);
+bool PieAngles(const FrameDescription& frame, int n, float* angles);
 
 // Width of the areas' and lines' point span (0.75 at seriesWidth 0 up to 1.5 at 100).
 float PointSpan(int seriesWidth);
@@ -61,5 +61,5 @@ struct FieldText {
 inline float ValueHeight(float value, float dataMin, float range) { return -0.5f + (value - dataMin) / range; }
 
 // Depth of the left wall and the floor (0 to 0.5) and of the series (0 to 0.333).
-inline float WallDepth(const CShow& show) { return show.settings.seriesDepth * 0.005f; }
-inline float SeriesDepth(const CShow& show) { return show.settings.seriesDepth / 300.0f; }
+inline float WallDepth(const FrameDescription& frame) { return frame.seriesDepth * 0.005f; }
+inline float SeriesDepth(const FrameDescription& frame) { return frame.seriesDepth / 300.0f; }

@@ -37,28 +37,27 @@ void CShow::GoToFrame(int frame, bool redraw) {
   Evaluate(frame, redraw);
 }
 
-void CShow::GoToTime(double frame, bool redraw) {
+double CShow::ClampTime(double frame) const {
   if (!(frame > 0))
-    frame = 0;
-  if (frame >= maxFrame)
-    frame = maxFrame;
+    return 0;
+  return frame >= maxFrame ? maxFrame : frame;
+}
+
+void CShow::GoToTime(double frame, bool redraw) {
+  frame = ClampTime(frame);
   evaluatedFrame = static_cast<int>(frame);
   if (!renderCopy_)
     gCurrentFrame = evaluatedFrame;
   Evaluate(frame, redraw);
 }
 
-void CShow::Evaluate(double frame, bool redraw) {
+void CShow::EvaluateAt(double frame, KeyFrame& state, float animated[kTableLabels]) const {
   const int count = keyFrameCount < 1 ? 1 : (keyFrameCount > kMaxKeyFrames ? kMaxKeyFrames : keyFrameCount);
-  currentState = KeyFrame{};
+  state = KeyFrame{};
   for (int field : kSmoothFields)
-    SetField(currentState, field, InterpolateKeys(count, keyFrames, field, frame, InterpolationMode::kSmooth));
+    SetField(state, field, InterpolateKeys(count, keyFrames, field, frame, InterpolationMode::kSmooth));
   for (int field : kStepFields)
-    SetField(currentState, field, InterpolateKeys(count, keyFrames, field, frame, InterpolationMode::kStep));
-
-  settings.chartWidth = TruncToInt((static_cast<double>(currentState.widthScale) - 0.5) * 200);
-  settings.chartHeight = TruncToInt((static_cast<double>(currentState.heightScale) - 0.5) * 200);
-  settings.showSet = TruncToInt(currentState.dataSet);
+    SetField(state, field, InterpolateKeys(count, keyFrames, field, frame, InterpolationMode::kStep));
 
   if (settings.animateData) {
     int segment = count - 1;
@@ -74,9 +73,16 @@ void CShow::Evaluate(double frame, bool redraw) {
     for (int j = 0; j < kTableLabels; ++j) {
       pair[0].x = values[rowA][j];
       pair[1].x = values[rowB][j];
-      currentValues[j] = InterpolateKeys(2, pair, kFieldX, frame, InterpolationMode::kSmooth);
+      animated[j] = InterpolateKeys(2, pair, kFieldX, frame, InterpolationMode::kSmooth);
     }
   }
+}
+
+void CShow::Evaluate(double frame, bool redraw) {
+  EvaluateAt(frame, currentState, currentValues);
+  settings.chartWidth = TruncToInt((static_cast<double>(currentState.widthScale) - 0.5) * 200);
+  settings.chartHeight = TruncToInt((static_cast<double>(currentState.heightScale) - 0.5) * 200);
+  settings.showSet = TruncToInt(currentState.dataSet);
 
   if (gShowPanes && !renderCopy_) {
     if (KeyFrame* scene = gShowPanes->SceneState())

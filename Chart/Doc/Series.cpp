@@ -8,9 +8,8 @@ namespace {
 
 // What one call works from: which sets are drawn and the shared measures.
 struct SeriesFrame {
-  const CShow& show;
+  const FrameDescription& d;
   CGLRenderer& gl;
-  const ChartSettings& cs;
   bool present[kMaxSets] = {};
   int n = 0;        // categories
   int setCount = 0; // present sets
@@ -20,20 +19,20 @@ struct SeriesFrame {
   float range = 0;
   float depth = 0; // Ds
 
-  SeriesFrame(const CShow& s, CGLRenderer& r) : show(s), gl(r), cs(s.settings) {}
+  SeriesFrame(const FrameDescription& frame, CGLRenderer& r) : d(frame), gl(r) {}
 
-  bool Aside() const { return cs.placement != kPlaceStacked; }
-  bool AllSets() const { return cs.showSet == 0; }
-  PackedColour Colour(int set) const { return cs.animateData ? cs.setColour[0] : cs.setColour[set]; }
-  const FileSpec& Texture(int set) const { return cs.animateData ? cs.setTexture[0] : cs.setTexture[set]; }
+  bool Aside() const { return d.placement != kPlaceStacked; }
+  bool AllSets() const { return d.showSet == 0; }
+  PackedColour Colour(int set) const { return d.animateData ? d.setColour[0] : d.setColour[set]; }
+  const FileSpec& Texture(int set) const { return d.animateData ? d.setTexture[0] : d.setTexture[set]; }
   // Height above dataMin at category k: the set's own value aside, the running sum of the
   // table's rows first..set when stacked (the animated values never add up).
   float Raised(int set, int k) const {
     if (Aside())
-      return ShownRow(show, set)[k] - cs.dataMin;
+      return ShownRow(d, set)[k] - d.dataMin;
     float sum = 0;
     for (int j = first; j <= set; ++j)
-      sum += show.values[j][k] - cs.dataMin;
+      sum += d.values[j][k] - d.dataMin;
     return sum;
   }
   float Top(int set, int k) const { return -0.5f + Raised(set, k) / range; }
@@ -49,7 +48,7 @@ struct SeriesFrame {
 
 void DrawBars(SeriesFrame& f) {
   const int n = f.n;
-  const float bw = f.cs.seriesWidth * 0.014999992f / n;
+  const float bw = f.d.seriesWidth * 0.014999992f / n;
   const float gap = (1.5f - n * bw) / (n + 1);
   const float step = gap + bw;
   float sw = f.Aside() ? bw / (f.last - f.first) : bw;
@@ -83,7 +82,7 @@ void DrawBars(SeriesFrame& f) {
 
 void DrawAreas(SeriesFrame& f) {
   const int n = f.n;
-  const float span = PointSpan(f.cs.seriesWidth);
+  const float span = PointSpan(f.d.seriesWidth);
   float dz = 0.9375f * f.depth;
   if (f.AllSets() || !f.Aside())
     dz /= f.setCount;
@@ -116,7 +115,7 @@ void DrawAreas(SeriesFrame& f) {
 
 void DrawLines(SeriesFrame& f) {
   const int n = f.n;
-  const float span = PointSpan(f.cs.seriesWidth);
+  const float span = PointSpan(f.d.seriesWidth);
   float dz = 0.9375f * f.depth;
   if (f.AllSets())
     dz /= f.setCount;
@@ -128,11 +127,11 @@ void DrawLines(SeriesFrame& f) {
     f.gl.BindTexture(&f.Texture(s));
     if (n - 1 > 0) {
       const float step = span / (n - 1);
-      const float* row = ShownRow(f.show, s);
+      const float* row = ShownRow(f.d, s);
       float x = -span / 2;
       for (int k = 0; k + 1 < n; ++k) {
-        const float y0 = ValueHeight(row[k], f.cs.dataMin, f.range);
-        const float y1 = ValueHeight(row[k + 1], f.cs.dataMin, f.range);
+        const float y0 = ValueHeight(row[k], f.d.dataMin, f.range);
+        const float y1 = ValueHeight(row[k + 1], f.d.dataMin, f.range);
         GLVertex quad[4];
         f.Quad(quad, f.Colour(s), zf, x, y0, x + step, y1, x + step, y1 - ribbon, x, y0 - ribbon);
         f.gl.DrawBox(quad, dz);
@@ -146,7 +145,7 @@ void DrawLines(SeriesFrame& f) {
 
 void DrawMarkers(SeriesFrame& f) {
   const int n = f.n;
-  const float ms = f.cs.seriesWidth * 0.013333334f / n;
+  const float ms = f.d.seriesWidth * 0.013333334f / n;
   float dz = 0.9375f * f.depth;
   if (f.AllSets())
     dz /= f.setCount;
@@ -157,10 +156,10 @@ void DrawMarkers(SeriesFrame& f) {
     if (!f.present[s])
       continue;
     f.gl.BindTexture(&f.Texture(s));
-    const float* row = ShownRow(f.show, s);
+    const float* row = ShownRow(f.d, s);
     float x = -0.5f - ms / 2;
     for (int k = 0; k < n; ++k) {
-      const float yc = ValueHeight(row[k], f.cs.dataMin, f.range);
+      const float yc = ValueHeight(row[k], f.d.dataMin, f.range);
       GLVertex quad[4];
       f.Quad(quad, f.Colour(s), zf, x, yc + ms / 2, x + ms, yc + ms / 2, x + ms, yc - ms / 2, x, yc - ms / 2);
       f.gl.DrawBox(quad, zf / 2);
@@ -173,17 +172,17 @@ void DrawMarkers(SeriesFrame& f) {
 
 void DrawPie(SeriesFrame& f) {
   float angles[kMaxLabels + 1];
-  if (f.n > kMaxLabels || !PieAngles(f.show, f.n, angles))
+  if (f.n > kMaxLabels || !PieAngles(f.d, f.n, angles))
     return;
   const float thickness = 1.25f * f.depth;
-  const float explode = 0.0025f * f.cs.seriesWidth;
-  f.gl.BindTexture(&f.cs.setTexture[0]);
+  const float explode = 0.0025f * f.d.seriesWidth;
+  f.gl.BindTexture(&f.d.setTexture[0]);
   for (int k = 0; k < f.n; ++k) {
-    PackedColour colour = f.cs.setColour[0];
-    const FileSpec* texture = &f.cs.setTexture[0];
-    if (!f.cs.animateData) {
-      colour = f.cs.setColour[k % kMaxSets];
-      texture = &f.cs.setTexture[k % kMaxSets];
+    PackedColour colour = f.d.setColour[0];
+    const FileSpec* texture = &f.d.setTexture[0];
+    if (!f.d.animateData) {
+      colour = f.d.setColour[k % kMaxSets];
+      texture = &f.d.setTexture[k % kMaxSets];
       // From the fifth category on the colours come round again at half brightness.
       if (k >= kMaxSets)
         colour = MakeColour(ColourRed(colour) / 2, ColourGreen(colour) / 2, ColourBlue(colour) / 2);
@@ -197,33 +196,30 @@ void DrawPie(SeriesFrame& f) {
 
 } // namespace
 
-void DrawSeries(const CShow& show) {
-  if (!show.renderer)
-    return;
-  SeriesFrame f(show, *show.renderer);
-  const ChartSettings& cs = show.settings;
+void DrawSeries(CGLRenderer& gl, const FrameDescription& frame) {
+  SeriesFrame f(frame, gl);
   for (int s = 0; s < kMaxSets; ++s) {
     for (int k = 0; k < kMaxLabels && !f.present[s]; ++k)
-      f.present[s] = show.values[s][k] != 0.0f;
+      f.present[s] = frame.values[s][k] != 0.0f;
     f.setCount += f.present[s];
   }
-  f.n = CategoryCount(show);
-  f.range = cs.dataMax - cs.dataMin;
+  f.n = CategoryCount(frame);
+  f.range = frame.dataMax - frame.dataMin;
   if (f.n == 0 || f.setCount == 0 || f.range == 0)
     return;
   // A set number a show file may hold beyond 1..4 selects nothing rather than a row outside.
-  if (cs.showSet == 0) {
+  if (frame.showSet == 0) {
     f.first = 0;
     f.last = f.setCount;
   } else {
-    f.first = cs.showSet - 1;
-    f.last = cs.showSet;
+    f.first = frame.showSet - 1;
+    f.last = frame.showSet;
   }
-  if ((f.first < 0 || f.last > kMaxSets) && cs.style != kStylePie)
+  if ((f.first < 0 || f.last > kMaxSets) && frame.style != kStylePie)
     return;
-  f.alpha = cs.visibility * 0.01f;
-  f.depth = SeriesDepth(show);
-  switch (cs.style) {
+  f.alpha = frame.visibility * 0.01f;
+  f.depth = SeriesDepth(frame);
+  switch (frame.style) {
   case kStyleBar:
     DrawBars(f);
     break;

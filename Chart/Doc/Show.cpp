@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "../../Common/CrossPlatform/Prefs.h"
-#include "../../Common/MakeMovieQT/BackgroundMovie.h"
+#include "../../Common/MovieReader/BackgroundMovie.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 
@@ -171,6 +171,8 @@ bool CShow::FetchBackgroundFrame(int frame) {
     return false;
   return ReadBackgroundFrame(frame, backgroundImage);
 }
+
+bool CShow::StillBackground() const { return !IsMovieName(settings.background.name); }
 
 bool CShow::ShowsBackgroundMovie() const { return settings.seeVideo && IsMovieName(settings.background.name); }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CGLRenderer;
+struct FrameDescription;
 
 constexpr int kMaxKeyFrames = 64;
 constexpr int kMaxSets = 4;     // data sets shown; the table has one more row
@@ -158,12 +159,24 @@ public:
   // The same at a time between frames, read at 24 bits or, with bitsPerPixel 32, with the
   // coverage as straight alpha (the renderer's alpha output is switched on for the frame).
   bool RenderTime(double frame, CDib* image, int bitsPerPixel);
-  // One complete picture of the current state; level 0..100 sets the anti-aliasing passes.
-  void DrawFrame(int level, bool noBackground, bool swap);
+  // What the current state shows, for the chart renderer (DrawFrameDescription): level 0..100
+  // sets the anti-aliasing passes; noBackground leaves the background picture out. The
+  // placement the user may be dragging in the scene view wins over the keyframed one (and
+  // becomes currentState), and a background movie is moved to the current frame. The
+  // description points at backgroundImage, which must outlive its drawing.
+  void Describe(FrameDescription& out, int level, bool noBackground);
+  // Evaluates the show at a time without redrawing panes (GoToTime) and describes it as a movie
+  // frame: at its own anti-aliasing, background allowed.
+  void DescribeMovieFrame(double frame, FrameDescription& out);
+  // What the show shows at a time (clamped as GoToTime clamps it) at its own anti-aliasing,
+  // evaluated without changing the show, so several renderers may ask at once while nothing
+  // edits it. A background movie is not read here: such frames have no background picture.
+  void DescribeAt(double frame, FrameDescription& out) const;
 
   // An interlaced movie frame: its lines alternately from the chart at the frame and half a
-  // frame later, the first field in order from the earlier time. scratch holds the later render.
-  bool RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order);
+  // frame on in the direction of play (later with direction 1; earlier with -1, in a reversed
+  // pass), the first field in order from the frame itself. scratch holds the other render.
+  bool RenderFields(int frame, CDib& image, CDib& scratch, int bitsPerPixel, FieldOrder order, int direction = 1);
 
   // Show file image. WriteShow fills buffer (at least kMaxShowBytes) and returns its length.
   long WriteShow(unsigned char* buffer);
@@ -252,6 +265,14 @@ private:
   // Evaluates every channel at frame (already clamped; gCurrentFrame already set but on a render
   // copy).
   void Evaluate(double frame, bool redraw);
+  // The evaluated state at frame (already clamped) and, while "Animate Data?" is on, the animated
+  // values into animated (left alone otherwise).
+  void EvaluateAt(double frame, KeyFrame& state, float animated[kTableLabels]) const;
+  double ClampTime(double frame) const;
+  // The description of state with the show's settings; showSet and the animated values given.
+  void FillDescription(const KeyFrame& state, int32_t showSet, const float animated[kTableLabels],
+                       FrameDescription& out) const;
+  bool StillBackground() const;
 
   bool renderCopy_ = false;
 };

@@ -18,25 +18,23 @@ void Panel(CGLRenderer& gl, PackedColour colour, const float corners[4][3], int 
 }
 } // namespace
 
-void DrawWalls(const CShow& show) {
-  const ChartSettings& cs = show.settings;
-  if (!show.renderer || cs.style == kStylePie)
+void DrawWalls(CGLRenderer& gl, const FrameDescription& frame) {
+  if (frame.style == kStylePie)
     return;
-  CGLRenderer& gl = *show.renderer;
-  const float d = WallDepth(show);
-  gl.BindTexture(&cs.wallTexture);
+  const float d = WallDepth(frame);
+  gl.BindTexture(&frame.wallTexture);
   // An edge two visible walls share is outlined by neither.
-  if (cs.seeBack) {
+  if (frame.seeBack) {
     const float back[4][3] = {{-0.75f, 0.5f, 0}, {0.75f, 0.5f, 0}, {0.75f, -0.5f, 0}, {-0.75f, -0.5f, 0}};
-    Panel(gl, cs.wallColour, back, (cs.seeLeft ? kEdgeAD : 0) | (cs.seeBottom ? kEdgeDC : 0));
+    Panel(gl, frame.wallColour, back, (frame.seeLeft ? kEdgeAD : 0) | (frame.seeBottom ? kEdgeDC : 0));
   }
-  if (cs.seeLeft) {
+  if (frame.seeLeft) {
     const float left[4][3] = {{-0.75f, 0.5f, d}, {-0.75f, 0.5f, 0}, {-0.75f, -0.5f, 0}, {-0.75f, -0.5f, d}};
-    Panel(gl, cs.wallColour, left, (cs.seeBack ? kEdgeBC : 0) | (cs.seeBottom ? kEdgeDC : 0));
+    Panel(gl, frame.wallColour, left, (frame.seeBack ? kEdgeBC : 0) | (frame.seeBottom ? kEdgeDC : 0));
   }
-  if (cs.seeBottom) {
+  if (frame.seeBottom) {
     const float floor[4][3] = {{-0.75f, -0.5f, d}, {-0.75f, -0.5f, 0}, {0.75f, -0.5f, 0}, {0.75f, -0.5f, d}};
-    Panel(gl, cs.wallColour, floor, (cs.seeBack ? kEdgeBC : 0) | (cs.seeLeft ? kEdgeAB : 0));
+    Panel(gl, frame.wallColour, floor, (frame.seeBack ? kEdgeBC : 0) | (frame.seeLeft ? kEdgeAB : 0));
   }
   gl.BindTexture(nullptr);
 }
@@ -50,24 +48,22 @@ void DrawChartLine(CGLRenderer& gl, PackedColour colour, float x0, float y0, flo
   gl.DrawLine(a, b, 2, &normal);
 }
 
-void DrawGrid(const CShow& show) {
-  const ChartSettings& cs = show.settings;
-  if (!show.renderer || cs.style == kStylePie)
+void DrawGrid(CGLRenderer& gl, const FrameDescription& frame) {
+  if (frame.style == kStylePie)
     return;
-  CGLRenderer& gl = *show.renderer;
-  const int bands = GridBands(show);
+  const int bands = GridBands(frame);
   if (bands <= 1)
     return;
   // Back lines lie just in front of the back wall, shown or not; left ones just inside the left wall.
   for (int i = 1; i < bands; ++i) {
     const float y = 0.5f - static_cast<float>(i) / bands;
-    DrawChartLine(gl, cs.gridColour, -0.745f, y, 0.005f, 0.745f, y, 0.005f);
+    DrawChartLine(gl, frame.gridColour, -0.745f, y, 0.005f, 0.745f, y, 0.005f);
   }
-  if (!cs.seeLeft)
+  if (!frame.seeLeft)
     return;
-  const float d = WallDepth(show);
+  const float d = WallDepth(frame);
   for (int i = 1; i < bands; ++i) {
     const float y = 0.5f - static_cast<float>(i) / bands;
-    DrawChartLine(gl, cs.gridColour, -0.745f, y, d, -0.745f, y, 0);
+    DrawChartLine(gl, frame.gridColour, -0.745f, y, d, -0.745f, y, 0);
   }
 }

@@ -57,9 +57,13 @@ void CControlStrip::Attach(CWindow* host) {
   playForward.Init(host, kBitmapForwardUp, kBitmapForwardPressed, 0, kBitmapForwardLatched);
   keyFrame.Init(host, kBitmapKeyFrameUp, kBitmapKeyFramePressed, 0, 0);
   direction_ = 0;
-  int64_t ticks = PerfFrequency() * 100 / (gFrameRate > 0 ? gFrameRate : 2997);
-  ticksPerFrame_ = ticks > 0 ? ticks : 1;
+  ticksPerFrame_ = TicksPerFrameAt(gFrameRate);
   laidOut_ = false;
+}
+
+int64_t TicksPerFrameAt(int rate) {
+  const int64_t ticks = PerfFrequency() * 100 / (rate > 0 ? rate : 2997);
+  return ticks > 0 ? ticks : 1;
 }
 
 void CControlStrip::Detach() {

@@ -50,7 +50,7 @@ private:
 
 class CControlStrip {
 public:
-  // host is the main window. Computes the playback tick length from the frame rate, once.
+  // host is the main window.
   void Attach(CWindow* host);
   void Detach();
   CWindow* Host() const { return host_; }
@@ -72,6 +72,7 @@ public:
 
   const StripLayout& Layout() const { return layout_; }
   bool HasLayout() const { return laidOut_; }
+  // The performance-counter ticks of one frame of the last playback (of start-up before any).
   int64_t TicksPerFrame() const { return ticksPerFrame_; }
 
   CImageButton closeButton; // made but never placed or drawn
@@ -97,6 +98,9 @@ private:
 };
 
 extern CControlStrip gControlStrip;
+
+// Performance-counter ticks of one frame at rate (hundredths of a frame per second).
+int64_t TicksPerFrameAt(int rate);
 
 // The strip's paints as the panes call them; nothing happens before the main window attached it.
 void DrawControlStrip(const KeyFrame& state);

@@ -7,6 +7,7 @@
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
+#include "../Doc/ImportCsv.h"
 #include "../Producer/MakeMovieCommand.h"
 #include "Panes.h"
 #include "Version.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 CMainWindow* gMainWindow = nullptr;
 
@@ -567,14 +569,35 @@ void CMainWindow::LoadDataFile() {
 void CMainWindow::ClipboardData() {
   static char buffer[kClipboardBuffer];
   const long count = ReadClipboardText(buffer, kClipboardMaximum);
-  if (count > 0) {
-    buffer[count] = 0;
+  buffer[count > 0 ? count : 0] = 0;
+  const std::string_view text(buffer, count > 0 ? static_cast<size_t>(count) : 0);
+  const bool lines = text.find_first_of("\r\n") != std::string_view::npos;
+  if (text.find('\t') != std::string_view::npos || (lines && text.find(',') == std::string_view::npos)) {
+    // Tab-separated cells, or one column of them.
     ImportData(buffer, count);
+  } else if (text.find(',') != std::string_view::npos) {
+    // What a spreadsheet or a web page copies as comma-separated text, read as import reads a
+    // .csv file.
+    DataCells cells;
+    CsvFault fault;
+    if (ParseCsv(buffer, text.size(), ',', cells, fault) && !cells.empty())
+      LayData([&](int column, int row) { gShow->ImportCells(cells, column, row); });
+    else
+      ShowMessage(("The comma-separated text on the clipboard cannot be read: line " + std::to_string(fault.line) +
+                   ": " + fault.reason + ". Nothing was imported.")
+                      .c_str());
+  } else {
+    ShowMessage(text.empty() ? "The clipboard holds no text to import."
+                             : "The clipboard holds no tab-separated cells, so nothing was imported.");
   }
   Draw();
 }
 
 void CMainWindow::ImportData(const char* text, long length) {
+  LayData([&](int column, int row) { gShow->ImportText(text, length, column, row); });
+}
+
+void CMainWindow::LayData(const std::function<void(int column, int row)>& lay) {
   if (!gShow)
     return;
   if (gPaneHooks && gPaneHooks->SceneMode() == kModeEditData) {
@@ -582,14 +605,14 @@ void CMainWindow::ImportData(const char* text, long length) {
     int row = 0;
     gPaneHooks->SelectedCell(column, row);
     gPaneHooks->SetSceneMode(kModeSpin);
-    gShow->ImportText(text, length, column < 0 ? 0 : column, row < 0 ? 0 : row);
+    lay(column < 0 ? 0 : column, row < 0 ? 0 : row);
     gShow->modified = true;
     gPaneHooks->SetSceneMode(kModeEditData);
     if (CWindow* scene = gPaneHooks->SceneWindow())
       scene->Draw();
     return;
   }
-  gShow->ImportText(text, length, 0, 0);
+  lay(0, 0);
   // The new numbers are an edit like any other: quitting asks to save them, and the chart
   // (with Animate Data its morphed values too) shows them at once.
   gShow->modified = true;

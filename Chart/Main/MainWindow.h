@@ -6,6 +6,7 @@
 #include "../Doc/Show.h"
 
 #include <cstdint>
+#include <functional>
 
 // Menu command ids.
 enum MenuCommand : uint32_t {
@@ -68,6 +69,9 @@ public:
   void LoadDataFile();
   void ClipboardData();
   void ImportData(const char* text, long length);
+  // Runs lay(column, row) with the cell the data goes to: the data editor's selected cell (the
+  // grid stored first and refilled after), else the grid's origin; the show is then modified.
+  void LayData(const std::function<void(int column, int row)>& lay);
   // WM_KEYDOWN and WM_CHAR through the keyboard map.
   void KeyCode(uint32_t message, uint32_t code);
   // The folder the file dialogs start in: stored from a chosen file's folder, read back.

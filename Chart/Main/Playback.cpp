@@ -31,6 +31,9 @@ void CControlStrip::Play(int direction) {
   else if (direction < 0 && gCurrentFrame > endFrame_)
     gCurrentFrame = endFrame_;
   startFrame_ = gCurrentFrame;
+  // The rate in force now: NTSC, PAL or Film chosen since start-up plays at its own speed,
+  // although the timeline keeps its start-up length until the next start.
+  ticksPerFrame_ = TicksPerFrameAt(gFrameRate);
   startCounter_ = PerfCounter();
   RunPlaybackLoop();
   Play(0);

@@ -1,6 +1,6 @@
 // The desktop program. The command line names at most a show to open (or asks for --help or
 // --version, answered without a display); the settings file is its only other configuration.
-#include "../Doc/RenderProcess.h"
+#include "../Movie/RenderProcess.h"
 #include "Startup.h"
 
 #include <csignal>

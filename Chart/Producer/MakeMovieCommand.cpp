@@ -4,7 +4,7 @@
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
-#include "../../Common/MakeMovieAVI/MoviePass.h"
+#include "../../Common/Movie/MoviePass.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"
@@ -119,8 +119,14 @@ void CMovieProgressBox::FrameStarting(int frame) {
 }
 
 void CMovieProgressBox::Show(float fraction, bool inHold) {
+  // A hold's time to go is estimated from the hold alone: its frames are copies, written far
+  // faster than the frames rendered before it. A tick of 0 would mean no estimate.
+  if (inHold && (fraction <= 0 || holdTick_ == 0))
+    holdTick_ = std::max<uint32_t>(TickCount(), 1);
+  if (!inHold)
+    holdTick_ = 0;
   if (gSceneView)
-    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? 0 : startTick_);
+    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? holdTick_ : startTick_);
 }
 
 bool CMovieProgressBox::CancelRequested(bool inHold) {
@@ -237,6 +243,10 @@ int MakeMovie() {
     return 0;
   MovieOptions options;
   ParseMovieForm(values, lastKeyFrame, show.maxFrame, options);
+  if (std::string range = MovieRangeProblem(options.start, options.end); !range.empty()) {
+    ShowMessage(("No movie was made: " + range + " (\"Reverse too?\").").c_str());
+    return 0;
+  }
   options.fields = MovieFieldOrder(values[kFields], options.height, show.fieldSwap);
   DisplayAspectFor(show.aspectRatio, options.aspectX, options.aspectY);
 

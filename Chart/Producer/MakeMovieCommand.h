@@ -4,7 +4,7 @@
 
 #include "../../Common/CrossPlatform/Types.h"
 #include "../../Common/Utilities/ItemDialog.h"
-#include "../Doc/MakeMovie.h"
+#include "../Movie/MakeMovie.h"
 
 #include <cstdint>
 
@@ -51,7 +51,8 @@ public:
 
 private:
   Rect box_;
-  uint32_t startTick_ = 0;
+  uint32_t startTick_ = 0; // when the pass's frame loop began
+  uint32_t holdTick_ = 0;  // when the hold being written began
 };
 // Where the box goes: the tab panel's client rectangle with its top moved to 70 pixels above
 // its bottom, shrunk by 6 on every side. Without a tab panel the space left of the scene view

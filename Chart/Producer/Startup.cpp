@@ -3,7 +3,7 @@
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Platform.h"
-#include "../../Common/MakeMovieQT/BackgroundMovie.h"
+#include "../../Common/MovieReader/BackgroundMovie.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../Doc/Show.h"
 #include "../Main/MainWindow.h"

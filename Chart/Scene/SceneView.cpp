@@ -4,6 +4,7 @@
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/OpenGL/GLRenderer.h"
+#include "../Doc/FrameDescription.h"
 #include "../Main/ControlStrip.h"
 #include "../Main/PaneLinks.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
@@ -151,10 +152,12 @@ void CSceneView::Draw() {
     if (renderer)
       renderer->AttachWindow(this);
   } else {
-    if (drawFast)
-      gShow->DrawFrame(0, true, true);
-    else
-      gShow->DrawFrame(gShow->settings.antiAliasing, false, true);
+    if (gShow->renderer) {
+      // "Draw Chart Fast": one pass and never the background picture.
+      FrameDescription frame;
+      gShow->Describe(frame, drawFast ? 0 : gShow->settings.antiAliasing, drawFast);
+      DrawFrameDescription(*gShow->renderer, frame, true);
+    }
     if (showTVSafe)
       DrawTVSafe();
   }

@@ -29,7 +29,7 @@ int ChooseScale(int frames, int currentScale, int frameRate) {
 }
 
 int ContentWidth(int frames, int scale) {
-  int64_t width = int64_t{frames} * 60 / SafeScale(scale) + 4;
+  int64_t width = int64_t{frames} * 60 / SafeScale(scale) + 4 + kRulerEndMargin;
   return static_cast<int>(std::clamp<int64_t>(width, 0, kMaxContentWidth));
 }
 

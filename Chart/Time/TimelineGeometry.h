@@ -11,7 +11,11 @@ constexpr int kLaneTop = 14;     // the keyframe lane, and the band the hit test
 constexpr int kLaneBottom = 30;
 constexpr int kMarkerTop = 16;
 constexpr int kMarkerSize = 12;
-constexpr int kMaxContentWidth = 32700;
+// Far wider than any timeline of the ten-minute show at one frame per 60 pixels.
+constexpr int kMaxContentWidth = 1 << 22;
+// Room right of the last frame: the visible area's rightmost 7 pixels are a grey band, so the
+// last frame's line and a click on it lie left of that band when the ruler is scrolled to its end.
+constexpr int kRulerEndMargin = 12;
 constexpr int kNearFrames = 7;   // a press within this many frames of a keyframe picks it
 constexpr int kBitmapMarkerBlack = 140;
 constexpr int kBitmapMarkerRed = 141;
@@ -24,7 +28,7 @@ int XToFrame(int x, int scale);
 // The scale the timeline keeps for a show of frames: current when it is above 0, else the
 // rounded frame rate, or 10 below 8 seconds, or 5 below 3 seconds. frameRate in hundredths.
 int ChooseScale(int frames, int currentScale, int frameRate);
-// Width in pixels of the whole ruler, at most kMaxContentWidth.
+// Width in pixels of the whole ruler (the last frame's x and the end margin), at most kMaxContentWidth.
 int ContentWidth(int frames, int scale);
 
 // Left edge of keyframe index's marker in ruler x; keyframe 0's marker sits at the very start.

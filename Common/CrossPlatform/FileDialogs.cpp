@@ -45,7 +45,8 @@ int SplitFilter(const char* filter, char* storage, const char** pairs, int maxim
   std::snprintf(storage, kFilterStorageBytes, "%s", filter ? filter : "");
   int count = 0;
   char* p = storage;
-  while (*p && count < maximum) {
+  // An empty description ends the list, as the double bar at the end of a filter means.
+  while (*p && *p != '|' && count < maximum) {
     char* description = p;
     char* bar = std::strchr(p, '|');
     if (!bar)

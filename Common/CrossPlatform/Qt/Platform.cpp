@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,12 +37,43 @@ void DeleteFont(FontHandle& font) {
 void StretchHook(const CDib& image, const Rect& destination, const Rect& source, DrawSurface* surface) {
   StretchDibToSurface(destination, source, surface, image);
 }
+
+// While the toolkit starts. With no display it warns, then gives up with a fatal message and an
+// abort ("Reinstalling the application may fix this problem"), which says nothing true. Instead:
+// one line that says what is missing and how to get a display, and exit status 1. Its warnings
+// are held back meanwhile and shown only if it starts after all.
+QString gStartWarnings;
+
+void StartMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    gStartWarnings += message + QLatin1Char('\n');
+    return;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string why;
+  if ((!display || !*display) && (!wayland || !*wayland))
+    why = "there is no display to open its window on (DISPLAY is not set)";
+  else if (display && *display)
+    why = std::string("the display ") + display + " cannot be opened";
+  else
+    why = std::string("the display ") + wayland + " cannot be opened";
+  std::fprintf(stderr, "%s: %s; start it from a desktop session, or in a virtual display: xvfb-run -a %s\n", gArgv0,
+               why.c_str(), gArgv0);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
 } // namespace
 
 void EnsureApplication() {
   if (!QCoreApplication::instance()) {
     // Lives for the rest of the process: tests start and end the layer many times.
+    gStartWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(StartMessageHandler);
     new QApplication(gArgc, gArgv);
+    qInstallMessageHandler(previous);
+    if (!gStartWarnings.isEmpty())
+      std::fputs(gStartWarnings.toLocal8Bit().constData(), stderr);
     QApplication::setQuitOnLastWindowClosed(false);
     // Desktops find the program's icon and name through its desktop entry, plotvane.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("plotvane"));

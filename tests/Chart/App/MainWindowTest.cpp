@@ -345,3 +345,40 @@ TEST_F(ProgramTest, ImportsFromAFileAndFromTheClipboard) {
   EXPECT_TRUE(gShow->modified);
   EndProgram();
 }
+
+TEST_F(ProgramTest, CommaTextOnTheClipboardIsReadAsCsvAndOtherTextIsNamed) {
+  ASSERT_TRUE(StartProgram());
+  // As a spreadsheet copies CSV: quoted fields may hold commas; lines end in LF.
+  ASSERT_TRUE(WriteClipboardText(",North,\"South, coast\"\nJan,101.5,7\nFeb,3,\"4\"\n"));
+  PostEvent(gMainWindow->Handle(), WM_COMMAND, kCmdClipboardData, 0);
+  Drain();
+  EXPECT_TRUE(script.shown.empty()) << script.shown.back();
+  EXPECT_STREQ(gShow->settings.setNames[0], "North");
+  EXPECT_STREQ(gShow->settings.setNames[1], "South, coast");
+  EXPECT_STREQ(gShow->settings.labels[0], "Jan");
+  EXPECT_STREQ(gShow->settings.labels[1], "Feb");
+  EXPECT_FLOAT_EQ(gShow->values[0][0], 101.5f);
+  EXPECT_FLOAT_EQ(gShow->values[1][1], 4.0f);
+
+  // Text that is neither says so and changes nothing.
+  const struct {
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {"just words", "The clipboard holds no tab-separated cells, so nothing was imported."},
+      {"a,\"b\nc", "The comma-separated text on the clipboard cannot be read: line 1: a quoted field is never "
+                   "closed. Nothing was imported."},
+  };
+  for (const auto& c : refused) {
+    script.shown.clear();
+    gShow->modified = false;
+    ASSERT_TRUE(WriteClipboardText(c.text));
+    PostEvent(gMainWindow->Handle(), WM_COMMAND, kCmdClipboardData, 0);
+    Drain();
+    ASSERT_EQ(script.shown.size(), 1u) << c.text;
+    EXPECT_EQ(script.shown[0], c.message);
+    EXPECT_FALSE(gShow->modified) << c.text;
+    EXPECT_STREQ(gShow->settings.setNames[0], "North");
+  }
+  EndProgram();
+}

@@ -1,5 +1,5 @@
-#include "../../Common/MakeMovieAVI/MovieProbe.h"
-#include "Chart/Doc/RenderProcess.h"
+#include "../../Common/Movie/MovieProbe.h"
+#include "Chart/Movie/RenderProcess.h"
 #include "Chart/Producer/MakeMovieCommand.h"
 #include "ScenePaneFixture.h"
 
@@ -91,6 +91,8 @@ TEST_F(MakeMovieTest, AQuickTimeMovieTakesTheCompressorPickedAndOffersItNextTime
   MakeMovieFile(Path("again.mov"));
   EXPECT_EQ(script.saveExtension, ".mov");
   EXPECT_EQ(script.saveFirstFilter, "QuickTime Movies (*.mov)");
+  ASSERT_EQ(script.filters.size(), 8u) << "four movie kinds, three picture kinds, all files";
+  EXPECT_EQ(script.filters.back(), "All Files *.*|*.*") << "and no empty entry after it";
   EXPECT_EQ(script.preselected, "PNG");
   EXPECT_EQ(Probe(Path("again.mov"))["codec_name"], "png");
 }
@@ -319,4 +321,15 @@ TEST_F(MakeMovieTest, MillionsOfColorsPlusMakesAFillAndItsKey) {
   EXPECT_FALSE(FileExists(Path("plain_key.avi")));
   EXPECT_EQ(Setting("MovieAlpha"), "0");
   EXPECT_EQ(Setting("MovieKey"), "0");
+}
+
+TEST_F(MakeMovieTest, AStartAfterTheEndSaysSoAndMakesNothing) {
+  StoreOption("MovieStart", "00:00:10"); // frame 10, past the last keyframe at 6
+  const std::string movie = Path("backwards.avi");
+  MakeMovieFile(movie);
+  EXPECT_EQ(Shown(), "No movie was made: the start 00:00:10 lies after the end 00:00:06; a movie that plays "
+                     "backwards is made with the reversed pass (\"Reverse too?\").");
+  EXPECT_TRUE(script.dialogs.empty()) << "no file was asked for";
+  EXPECT_FALSE(FileExists(movie));
+  EXPECT_EQ(Setting("MovieType"), "(none)");
 }

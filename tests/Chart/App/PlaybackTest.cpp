@@ -80,3 +80,24 @@ TEST_F(PanesTest, ModeSwitchAndButtonImages) {
   EXPECT_EQ(gShow->keyFrameCount, 2);
   EXPECT_EQ(gShow->keyFrames[1].frame, 200);
 }
+
+TEST_F(PanesTest, PlaybackTakesItsTickFromTheRateInForce) {
+  // Started at NTSC; each rate chosen from the File menu afterwards plays at its own speed.
+  const struct {
+    uint32_t command;
+    int rate;
+  } rates[] = {{kCmdPAL, 2500}, {kCmdFilm, 2397}, {kCmdNTSC, 2997}};
+  KeyAt(12);
+  for (const auto& c : rates) {
+    SCOPED_TRACE(c.rate);
+    PostEvent(host->Handle(), WM_COMMAND, c.command, 0);
+    Pump();
+    ASSERT_EQ(gFrameRate, c.rate);
+    gShow->GoToFrame(0, false);
+    auto start = std::chrono::steady_clock::now();
+    gControlStrip.Play(1);
+    EXPECT_EQ(gControlStrip.TicksPerFrame(), PerfFrequency() * 100 / c.rate);
+    // Twelve frames and the one past the end: never faster than the rate.
+    EXPECT_GE(Seconds(start), 12.0 * 100 / c.rate);
+  }
+}

@@ -33,7 +33,8 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   std::deque<std::string> compressors;
   std::vector<std::string> offered;
   std::string preselected;
-  std::vector<std::string> filters; // the descriptions of the last open dialog's filter
+  // The descriptions of the last open dialog's filter; of a save dialog, "description|pattern".
+  std::vector<std::string> filters;
   bool browser = true;              // whether OpenDocument finds a viewer
   void Show(const char* text) override { shown.emplace_back(text); }
   int AskYesNoCancel(const char*, const char* title) override { return Next(title); }
@@ -62,6 +63,9 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   bool SaveFile(char* path, const char* const* pairs, int count, const char* extension, const char*) override {
     saveExtension = extension ? extension : "";
     saveFirstFilter = count > 0 ? pairs[0] : "";
+    filters.clear();
+    for (int k = 0; k < count; ++k)
+      filters.emplace_back(std::string(pairs[2 * k]) + "|" + pairs[2 * k + 1]);
     return Choose(path, "save");
   }
   std::string saveExtension;   // of the last save dialog

@@ -1,4 +1,6 @@
 #include "Chart/Main/Progress.h"
+#include "Chart/Producer/MakeMovieCommand.h"
+#include "Chart/Scene/SceneView.h"
 #include "ProgramFixture.h"
 
 TEST(Progress, TimeToGoFollowsTheFractionDone) {
@@ -25,5 +27,28 @@ TEST_F(ProgramTest, ProgressBarIsGreenForThePartDone) {
     EXPECT_EQ(c, 0u); // the black frame
     gMainWindow->ReadPixel(box.left + 1, box.top + 1, c);
     EXPECT_EQ(c, MakeColour(192, 192, 192));
+  }
+}
+
+TEST_F(ProgramTest, TheMovieProgressShowsTheTimeToGoInHoldsToo) {
+  ASSERT_TRUE(StartProgram());
+  ASSERT_NE(gSceneView, nullptr);
+  const Rect box{10, 10, 310, 80};
+  // The "Time to go" line, between the message and the bar.
+  auto textInk = [&] {
+    int black = 0;
+    for (int y = box.top + 16; y < box.top + 28; ++y)
+      for (int x = box.left + 8; x < box.left + 120; ++x) {
+        PackedColour c = 1;
+        gSceneView->ReadPixel(x, y, c);
+        black += c == 0;
+      }
+    return black;
+  };
+  CMovieProgressBox progress(box);
+  progress.PassStarting(0, 30);
+  for (bool inHold : {false, true}) {
+    progress.Show(0.5f, inHold);
+    EXPECT_GT(textInk(), 20) << (inHold ? "in a hold" : "in the frame loop");
   }
 }

@@ -44,8 +44,9 @@ TEST(TimelineGeometry, ScaleFollowsTheSettingOrTheShowLength) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ChooseScale(c.frames, c.current, c.rate), c.expected) << c.frames << " frames, scale " << c.current;
-  EXPECT_EQ(ContentWidth(17980, 30), 32700) << "ten minutes is wider than the ruler may be";
-  EXPECT_EQ(ContentWidth(300, 30), 604);
+  EXPECT_EQ(ContentWidth(17980, 30), 35960 + 4 + kRulerEndMargin) << "ten minutes at 29.97, all of it";
+  EXPECT_EQ(ContentWidth(300, 30), 604 + kRulerEndMargin);
+  EXPECT_EQ(ContentWidth(1 << 30, 1), kMaxContentWidth);
 }
 
 TEST(TimelineGeometry, HitTestPicksTheFirstKeyframeWithinSevenFrames) {

@@ -116,3 +116,22 @@ TEST_F(TimelinePaneTest, FollowingTheFrameRedrawsOnlyItsColumnsAndLeavesWhatAFul
     EXPECT_EQ(selected, gShow->selectedKeyFrame) << "frame " << frame;
   }
 }
+
+TEST_F(TimelinePaneTest, TheLastFrameOfTheTenMinutesCanBeScrolledToAndClicked) {
+  ASSERT_EQ(gShow->maxFrame, 17980) << "ten minutes at 29.97";
+  // Page right until the bar stops, as a user holding the bar's page area would.
+  int position = -1;
+  for (int i = 0; i < 1000 && position != timeline->GetHScrollPos(); ++i) {
+    position = timeline->GetHScrollPos();
+    PostEvent(timeline->Handle(), WM_HSCROLL, SB_PAGEDOWN, 0);
+    Pump();
+  }
+  Rect client;
+  timeline->GetClientRect(client);
+  // The rightmost 7 pixels are the grey band; the pixel left of it lies past the last frame.
+  const int x = client.right - 8;
+  EXPECT_GE(XToFrame(x + timeline->GetHScrollPos(), timeline->scale), gShow->maxFrame);
+  Click(timeline, x, 40);
+  EXPECT_EQ(gCurrentFrame, gShow->maxFrame);
+  EXPECT_LT(XOf(gShow->maxFrame), client.right - 7) << "the frame line is drawn left of the band";
+}

@@ -172,6 +172,39 @@ TEST_F(Apply, SetsWhatIsGivenAndKeepsTheRest) {
   EXPECT_EQ(Info(File("s.pvn"))["showSet"], 0);
 }
 
+TEST(ApplyKey, AnArrayWithABadElementLeavesEveryElementAsItWas) {
+  // The good elements before the bad one are not stored either: a refused key changes nothing.
+  const struct {
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"setColour", R"([1, 2, 3, "red"])"},
+      {"setNames", R"(["a", "b", "c", 5])"},
+      {"labels", R"(["a", "b", 7])"},
+      {"values", R"([[1, 2], [3], [4], [5]])"},
+  };
+  for (const auto& c : cases) {
+    CShow show;
+    const ChartSettings settings = show.settings;
+    std::vector<float> values(&show.values[0][0], &show.values[0][0] + sizeof(show.values) / sizeof(float));
+    const ShowKey* key = FindShowKey(c.key);
+    ASSERT_NE(key, nullptr) << c.key;
+    std::string reason;
+    nlohmann::ordered_json value = nlohmann::ordered_json::parse(c.value);
+    if (std::string(c.key) == "labels")
+      value.insert(value.end(), 29, "x"); // 32 labels, the third one bad
+    else if (std::string(c.key) == "values")
+      for (int set = 0; set < kMaxSets; ++set)
+        value[set] = nlohmann::ordered_json(std::vector<float>(kMaxLabels, 9.0f));
+    if (std::string(c.key) == "values")
+      value[3][31] = "nine";
+    EXPECT_FALSE(ShowKeyFromJson(show, *key, value, reason)) << c.key;
+    EXPECT_NE(reason, "") << c.key;
+    EXPECT_EQ(std::memcmp(&show.settings, &settings, sizeof(ChartSettings)), 0) << c.key;
+    EXPECT_EQ(std::memcmp(show.values, values.data(), sizeof(show.values)), 0) << c.key;
+  }
+}
+
 TEST_F(Apply, RefusesChangesItCannotStoreNamingTheKey) {
   ASSERT_EQ(Run({"new", File("s.pvn")}).status, 0);
   const std::string before = ReadBytes("s.pvn");
@@ -209,6 +242,8 @@ TEST_F(Apply, RefusesChangesItCannotStoreNamingTheKey) {
       {R"({"keyFrames": [{"frame": 0}, {"frame": 99999}]})", "keyFrames[1].frame: must be from 0 to 17980"},
       {R"({"keyFrames": [{"frame": 0}, {"x": 1}]})", "keyFrames[1]: needs its frame"},
       {R"({"keyFrames": [{"frame": 0, "dataSet": 1.5}]})", "keyFrames[0].dataSet: must be 0 (all sets)"},
+      {R"({"keyFrames": [{"frame": 0, "dataSet": -1}]})", "keyFrames[0].dataSet: must be 0 (all sets)"},
+      {R"({"keyFrames": [{"frame": 0}, {"frame": 9, "dataSet": 5}]})", "keyFrames[1].dataSet: must be 0 (all sets)"},
       {R"({"keyFrames": [{"frame": 0, "zoom": 2}]})", "keyFrames[0].zoom: is not a member of a keyframe"},
       {R"([1, 2])", "must be a JSON object"},
       {"{\n  \"title\": \"x\",\n}", "not JSON: parse error at line 3"},

@@ -1,17 +1,17 @@
 #include "../../Common/CrossPlatform/SpecialFiles.h"
-#include "../../Common/MakeMovieAVI/MovieProbe.h"
+#include "../../Common/Movie/MovieProbe.h"
 #include "BatchFixture.h"
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/Commands.h"
 #include "Chart/Batch/RenderProgress.h"
-#include "Chart/Doc/RenderProcess.h"
+#include "Chart/Movie/RenderProcess.h"
 #include "Chart/Doc/Show.h"
-#include "Common/MovieCore/WorkerProcess.h"
+#include "Common/Workers/WorkerProcess.h"
 #include "Common/CrossPlatform/Prefs.h"
-#include "Common/MakeMovieAVI/AviWriter.h"
-#include "Common/MakeMovieAVI/PictureSequence.h"
-#include "Common/MakeMovieQT/BackgroundMovie.h"
+#include "Common/Movie/AviWriter.h"
+#include "Common/Movie/PictureSequence.h"
+#include "Common/MovieReader/BackgroundMovie.h"
 #include "Common/Utilities/Globals.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +146,6 @@ TEST_F(Render, TimecodesChooseTheRange) {
     const char* frames;
   } cases[] = {
     {{"--start", "00:00:10", "--end", "00:00:20"}, "10"},
-    {{"--start", "20", "--end", "5"}, "15"},        // backwards
     {{"--end", "-10"}, "30"},                      // ten before the last keyframe
     {{"--start", "7", "--end", "7", "--hold", "3"}, "3"}, // the tail hold alone
     {{"--end", "00:01:00"}, "30"},                 // one second at 29.97 counts 30 frames
@@ -167,6 +166,16 @@ TEST_F(Render, TimecodesChooseTheRange) {
   const Result r = Run({"render", far, movie, "--size", "32x24", "--rate", "2500", "--start", "00:09:59:20"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Probe(movie)["nb_read_frames"], "5");
+}
+
+TEST_F(Render, AStartAfterTheEndIsRefusedAndMakesNothing) {
+  const std::string show = MakeShow(40);
+  const std::string movie = TempPath("backwards.avi");
+  const Result r = Run({"render", show, movie, "--size", "32x24", "--start", "20", "--end", "5"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "plotvane-cli: --start: the start 00:00:20 lies after the end 00:00:05; a movie that plays "
+                   "backwards is made with the reversed pass (--reverse)\n");
+  EXPECT_FALSE(FileExists(movie));
 }
 
 TEST_F(Render, CompressorsByCode) {
@@ -236,22 +245,35 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
 
 TEST_F(Render, AFrameThatCannotBeWrittenFailsTheRenderAndNamesTheFrame) {
   // A file size limit makes the disk refuse the movie part-way, as a full disk would. With
-  // several renderers the frames rendered ahead of the failed one are thrown away.
+  // several renderers the frames rendered ahead of the failed one are thrown away; with a key
+  // movie beside the fill, the half-written key goes with the fill.
   const std::string show = MakeShow(20);
-  for (const char* jobs : {"1", "4"}) {
-    SCOPED_TRACE(std::string("--jobs ") + jobs);
+  const std::string key = TempPath("full-key.avi");
+  const struct {
+    std::vector<std::string> extra;
+    const char* frame; // the first frame that does not fit
+  } cases[] = {
+      {{"--jobs", "1"}, "frame 5 (00:00:00:05, movie frame 5)"},
+      {{"--jobs", "4"}, "frame 5 (00:00:00:05, movie frame 5)"},
+      {{"--jobs", "1", "--alpha", "--key", key}, "(00:00:00:0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra.size() > 2 ? "with a key" : "--jobs " + c.extra[1]);
     const std::string movie = TempPath("full.avi");
+    std::vector<std::string> args = {"render", show, movie, "--size", "64x48"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
     Result r;
     {
       const FileSizeLimit limit(60000); // room for the header and a few 9,216-byte frames
-      r = Run({"render", show, movie, "--size", "64x48", "--jobs", jobs});
+      r = Run(args);
     }
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("could not be written: writing the file failed"), std::string::npos) << r.err;
     // The headers (with the video properties) and five frames fit; the sixth does not.
-    EXPECT_NE(r.err.find("frame 5 (00:00:00:05, movie frame 5)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.frame), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << "no success line";
     EXPECT_FALSE(FileExists(movie)) << "the broken movie is removed";
+    EXPECT_FALSE(FileExists(key)) << "and so is its key movie";
   }
 }
 
@@ -618,6 +640,41 @@ TEST_F(Render, TheFieldsOfAFastMoveAreTheChartAtTheirTwoTimes) {
   for (size_t row = 0; row < decoded.size() / line; ++row) {
     const std::string& expected = row % 2 == 0 ? at : later;
     ASSERT_EQ(decoded.compare(row * line, line, expected, row * line, line), 0) << "line " << row % 48;
+  }
+}
+
+TEST_F(Render, AReversedPassPlaysItsFieldsBackwards) {
+  // Forward frames 0..3, then the reversed pass 4, 3, 2, 1. A reversed frame f shows f in its
+  // first field and f - 0.5 in its second: the second field of forward frame f - 1, and the
+  // first field of forward frame f where the forward pass has one.
+  const std::string show = MakeShow(4);
+  const size_t line = 64 * 3;
+  const size_t frameBytes = line * 48;
+  const std::string lastAlone = RenderedTimes(show, {4}, 64, 48);
+  for (const char* order : {"upper", "lower"}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(order) + " field first, --jobs " + jobs);
+      const std::string movie = TempPath(std::string("back-") + order + jobs + ".avi");
+      const Result r = Run({"render", show, movie, "--size", "64x48", "--reverse", "--field-order", order,
+                            "--jobs", jobs});
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string decoded = DecodeBgr(movie);
+      ASSERT_EQ(decoded.size(), 8 * frameBytes);
+      const size_t firstParity = std::strcmp(order, "upper") == 0 ? 0 : 1; // lines from the top
+      auto field = [&](const std::string& frames, size_t index, bool first) {
+        std::string lines;
+        for (size_t row = first ? firstParity : 1 - firstParity; row < 48; row += 2)
+          lines += frames.substr(index * frameBytes + row * line, line);
+        return lines;
+      };
+      ASSERT_NE(field(decoded, 1, true), field(decoded, 0, false)) << "the chart moves within half a frame";
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t f = 4 - k; // the reversed frame at movie place 4 + k
+        EXPECT_EQ(field(decoded, 4 + k, false), field(decoded, f - 1, false)) << "second field of frame " << f;
+        const std::string firstField = f < 4 ? field(decoded, f, true) : field(lastAlone, 0, true);
+        EXPECT_EQ(field(decoded, 4 + k, true), firstField) << "first field of frame " << f;
+      }
+    }
   }
 }
 

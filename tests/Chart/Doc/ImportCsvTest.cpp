@@ -71,16 +71,44 @@ TEST(ParseCsv, RefusesMalformedTextWithItsLine) {
 }
 
 TEST(ImportCells, LayCellsAsTheTabImportLaysFields) {
-  // The same table as tab text and as cells, at the origin and at a start cell near the edge.
+  // The same table as tab text and as cells, at the origin and at a start cell near the edge,
+  // each held against the fields written by hand: row 0 names the sets, column 0 the labels.
   const std::string tabs = "\tNorth\tSouth\r\nJan\t101.5\t1,5\r\nFeb\t 3e2\tx\r\n";
   const DataCells cells = {{"", "North", "South"}, {"Jan", "101.5", "1,5"}, {"Feb", " 3e2", "x"}};
-  for (const auto& [col, row] : {std::pair{0, 0}, {3, 31}, {-1, -2}}) {
+  const auto atOrigin = [](CShow& s) {
+    // Texts as the import stores them, the rest of the field cleared.
+    std::strncpy(s.settings.setNames[0], "North", kTextSize);
+    std::strncpy(s.settings.setNames[1], "South", kTextSize);
+    std::strncpy(s.settings.labels[0], "Jan", kTextSize);
+    std::strncpy(s.settings.labels[1], "Feb", kTextSize);
+    s.values[0][0] = 101.5f;
+    s.values[1][0] = 1.0f; // a comma ends the number
+    s.values[0][1] = 300.0f;
+    s.values[1][1] = 0.0f;
+  };
+  const auto nearTheEdge = [](CShow& s) {
+    // From set 3, label 31: only two columns and two rows fit, and every cell is a value.
+    s.values[2][30] = 0.0f;
+    s.values[3][30] = 0.0f; // "North"
+    s.values[2][31] = 0.0f; // "Jan"
+    s.values[3][31] = 101.5f;
+  };
+  const struct {
+    int col, row;
+    void (*lay)(CShow&);
+  } cases[] = {{0, 0, atOrigin}, {3, 31, nearTheEdge}, {-1, -2, atOrigin}};
+  for (const auto& c : cases) {
+    CShow expected;
+    c.lay(expected);
     CShow byText;
     CShow byCells;
-    byText.ImportText(tabs.c_str(), static_cast<long>(tabs.size()), col, row);
-    byCells.ImportCells(cells, col, row);
-    EXPECT_EQ(std::memcmp(&byText.settings, &byCells.settings, sizeof(ChartSettings)), 0) << col << "," << row;
-    EXPECT_EQ(std::memcmp(byText.values, byCells.values, sizeof(byText.values)), 0) << col << "," << row;
+    byText.ImportText(tabs.c_str(), static_cast<long>(tabs.size()), c.col, c.row);
+    byCells.ImportCells(cells, c.col, c.row);
+    for (const CShow* got : {&byText, &byCells}) {
+      const char* how = got == &byText ? "text " : "cells ";
+      EXPECT_EQ(std::memcmp(&got->settings, &expected.settings, sizeof(ChartSettings)), 0) << how << c.col << "," << c.row;
+      EXPECT_EQ(std::memcmp(got->values, expected.values, sizeof(expected.values)), 0) << how << c.col << "," << c.row;
+    }
   }
   // Cells longer than a field keep 63 characters; a cell with a line end in it stays one label.
   CShow show;

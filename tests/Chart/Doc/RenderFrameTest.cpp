@@ -124,8 +124,9 @@ TEST_F(RenderFrameTest, BackgroundPictureFillsTheFrameBehindTheChart) {
   EXPECT_TRUE(Near(AtChart(0, 0.1), Unpack(kBlue), 0)) << "the chart is drawn over the picture";
 
   // Suppressed by the caller (the preview's "Draw Chart Fast") or switched off: black.
-  show->DrawFrame(0, true, false);
-  show->renderer->ReadFrame(image);
+  FrameDescription fast;
+  show->Describe(fast, 0, true);
+  RenderDescription(*show->renderer, fast, &image, 24);
   EXPECT_TRUE(Near(At(3, 3), {0, 0, 0})) << At(3, 3);
   show->settings.seeVideo = 0;
   Render();
@@ -179,9 +180,10 @@ TEST_F(RenderFrameTest, SceneViewPlacementWinsOverTheKeyframes) {
   panes.state = show->keyFrames[0];
   panes.state.x = 0.3f;
   gShowPanes = &panes;
-  show->DrawFrame(0, false, false);
+  FrameDescription frame;
+  show->Describe(frame, 0, false);
   gShowPanes = nullptr;
-  show->renderer->ReadFrame(image);
+  RenderDescription(*show->renderer, frame, &image, 24);
   EXPECT_EQ(show->currentState.x, 0.3f);
   // The box now runs from -0.45 to 1.05 across.
   const int row = static_cast<int>(PixelY(0.1));

@@ -28,20 +28,23 @@ TEST(FrameOps, NtscHeightsPutTheLowerFieldFirst) {
 }
 
 TEST(FrameOps, TheSecondFieldsLinesComeFromTheLaterRender) {
-  for (FieldOrder order : {FieldOrder::kUpperFirst, FieldOrder::kLowerFirst}) {
-    CDib image(3, 7, 24); // odd height: the upper field has one line more
-    CDib later(3, 7, 24);
-    FillRows(image, 0);
-    FillRows(later, 100);
-    ASSERT_TRUE(InterleaveFields(image, later, order));
-    for (int fromTop = 0; fromTop < 7; ++fromTop) {
-      const bool upper = fromTop % 2 == 0;
-      const bool first = upper == (order == FieldOrder::kUpperFirst);
-      const uint8_t* row = image.Row(6 - fromTop);
-      EXPECT_EQ(row[0], (first ? 0 : 100) + fromTop) << "line " << fromTop;
-      EXPECT_EQ(row[8], row[0]) << "the whole line";
+  // Odd height: the upper field has one line more. Even height: counted from the bottom row
+  // (the first one stored) the fields swap parity, so lines counted the wrong way show.
+  for (int height : {7, 6})
+    for (FieldOrder order : {FieldOrder::kUpperFirst, FieldOrder::kLowerFirst}) {
+      CDib image(3, height, 24);
+      CDib later(3, height, 24);
+      FillRows(image, 0);
+      FillRows(later, 100);
+      ASSERT_TRUE(InterleaveFields(image, later, order));
+      for (int fromTop = 0; fromTop < height; ++fromTop) {
+        const bool upper = fromTop % 2 == 0;
+        const bool first = upper == (order == FieldOrder::kUpperFirst);
+        const uint8_t* row = image.Row(height - 1 - fromTop);
+        EXPECT_EQ(row[0], (first ? 0 : 100) + fromTop) << "height " << height << " line " << fromTop;
+        EXPECT_EQ(row[8], row[0]) << "the whole line";
+      }
     }
-  }
   CDib image(3, 7, 24);
   CDib other(3, 6, 24);
   EXPECT_FALSE(InterleaveFields(image, other, FieldOrder::kUpperFirst));

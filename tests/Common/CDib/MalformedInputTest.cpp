@@ -247,6 +247,18 @@ TEST(MalformedImages, RunLengthCodesStayInsideTheirRows) {
     for (int k = 9; k < 12; ++k)
       EXPECT_EQ(image.Row(y)[k], 0);
   }
+  // The same picture cut inside a run: one literal pixel, then a run of 5 whose pixel has only
+  // two of its three bytes. The run is not drawn: nothing past the input is read.
+  targa.resize(18);
+  for (uint8_t v : {0x00, 1, 2, 3, 0x84, 10, 20})
+    targa.push_back(v);
+  ASSERT_EQ(LoadPath(image, WriteTemp("cut-run.tga", targa)), kLoadOk);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const bool first = x == 0 && y == 1; // the file's first pixel: bottom left
+      EXPECT_EQ(PixelAt(image, x, y).b, first ? 1 : 0) << x << "," << y;
+      EXPECT_EQ(PixelAt(image, x, y).g, first ? 2 : 0) << x << "," << y;
+    }
 
   // A 3 by 2 RLE8 bitmap: a run of 200 on a row of 3 (rows padded to 4), the row's end, then
   // a literal longer than the file.

@@ -217,17 +217,25 @@ TEST(ImageReaders, FourBitRunLengthBitmapsBecome8BitImages) {
 }
 
 TEST(ImageReaders, PngTransparencyBecomesAlpha) {
-  // png-palette-trns.png: the palette picture with its red pixel (top left) transparent.
-  CDib palette;
-  ASSERT_EQ(palette.LoadFile(SpecFor(Fixture("png-palette-trns.png")), true), kLoadFileLoaded);
-  ASSERT_EQ(palette.BitsPerPixel(), 32);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const Colour got = PixelAt(palette, x, y);
-      EXPECT_EQ(got.a, x == 0 && y == 0 ? 0 : 255) << x << "," << y;
-      if (got.a != 0) {
-        EXPECT_EQ(got.r, kColours[y][x].r);
-        EXPECT_EQ(got.b, kColours[y][x].b);
+  // A tRNS chunk makes its colour transparent in every kind of picture that has one: the
+  // palette entry, the RGB colour or the grey level of the top left pixel (red, and black).
+  const struct {
+    const char* file;
+    bool grey;
+  } keyed[] = {{"png-palette-trns.png", false}, {"png-rgb-trns.png", false}, {"png-grey-trns.png", true}};
+  for (const auto& k : keyed) {
+    SCOPED_TRACE(k.file);
+    CDib picture;
+    ASSERT_EQ(picture.LoadFile(SpecFor(Fixture(k.file)), true), kLoadFileLoaded);
+    ASSERT_EQ(picture.BitsPerPixel(), 32);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const Colour got = PixelAt(picture, x, y);
+        EXPECT_EQ(got.a, x == 0 && y == 0 ? 0 : 255) << x << "," << y;
+        if (got.a != 0) {
+          EXPECT_EQ(got.r, k.grey ? kGreys[y][x] : kColours[y][x].r) << x << "," << y;
+          EXPECT_EQ(got.b, k.grey ? kGreys[y][x] : kColours[y][x].b) << x << "," << y;
+        }
       }
     }
   }

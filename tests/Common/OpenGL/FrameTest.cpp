@@ -168,6 +168,34 @@ TEST_F(RenderTest, AveragedPassesTruncateAfterEveryAddition) {
   }
 }
 
+TEST_F(RenderTest, AveragedAlphaIsRoundedOverThePasses) {
+  // A pixel covered in some passes and not in the others: its alpha is the rounded mean of the
+  // passes' alpha. Truncated, a chart's edges would let a little more of the video through.
+  renderer->SetAlphaOutput(true);
+  struct Case {
+    int passes;
+    int covered;
+    int expected;
+  };
+  const Case cases[] = {{2, 1, 128}, {4, 1, 64}, {4, 2, 128}, {3, 2, 170}, {4, 4, 255}};
+  CDib rgba(16, 16, 32);
+  for (const Case& c : cases) {
+    renderer->Accumulate(kAccumulatePrepare, c.passes);
+    for (int pass = 0; pass < c.passes; ++pass) {
+      renderer->Clear(true);
+      if (pass < c.covered)
+        Panel(-0.5f, -0.5f, 0.5f, 0.5f, 0, MakeColour(255, 255, 255), 1);
+      renderer->Accumulate(pass == 0 ? kAccumulateFirstPass : kAccumulateFurtherPass, c.passes);
+    }
+    renderer->Accumulate(kAccumulateFinish, c.passes);
+    renderer->ReadFrame(rgba, 32);
+    ASSERT_EQ(rgba.BitsPerPixel(), 32);
+    EXPECT_EQ(rgba.Row(243)[4 * 360 + 3], c.expected) << c.covered << " of " << c.passes << " passes";
+    EXPECT_EQ(rgba.Row(5)[4 * 5 + 3], 0) << "uncovered in every pass";
+  }
+  renderer->SetAlphaOutput(false);
+}
+
 TEST_F(RenderTest, AveragingCoversPaddedRowsToTheLastPixel) {
   // 722 pixels make a 2166-byte row padded to 2168; the last column is white, the rest black.
   renderer->SetViewAndProjection(722, 20, 0, 0);

@@ -17,6 +17,7 @@ TEST(ColorConvert, TableOfColours) {
       {255, 255, 0, 40, 120, 240}, {255, 0, 255, 200, 120, 240}, {128, 128, 128, 0, 120, 0},
       {0, 0, 0, 0, 0, 0},         {255, 255, 255, 0, 240, 0},   {255, 128, 128, 0, 180, 240},
       {64, 0, 0, 0, 30, 240},
+      {254, 0, 0, 0, 120, 240}, // luminance 120 takes the lower half's saturation (238 by the upper)
   };
   for (const Case& c : cases) {
     const HlsColour hls = RgbToHls(c.r, c.g, c.b);
@@ -31,6 +32,7 @@ TEST(ColorConvert, TableOfColours) {
       {160, 120, 240, 0, 0, 255}, {0, 120, 240, 255, 0, 0}, {80, 120, 240, 0, 255, 0}, {0, 240, 0, 255, 255, 255},
       {0, 0, 0, 0, 0, 0},         {20, 60, 120, 96, 64, 32}, // luminance at most 120
       {200, 180, 60, 207, 175, 207},                          // above 120, a hue past 240 wraps
+      {0, 120, 101, 182, 73, 73},                             // at 120 still the lower half's rule
   };
   for (const Back& c : backs) {
     const RgbColour rgb = HlsToRgb(c.h, c.l, c.s);

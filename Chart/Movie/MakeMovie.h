@@ -1,0 +1,117 @@
+// The movie job: everything between "these options" and "this file", shared by the program's
+// Make Movie command and plotvane-cli render, so both make the same movie from the same show.
+// The front ends differ only in how they show progress and take a cancel request (the progress
+// box and Esc in the program, a line on stderr and Ctrl+C in the tool), which they supply as a
+// CMovieProgress.
+#pragma once
+
+#include "../../Common/Movie/MovieWriter.h"
+#include "MovieRenderers.h"
+
+#include <string>
+
+class CShow;
+
+// One movie as the user asked for it. Sizes in pixels, times in frames of the show.
+struct MovieOptions {
+  std::string path; // the movie; empty renders the frames and writes them nowhere
+  int width = 720;
+  int height = 486;
+  int start = 0; // the first frame of the range
+  int end = 0;   // the range's end, itself not written by the forward pass
+  int hold = 0;  // copies of the first and the last frame of each pass
+  float framesPerSecond = 29.97f;
+  int quality = 100;            // 0 to 100
+  bool reverse = false;         // a second, reversed pass after the first
+  MovieCompressor compressor;   // AVI and QuickTime only; its quality below 0 takes quality above
+  // Fill and key: 32-bit frames with the chart's coverage as straight alpha, which the file's
+  // compressor must carry; keyPath, when not empty, gets a second movie of the same kind with
+  // the alpha as opaque grey, frame for frame.
+  bool alpha = false;
+  std::string keyPath;
+  // Interlaced frames: two fields, the first from the frame, the second half a frame on.
+  FieldOrder fields = FieldOrder::kProgressive;
+  // The display shape written into the file (4:3 or 16:9 over the whole frame); 0 none.
+  int aspectX = 0;
+  int aspectY = 0;
+  // Renderers making frames at once, each in a process or on a thread of its own, while the
+  // movie is written; 1 makes one frame after the other on the show's own renderer.
+  int jobs = DefaultMovieJobs();
+};
+
+// The display aspect a show's ratio of picture height to width stands for: 4:3 for 0.75, 16:9
+// for 0.5625, else that ratio in ten-thousandths.
+void DisplayAspectFor(float aspectRatio, int& x, int& y);
+
+// Where the key movie of a fill goes: "_key" before the name's ending (clip.mov gives
+// clip_key.mov, clip_%04d.png gives clip_%04d_key.png).
+std::string KeyMoviePath(const std::string& fillPath);
+
+// Why a range cannot make a movie: a start after the end would play the show backwards, which
+// is what the reversed pass is for. "" when it can. Timecodes at the show's rate.
+std::string MovieRangeProblem(int start, int end);
+
+// Why options cannot make a movie before anything is rendered: the range (above), alpha or a
+// key asked of a file or compressor that cannot carry it, a key of another kind than the fill.
+// "" when they can.
+std::string MovieOptionsProblem(const MovieOptions& options);
+
+// What a front end shows while the frames are made and how the user stops them. Every call
+// has a do-nothing default.
+class CMovieProgress {
+public:
+  virtual ~CMovieProgress() = default;
+  // Once, before the first frame: the frames the movie will hold without cancelling.
+  virtual void Begin(long /*total*/) {}
+  // A pass from frame from towards frame to begins.
+  virtual void PassStarting(int /*from*/, int /*to*/) {}
+  // A pass's frame loop is about to render frame (the program moves its frame display there).
+  virtual void FrameStarting(int /*frame*/) {}
+  // fraction 0..1 of the frame loop (inHold false) or of the current hold (inHold true).
+  virtual void Show(float /*fraction*/, bool /*inHold*/) {}
+  // A frame went into the movie; written counts all of the movie's frames so far.
+  virtual void Written(long /*written*/) {}
+  // Polled once a frame: during a frame loop true ends that loop, during a hold that hold.
+  virtual bool CancelRequested(bool /*inHold*/) { return false; }
+  // With reverse, after the first pass: whether the reversed pass runs. By default only when
+  // the first pass's frame loop was not cancelled.
+  virtual bool RunReversedPass(bool firstCancelled) { return !firstCancelled; }
+  // After the last pass, before the movie is closed.
+  virtual void End() {}
+};
+
+enum class MovieFailure {
+  None,
+  NoMemory,       // the frame image could not be made at that size
+  NoRenderer,     // the show has no renderer to draw with
+  PathTooLong,    // more than 255 bytes
+  BadOptions,     // MovieOptionsProblem found one (reason says which)
+  CannotOpen,     // the writer refused the file (reason says why)
+  FrameNotRendered,
+  FrameNotWritten, // reason says why
+  CannotFinish,    // the frames are in but the file could not be completed (reason)
+};
+
+struct MovieResult {
+  MovieFailure failure = MovieFailure::None;
+  bool cancelled = false;  // a frame loop was ended by a cancel request; the movie was closed
+  long framesWritten = 0;  // frames in the movie (0 after a failure: the file was removed; a
+                           // picture sequence keeps the pictures written, each one whole)
+  long frameCount = 0;     // the frames announced to the writer
+  int lastFrame = 0;       // where the show's current frame stopped
+  int failedFrame = -1;    // the show frame that failed
+  long failedIndex = -1;   // its place among the movie's frames, from 0
+  std::string reason;      // the writer's reason for a failed open, frame or finish
+  // Why the frames were made one at a time although several renderers were asked for ("" else).
+  std::string serialReason;
+  MovieRendererKind renderers = MovieRendererKind::kSerial; // who made the frames
+  bool Made() const { return failure == MovieFailure::None; }
+};
+
+// Renders the options' passes off show (which needs its renderer) at the movie size and writes
+// them. The renderer's viewport is left at the movie size; the caller restores its own. A movie
+// that failed part-way is removed (only when it is a regular file).
+MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgress& progress);
+
+// Why the writer failed, as a short lower-case reason ("the disk is full").
+std::string MovieFaultReason();

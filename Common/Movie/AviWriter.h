@@ -1,0 +1,96 @@
+// Our RIFF AVI writer: one video stream ("vids", scale 100, rate from the frame rate), the frame
+// format from the image's header, one sample per frame, a legacy idx1 index and, once the file
+// passes the segment limit, the OpenDML extension (AVIX segments with ix00 indexes and an indx
+// super index), so a long uncompressed movie plays whole.
+#pragma once
+
+#include "../CDib/CDib.h"
+#include "../CrossPlatform/FileSpec.h"
+#include "MovieFault.h"
+#include "VideoEncoder.h"
+#include "AviFormat.h"
+#include "MovieFile.h"
+
+#include <cstdint>
+#include <vector>
+
+// The compressors AVI files offer; the table ends with a null code. "" and "DIB " are the
+// uncompressed rows as the image holds them.
+extern const CodecEntry kAviCodecs[];
+
+// A hundredths-of-a-frame rate for frames per second: the whole part of fps x 100 + 0.5.
+uint32_t AviRateFor(float framesPerSecond);
+
+class CAviWriter {
+public:
+  // The largest size of one RIFF segment: 1 GB, as players expect of the first one.
+  static constexpr int64_t kDefaultSegmentLimit = int64_t{1} << 30;
+
+  CAviWriter() = default;
+  ~CAviWriter() { Abandon(); }
+  CAviWriter(const CAviWriter&) = delete;
+  CAviWriter& operator=(const CAviWriter&) = delete;
+
+  // Tests lower the limit to reach the OpenDML path without gigabytes.
+  void SetSegmentLimit(int64_t bytes) { segmentLimit_ = bytes; }
+
+  // codec null or uncompressed: the image's rows as they are. keyFrameInterval as the encoder
+  // takes it (0 its default). A 32-bit image asks for alpha, which the compressor must carry.
+  // On failure nothing is left open and a file it created is removed.
+  MovieFault Open(const char* path, const CDib& image, float framesPerSecond, const CodecEntry* codec, int quality,
+                  int keyFrameInterval = 0, const MoviePicture& picture = {});
+  // Appends image (the movie's size and depth) as the next frame.
+  MovieFault AddFrame(const CDib& image);
+  // Flushes the compressor, writes the indexes and fixes the headers.
+  MovieFault Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+  long FramesAdded() const { return framesAdded_; }
+
+private:
+  struct ChunkEntry {
+    int64_t dataOffset = 0; // from the start of the file, past the chunk header
+    uint32_t size = 0;
+    bool key = true;
+  };
+  struct SegmentEntry {
+    int64_t indexOffset = 0;
+    uint32_t indexSize = 0;
+    uint32_t frames = 0;
+  };
+
+  MovieFault WriteHeaders(const CDib& image, float framesPerSecond, const CodecEntry* codec);
+  void WriteVideoProperties(const CDib& image, float framesPerSecond);
+  MovieFault WriteChunk(const void* data, uint32_t size, bool key);
+  MovieFault FinishSegment(bool last);
+  MovieFault StartSegment();
+  MovieFault PatchHeaders();
+  bool Put(const void* data, long size);
+  bool PutCode(uint32_t code) { return Put(&code, 4); }
+  bool PutAt(int64_t offset, const void* data, long size);
+  int64_t Position() const { return file_.Position(); }
+  void Abandon();
+
+  CMovieFile file_;
+  CVideoEncoder encoder_;
+  MoviePicture picture_;
+  bool compressed_ = false;
+  uint32_t chunkId_ = 0;
+  int64_t segmentLimit_ = kDefaultSegmentLimit;
+
+  int64_t riffOffset_ = 0;   // header of the current RIFF segment
+  int64_t moviOffset_ = 0;   // header of its movi list
+  int64_t mainHeaderOffset_ = 0;
+  int64_t streamHeaderOffset_ = 0;
+  int64_t superIndexOffset_ = 0; // JUNK until the file needs OpenDML
+  int64_t dmlhOffset_ = 0;
+
+  AviMainHeader mainHeader_;
+  AviStreamHeader streamHeader_;
+  std::vector<ChunkEntry> chunks_; // of the current segment
+  std::vector<SegmentEntry> segments_;
+  uint32_t firstSegmentFrames_ = 0;
+  uint32_t totalChunks_ = 0;
+  uint32_t largestChunk_ = 0;
+  long framesAdded_ = 0;
+  bool failed_ = false;
+};

@@ -1,0 +1,74 @@
+// A movie written as numbered pictures, one a frame, for compositing programs: PNG, Targa or
+// TIFF, with alpha when the frames have it. Each picture is written beside its name and renamed
+// over it, so it is there whole or not at all.
+#pragma once
+
+#include "../CDib/CDib.h"
+#include "../CDib/ImageWrite.h"
+#include "MovieFault.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// True when the path names a picture sequence: it ends in .png, .tga, .tif or .tiff (any case).
+bool IsPictureSequencePath(const char* path);
+
+// The name of picture index of the sequence path names. A "%0Nd" (N from 1 to 9) in the file's
+// name is replaced by index with N digits; otherwise the ending gets "_" and five digits before
+// it: clip.png gives clip_00000.png, clip_00001.png, ... Any other "%" is taken as it stands.
+std::string SequencePictureName(const std::string& path, long index);
+
+// The name of the first of the sequence's count pictures that exists already, or "" when none
+// does: what a front end asks about before it replaces pictures.
+std::string FirstExistingPicture(const std::string& path, long count);
+
+// Pictures are encoded and written on a few threads of their own while the next frames are
+// rendered, as a movie's compressor works beside the rendering; the frame is copied first.
+class CPictureSequence {
+public:
+  CPictureSequence() = default;
+  ~CPictureSequence();
+  CPictureSequence(const CPictureSequence&) = delete;
+  CPictureSequence& operator=(const CPictureSequence&) = delete;
+
+  MovieFault Open(const char* path, const CDib& image);
+  // Hands image over as the next picture. A picture that could not be written is reported by
+  // the next call (and by Close).
+  MovieFault AddFrame(const CDib& image);
+  // Waits until every picture handed over is written.
+  MovieFault Close();
+  bool IsOpen() const { return open_; }
+  // Pictures handed over so far.
+  long PicturesAdded() const { return added_; }
+
+private:
+  struct Job {
+    long index = 0;
+    std::unique_ptr<CDib> image;
+  };
+  void Work();
+  MovieFault Write(const Job& job) const;
+  void Stop();
+
+  std::string path_;
+  ImageFormat format_ = ImageFormat::Unknown;
+  int width_ = 0;
+  int height_ = 0;
+  int bits_ = 0;
+  long added_ = 0;
+  bool open_ = false;
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<Job> jobs_;                  // handed over, not yet taken by a worker
+  std::vector<std::unique_ptr<CDib>> spare_; // images of finished jobs, to be used again
+  int busy_ = 0;                          // jobs being written
+  bool stopping_ = false;
+  MovieFault fault_ = MovieFault::None;   // the first picture that failed
+  std::vector<std::thread> workers_;
+};

@@ -1,0 +1,89 @@
+// Movie frames rendered ahead on worker threads and handed to the one writer in frame order.
+//
+// Each worker thread owns one CFrameWorker (its own renderer and its own copy of what it draws)
+// and renders the next frame nobody has claimed yet into a free buffer. The writer takes the
+// frames strictly in order with Next. Frames in flight are bounded: the pool holds workers + 1
+// buffers and the writer holds one more (the image it passes to Next), so at most workers + 2
+// frames exist at once; a worker waits for a buffer before it claims a frame, which also keeps
+// the frame the writer waits for always claimed.
+#pragma once
+
+#include "../CDib/CDib.h"
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CFrameWorker {
+public:
+  virtual ~CFrameWorker() = default;
+  // Renders frame into image (re-making it as needed); false when the frame could not be made.
+  // direction is the sequence's step, 1 or -1: a reversed pass's frames are played backwards.
+  virtual bool Render(int frame, int direction, CDib& image) = 0;
+};
+
+// Called on the worker thread that will use the worker, which is also deleted there; null when
+// that thread cannot render (no GL context, say).
+using FrameWorkerFactory = std::function<std::unique_ptr<CFrameWorker>(int worker)>;
+
+class CFramePipeline {
+public:
+  enum class Take {
+    kFrame,  // image holds the frame
+    kFailed, // the worker could not render the frame
+    kEnded,  // the sequence has no more frames
+  };
+
+  // Starts workers threads and waits until each has made its worker.
+  CFramePipeline(int workers, const FrameWorkerFactory& make);
+  // Abandons what is left and ends the threads.
+  ~CFramePipeline();
+  CFramePipeline(const CFramePipeline&) = delete;
+  CFramePipeline& operator=(const CFramePipeline&) = delete;
+
+  // The workers that can render; 0 means the caller renders on its own.
+  int Workers() const { return live_; }
+
+  // Starts rendering count frames: first, first + step, ... Whatever an earlier sequence had not
+  // handed over is thrown away first.
+  void Begin(int first, int count, int step);
+  // Waits for the next frame of the sequence and trades it into image (the image's old buffer
+  // goes back to the pool); frame gets its number. After kFailed the caller abandons.
+  Take Next(CDib& image, int& frame);
+  // Throws away the rest of the sequence: renders in progress are waited for and dropped.
+  void Abandon();
+
+  // The most frames that were claimed and not yet handed over at once, plus the writer's image.
+  int PeakFramesInFlight() const;
+
+private:
+  struct Done {
+    std::unique_ptr<CDib> image;
+    bool rendered = false;
+  };
+
+  void Run(int index, const FrameWorkerFactory& make);
+  void AbandonLocked(std::unique_lock<std::mutex>& lock);
+
+  mutable std::mutex mutex_;
+  std::condition_variable workReady_;   // a worker may claim a frame, or stop
+  std::condition_variable frameReady_;  // a frame is done, or a worker gave up
+  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<CDib>> free_;
+  std::map<int, Done> done_; // by place in the sequence
+  int started_ = 0;          // workers that finished starting, able or not
+  int live_ = 0;             // workers that can render
+  int busy_ = 0;             // renders in progress
+  bool stopping_ = false;
+  unsigned generation_ = 0;  // moves on with every Begin and Abandon; older renders are dropped
+  int first_ = 0;
+  int step_ = 1;
+  int count_ = 0;
+  int claimed_ = 0; // places in the sequence given to workers
+  int taken_ = 0;   // places handed to the writer
+  int peakInFlight_ = 1;
+};
