@@ -1,5 +1,7 @@
 #include "BatchSupport.h"
 
+#include "../../Common/CrossPlatform/Messages.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -113,13 +115,90 @@ void BatchShow::UseFrameRate(std::optional<int> rate) {
   show_.maxFrame = MaxFrameForRate(gFrameRate);
 }
 
-bool BatchShow::Load(const std::string& path, std::ostream& err, int& status) {
+namespace {
+
+// Messages of the load kept back: in strict mode the missing file is said once, with its name.
+class QuietMessages : public MessageHandler {
+public:
+  void Show(const char*) override {}
+  int AskYesNoCancel(const char*, const char*) override { return -1; }
+  bool AskYesNo(const char*, const char*) override { return false; }
+};
+
+std::string PictureProblem(const FileSpec& spec, const char* use) {
+  FileStream stream;
+  errno = 0;
+  if (!stream.Open(spec, kFileRead))
+    return CannotRead(spec.name);
+  CDib image(16, 16, 8);
+  const int result = image.Load(stream);
+  if (result == kLoadOk)
+    return "";
+  char text[64];
+  const long number = LoadResultText(result, text, sizeof text);
+  char shown[256];
+  FormatMessageText(shown, text, number);
+  return std::string("cannot be used as ") + use + ": " + shown;
+}
+
+} // namespace
+
+std::vector<MissingFile> MissingShowFiles(CShow& show) {
+  std::vector<MissingFile> missing;
+  const ChartSettings& s = show.settings;
+  const auto add = [&missing](const FileSpec& spec, const std::string& reason) {
+    for (const MissingFile& m : missing)
+      if (m.path == spec.name)
+        return;
+    missing.push_back({spec.name, reason});
+  };
+  // The background is loaded again as the show loads it, which also opens a background movie.
+  if (s.seeVideo && !s.background.IsEmpty()) {
+    QuietMessages quiet;
+    MessageHandler* previous = SetMessageHandler(&quiet);
+    const FileSpec background = s.background;
+    errno = 0;
+    const bool loaded = show.SetBackground(background);
+    SetMessageHandler(previous);
+    if (!loaded) {
+      const bool movie = IsMovieName(background.name);
+      std::string reason = movie ? CannotRead(background.name) : PictureProblem(background, "a background");
+      if (movie && IsRegularFile(background.name))
+        reason = "cannot be read as a background movie";
+      add(background, reason.empty() ? "cannot be read" : reason);
+    }
+  }
+  for (const FileSpec* texture : {&s.wallTexture, &s.setTexture[0], &s.setTexture[1], &s.setTexture[2],
+                                  &s.setTexture[3]}) {
+    if (texture->IsEmpty())
+      continue;
+    const std::string reason = PictureProblem(*texture, "a texture");
+    if (!reason.empty())
+      add(*texture, reason);
+  }
+  return missing;
+}
+
+bool BatchShow::Load(const std::string& path, std::ostream& err, int& status, bool strict) {
   FileSpec spec;
   if (!MakeSpec(path, spec, err, status))
     return false;
   errno = 0;
-  switch (show_.LoadShow(spec, false)) {
+  QuietMessages quiet;
+  MessageHandler* previous = strict ? SetMessageHandler(&quiet) : nullptr;
+  const CShow::LoadResult loaded = show_.LoadShow(spec, false);
+  if (strict)
+    SetMessageHandler(previous);
+  switch (loaded) {
   case CShow::LoadResult::kLoaded:
+    if (strict) {
+      const std::vector<MissingFile> missing = MissingShowFiles(show_);
+      if (!missing.empty()) {
+        status = InputError(err, missing.front().path,
+                            missing.front().reason + " (named by " + path + "; --allow-missing renders without it)");
+        return false;
+      }
+    }
     return true;
   case CShow::LoadResult::kCannotOpen:
     status = InputError(err, path, CannotRead(path));

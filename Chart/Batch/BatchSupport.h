@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
@@ -54,7 +55,10 @@ public:
   void UseFrameRate(std::optional<int> rate);
   CShow* operator->() { return &show_; }
   // Loads path; false with one error line (and status 2) when it cannot be read or is no show.
-  bool Load(const std::string& path, std::ostream& err, int& status);
+  // Strict: the files the show draws with must read too (MissingShowFiles), else the first one
+  // that does not is the error line; otherwise a background that does not load is said in a
+  // message and the show draws without it.
+  bool Load(const std::string& path, std::ostream& err, int& status, bool strict = false);
   // Saves to path; false with one error line when the file could not be written.
   bool Save(const std::string& path, std::ostream& err, int& status);
 
@@ -62,6 +66,16 @@ private:
   CShow show_;
   CShow* previous_ = nullptr;
 };
+
+// The pictures and movies a show draws with that cannot be read: its background (when "See
+// Video?" shows it, loaded again into the show) and its wall and set textures. Each problem is one line's subject (the file)
+// and reason; empty when every file reads. frame and render refuse such a show unless given
+// --allow-missing.
+struct MissingFile {
+  std::string path;
+  std::string reason;
+};
+std::vector<MissingFile> MissingShowFiles(CShow& show);
 
 // --aspect 4:3|16:9 sets the shape the show is drawn for; without it the show keeps the one the
 // settings file gives (AspectMode). False with the error printed.

@@ -22,7 +22,7 @@ std::optional<int> ParseSide(const std::string& text) {
 int RunFrame(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"--frame", "--size", "--rate", "--aspect", "-o"}, {"--alpha"}, parsed, err, status))
+  if (!ParseArgs(args, {"--frame", "--size", "--rate", "--aspect", "-o"}, {"--alpha", "--allow-missing"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 1)
     return UsageError(err, "frame", "needs exactly one show: plotvane-cli frame SHOW.pvn --frame N -o OUT.png");
@@ -62,7 +62,7 @@ int RunFrame(const BatchArgs& args, std::ostream&, std::ostream& err) {
   show.UseFrameRate(rate);
   if (width == 0)
     DefaultFrameSize(gFrameRate, width, height);
-  if (!show.Load(parsed.positional[0], err, status))
+  if (!show.Load(parsed.positional[0], err, status, !parsed.Has("--allow-missing")))
     return status;
   if (!ReadAspect(parsed, *show, err, status))
     return status;

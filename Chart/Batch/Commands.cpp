@@ -57,7 +57,7 @@ const BatchCommand kBatchCommands[] = {
      "key, a value of the wrong type or one outside what the show can hold is refused with one line "
      "naming it, and nothing is written. So info of one show piped into apply on a new show gives the "
      "same show file, apart from the show id."},
-    {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] [--alpha] [--aspect 4:3|16:9] -o OUT.png|.bmp|.tga",
+    {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] [--alpha] [--aspect 4:3|16:9] [--allow-missing] -o OUT.png|.bmp|.tga|.tif",
      "render one frame as a movie frame and write it as a picture", RunFrame,
      "Renders the frame with the show's anti-aliasing and its background picture when See Video? is "
      "on, and writes it as a PNG, BMP, Targa or TIFF picture, chosen by the name's ending. --alpha keeps "
@@ -65,12 +65,15 @@ const BatchCommand kBatchCommands[] = {
      "16:9 picture (else AspectMode from the settings). The size is 720 by "
      "486, or 720 by 576 at the PAL rate 2500, unless --size gives one from 1x1 to 4096x4096; the frame "
      "number is clamped to the timeline as for eval.\n\n"
+     "A background picture or movie (when See Video? is on) or a texture the show names that cannot be "
+     "read stops the command with the file's name and the reason, and no picture is written; "
+     "--allow-missing draws without it instead.\n\n"
      "It draws with OpenGL through Mesa and needs no display or GPU; when OpenGL cannot start it says "
      "so and names the Debian packages to install (libegl-mesa0 libgl1-mesa-dri)."},
     {"render",
      "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
      "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields] "
-     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--force]",
+     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--allow-missing] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
      "The movie holds the frames from --start (default 00:00:00) up to, not including, --end (default: "
      "the last keyframe), each hold (--hold, default none) of the first and last frame, and with "
@@ -81,7 +84,9 @@ const BatchCommand kBatchCommands[] = {
      "name says; else AVI). Defaults: "
      "720 by 486 (576 at rate 2500), 29.97 frames a second (25 at 2500), quality 100, full uncompressed "
      "frames in AVI files and Animation in QuickTime movies; --codec picks another compressor by its "
-     "code. An existing movie is kept unless --force is given. DPS and VideoToaster files need their "
+     "code. An existing movie is kept unless --force is given. A background picture or movie (when See "
+     "Video? is on) or a texture the show names that cannot be read stops the render with the file's "
+     "name and the reason before anything is written; --allow-missing renders without it. DPS and VideoToaster files need their "
      "companion libraries (MsMjpgEnc.so with DPSMaker5.so, and KelvoRTV.so) next to the program, in "
      "lib/plotvane beside its bin folder or on the system's library path.\n\n"
      "--alpha renders the chart's coverage as alpha with straight colour, into QuickTime as ProRes 4444 "

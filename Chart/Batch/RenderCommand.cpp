@@ -192,7 +192,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
                   "--field-order", "--aspect", "--jobs"},
-                 {"--reverse", "--force", "--alpha", "--fields"}, parsed, err, status))
+                 {"--reverse", "--force", "--alpha", "--fields", "--allow-missing"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
     return UsageError(err, "render", "needs a show and a movie: plotvane-cli render SHOW.pvn OUT.avi");
@@ -280,7 +280,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
 
   BatchShow show;
   show.UseFrameRate(rate);
-  if (!show.Load(showPath, err, status))
+  if (!show.Load(showPath, err, status, !parsed.Has("--allow-missing")))
     return status;
   if (!ReadAspect(parsed, *show, err, status))
     return status;

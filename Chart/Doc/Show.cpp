@@ -26,8 +26,6 @@ FontSpec MakeFont(float size, PackedColour colour) {
   return font;
 }
 
-// A background that the movie reader rather than the image loader opens (case-sensitive).
-bool IsMovieName(const char* name) { return std::strstr(name, ".avi") || std::strstr(name, ".mov"); }
 
 void MakeBlank(CDib& image) {
   if (image.Create(8, 8, 24) && image.Pixels())
@@ -147,6 +145,9 @@ void CShow::SetKeyFrame(int index, const KeyFrame& source) {
   keyFrames[index] = source;
   modified = true;
 }
+
+// Case-sensitive, as the show has always told its background movies from pictures.
+bool IsMovieName(const char* name) { return std::strstr(name, ".avi") || std::strstr(name, ".mov"); }
 
 bool CShow::SetBackground(const FileSpec& spec) {
   if (spec.IsEmpty()) {

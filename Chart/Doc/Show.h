@@ -280,6 +280,8 @@ private:
 constexpr long kShowHeaderBytes = 5917;
 constexpr long kMaxShowBytes = kShowHeaderBytes + 56L * kMaxKeyFrames + 4;
 constexpr long kShowReadBytes = 32768;     // the most a show file read takes
+// A background the movie reader rather than the image loader opens: ".avi" or ".mov" in the name.
+bool IsMovieName(const char* name);
 constexpr long kMaxDataFileBytes = 32767;  // the most a data file import takes
 
 // The timeline length fixed at start-up: ten minutes of video at rate (hundredths of a frame per

@@ -43,6 +43,10 @@ enum LoadResult : int {
   kLoadNoMemory = 6,
 };
 
+// The message LoadFile shows for a Load result other than kLoadOk, into text (size bytes); returns
+// the number shown after it, or kNoNumber (-9999) when none is ("Can't read image file  [ 3 ]").
+long LoadResultText(int result, char* text, size_t size);
+
 // Results of LoadFile.
 constexpr int kLoadFileFailed = 0;
 constexpr int kLoadFileLoaded = 1;

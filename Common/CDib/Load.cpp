@@ -9,6 +9,26 @@
 #include <cstdio>
 #include <cstring>
 
+long LoadResultText(int result, char* text, size_t size) {
+  switch (result) {
+  case kLoadCompressed:
+    std::snprintf(text, size, "Can't read compressed images");
+    return kNoNumber;
+  case kLoadTooLarge:
+    std::snprintf(text, size, "Images must be smaller than %d pixels", kMaxImageSide);
+    return kNoNumber;
+  case kLoadTooFewColours:
+    std::snprintf(text, size, "Images must have 256 colors or more");
+    return kNoNumber;
+  case kLoadNoMemory:
+    std::snprintf(text, size, "Not enough memory to load image");
+    return kNoNumber;
+  default:
+    std::snprintf(text, size, "Can't read image file");
+    return result;
+  }
+}
+
 int CDib::LoadFile(const FileSpec& spec, bool showMessages) {
   if (!HasHeader())
     return kLoadFileFailed;
@@ -28,24 +48,8 @@ int CDib::LoadFile(const FileSpec& spec, bool showMessages) {
   if (!showMessages)
     return kLoadFileFailedQuietly;
   char text[64];
-  switch (result) {
-  case kLoadCompressed:
-    ShowMessage("Can't read compressed images");
-    break;
-  case kLoadTooLarge:
-    std::snprintf(text, sizeof(text), "Images must be smaller than %d pixels", kMaxImageSide);
-    ShowMessage(text);
-    break;
-  case kLoadTooFewColours:
-    ShowMessage("Images must have 256 colors or more");
-    break;
-  case kLoadNoMemory:
-    ShowMessage("Not enough memory to load image");
-    break;
-  default:
-    ShowMessage("Can't read image file", result);
-    break;
-  }
+  const long number = LoadResultText(result, text, sizeof text);
+  ShowMessage(text, number);
   return kLoadFileFailed;
 }
 

@@ -1,196 +1,285 @@
-// Uncompressed TIFF files of 8-bit samples, one (grey), three (RGB) or four (RGBA) to a pixel,
-// in one strip or several. Rows are stored top row first; each goes straight into its place
-// in the buffer, and red and blue change places at the end.
+// TIFF files through libtiff: uncompressed, LZW, Deflate, PackBits and whatever else this
+// libtiff decodes; strips or tiles, pixels together or in planes; 8 or 16 bits a sample (16 keep
+// their high byte). One sample is grey (an 8-bit image over the grey palette), two grey and
+// alpha, three RGB, four RGB and a fourth sample; an 8-bit palette becomes 24-bit colour. The
+// result codes are the reader's own: a compression libtiff lacks is kLoadCompressed, fewer than
+// 8 bits kLoadTooFewColours, anything else it cannot lay into the buffer kLoadUnreadable.
 #include "Readers.h"
 
+#include <tiffio.h>
+
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kEntryBytes = 12;
-constexpr int kTypeShort = 3;
-constexpr int kTypeLong = 4;
+// libtiff reads the open stream through these.
+tsize_t StreamRead(thandle_t handle, tdata_t data, tsize_t size) {
+  const long got = static_cast<FileStream*>(handle)->Read(data, static_cast<long>(size));
+  return got < 0 ? -1 : static_cast<tsize_t>(got);
+}
 
-enum Tag : int {
-  kImageWidth = 256,
-  kImageLength = 257,
-  kBitsPerSample = 258,
-  kCompression = 259,
-  kStripOffsets = 273,
-  kSamplesPerPixel = 277,
-  kRowsPerStrip = 278,
-  kPlanarConfiguration = 284,
-  kExtraSamples = 338,
+tsize_t StreamWrite(thandle_t, tdata_t, tsize_t) { return -1; }
+
+toff_t StreamSeek(thandle_t handle, toff_t offset, int whence) {
+  auto* stream = static_cast<FileStream*>(handle);
+  long base = 0;
+  if (whence == SEEK_CUR)
+    base = stream->Tell();
+  else if (whence == SEEK_END)
+    base = stream->Length();
+  const auto target = static_cast<int64_t>(base) + static_cast<int64_t>(offset);
+  if (base < 0 || target < 0 || target > 0x7fffffff || !stream->Seek(static_cast<long>(target), kSeekStart))
+    return static_cast<toff_t>(-1);
+  return static_cast<toff_t>(target);
+}
+
+int StreamClose(thandle_t) { return 0; }
+
+toff_t StreamSize(thandle_t handle) {
+  const long length = static_cast<FileStream*>(handle)->Length();
+  return length < 0 ? 0 : static_cast<toff_t>(length);
+}
+
+int StreamMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void StreamUnmap(thandle_t, tdata_t, toff_t) {}
+
+// The reader shows no messages; libtiff's go nowhere.
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// No strip or tile of a picture up to the largest side needs more than this, even at 16 bits
+// and four samples; a file asking more is refused before anything is allocated.
+constexpr tmsize_t kMostBlockBytes = tmsize_t{kMaxImageSide} * kMaxImageSide * 8;
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
-// Extra sample kinds that are transparency: premultiplied and straight alpha.
-constexpr uint32_t kAssociatedAlpha = 1;
-constexpr uint32_t kUnassociatedAlpha = 2;
 
-struct Entry {
-  int type = kTypeLong;
-  uint32_t count = 0;
-  unsigned char field[4] = {};
+struct OptionsFree {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
-class TiffFile {
-public:
-  TiffFile(FileStream& stream, bool bigEndian) : stream_(stream), bigEndian_(bigEndian) {}
+// How the file's samples become the buffer's bytes.
+struct Layout {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint16_t samples = 1;
+  uint16_t bits = 8;
+  uint16_t photometric = PHOTOMETRIC_RGB;
+  bool planes = false;  // one plane a sample
+  bool alpha = false;   // the sample after the colours is transparency
+  int channels = 3;     // colour samples used: 1 grey or palette, 3 RGB
+  int pixelBytes = 3;   // of the buffer: 1, 3 or 4
+  const uint16_t* map[3] = {}; // palette, 16-bit red, green, blue
+};
 
-  uint32_t Get(const unsigned char* p, int bytes) const {
-    return static_cast<uint32_t>(BytesToInt(p, bytes, bigEndian_)) & (bytes == 2 ? 0xffffu : 0xffffffffu);
-  }
-
-  // The first n values of an entry of SHORT or LONG values: in the value field itself when
-  // they all fit there, else at the offset it holds. False when the file does not hold them.
-  bool Values(const Entry& entry, uint32_t n, std::vector<uint32_t>& out) {
-    const int size = entry.type == kTypeShort ? 2 : 4;
-    out.assign(n, 0);
-    if (n == 0)
-      return true;
-    if (static_cast<uint64_t>(entry.count) * size <= 4) {
-      for (uint32_t j = 0; j < n && j * size < 4; ++j)
-        out[j] = Get(entry.field + j * size, size);
-      return true;
+// One decoded block (a strip, or a tile) of blockWidth x rows pixels whose top left pixel is
+// (left, top) of the picture, holding sample plane (or all samples when not in planes), laid
+// into the buffer: red and blue change places, rows go bottom row first.
+void PlaceBlock(CDib& image, const Layout& l, const uint8_t* block, uint32_t blockWidth, uint32_t rows,
+                uint32_t left, uint32_t top, int plane) {
+  const int perPixel = l.planes ? 1 : l.samples;
+  const int sampleBytes = l.bits / 8;
+  // 16-bit samples are in the machine's order after decoding: the high byte is where it lands.
+  uint16_t probe = 1;
+  uint8_t little = 0;
+  std::memcpy(&little, &probe, 1);
+  const int high = sampleBytes == 2 && little ? 1 : 0;
+  const uint32_t across = std::min(blockWidth, l.width - left);
+  const uint32_t down = std::min(rows, l.height - top);
+  // 8-bit grey, RGB and RGBA with the samples together, the common case, in one tight loop.
+  if (!l.planes && sampleBytes == 1 && perPixel == l.pixelBytes &&
+      (l.photometric == PHOTOMETRIC_RGB || l.photometric == PHOTOMETRIC_MINISBLACK)) {
+    for (uint32_t r = 0; r < down; ++r) {
+      uint8_t* out = image.Row(static_cast<int>(l.height - 1 - (top + r))) + static_cast<size_t>(left) * perPixel;
+      const uint8_t* in = block + static_cast<size_t>(r) * blockWidth * perPixel;
+      if (perPixel == 1) {
+        std::memcpy(out, in, across);
+        continue;
+      }
+      for (uint32_t x = 0; x < across; ++x, out += perPixel, in += perPixel) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        if (perPixel == 4)
+          out[3] = in[3];
+      }
     }
-    std::vector<unsigned char> bytes(static_cast<size_t>(n) * size);
-    if (!stream_.Seek(static_cast<long>(Get(entry.field, 4)), kSeekStart) ||
-        !ReadExactly(stream_, bytes.data(), static_cast<long>(bytes.size())))
-      return false;
-    for (uint32_t j = 0; j < n; ++j)
-      out[j] = Get(bytes.data() + static_cast<size_t>(j) * size, size);
-    return true;
+    return;
   }
-
-private:
-  FileStream& stream_;
-  bool bigEndian_ = false;
-};
-
-// Reads up to count rows of rowBytes into the buffer, file row first going to stored row
-// Height() - 1 - first; returns how many rows arrived whole.
-int ReadRows(CDib& image, FileStream& stream, int first, int count, long rowBytes) {
-  for (int r = 0; r < count; ++r) {
-    if (stream.Read(image.Row(image.Height() - 1 - (first + r)), rowBytes) < rowBytes)
-      return r;
+  for (uint32_t r = 0; r < down; ++r) {
+    uint8_t* out = image.Row(static_cast<int>(l.height - 1 - (top + r))) + static_cast<size_t>(left) * l.pixelBytes;
+    const uint8_t* in = block + static_cast<size_t>(r) * blockWidth * perPixel * sampleBytes;
+    for (uint32_t x = 0; x < across; ++x, out += l.pixelBytes) {
+      for (int s = 0; s < perPixel; ++s) {
+        const int sample = l.planes ? plane : s;
+        const uint8_t* at = in + (static_cast<size_t>(x) * perPixel + s) * sampleBytes;
+        uint8_t value = at[high];
+        if (sample == 0 && l.photometric == PHOTOMETRIC_MINISWHITE)
+          value = static_cast<uint8_t>(255 - value);
+        if (l.photometric == PHOTOMETRIC_PALETTE && sample == 0) {
+          const uint8_t index = at[0];
+          out[2] = static_cast<uint8_t>(l.map[0][index] >> 8);
+          out[1] = static_cast<uint8_t>(l.map[1][index] >> 8);
+          out[0] = static_cast<uint8_t>(l.map[2][index] >> 8);
+        } else if (sample < l.channels) {
+          out[l.channels == 3 ? 2 - sample : 0] = value;
+        } else if (sample == l.channels && l.pixelBytes == 4) {
+          out[3] = value;
+        }
+      }
+      // Grey and alpha: the grey goes into all three colour bytes.
+      if (l.channels == 1 && l.pixelBytes == 4)
+        out[1] = out[2] = out[0];
+    }
   }
-  return count;
+}
+
+int ReadPixels(TIFF* tiff, CDib& image, const Layout& l) {
+  const bool tiled = TIFFIsTiled(tiff) != 0;
+  uint32_t blockWidth = l.width;
+  uint32_t blockHeight = 0;
+  if (tiled) {
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &blockWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &blockHeight);
+  } else {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &blockHeight);
+    blockHeight = std::min(blockHeight, l.height);
+  }
+  if (blockWidth == 0 || blockHeight == 0)
+    return kLoadUnreadable;
+  const tmsize_t blockBytes = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
+  const int perPixel = l.planes ? 1 : l.samples;
+  const auto needed = static_cast<uint64_t>(blockWidth) * blockHeight * perPixel * (l.bits / 8);
+  if (blockBytes <= 0 || blockBytes > kMostBlockBytes || static_cast<uint64_t>(blockBytes) < needed)
+    return kLoadUnreadable;
+  ByteBuffer block;
+  if (!block.Allocate(static_cast<size_t>(blockBytes)))
+    return kLoadNoMemory;
+  const int planes = l.planes ? l.samples : 1;
+  for (int plane = 0; plane < planes; ++plane) {
+    // Only the samples the buffer keeps are decoded.
+    if (plane > l.channels)
+      break;
+    for (uint32_t top = 0; top < l.height; top += blockHeight) {
+      for (uint32_t left = 0; left < l.width; left += blockWidth) {
+        const tmsize_t got =
+          tiled ? TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, left, top, 0, static_cast<uint16_t>(plane)),
+                                      block.Data(), blockBytes)
+                : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, static_cast<uint16_t>(plane)), block.Data(),
+                                       blockBytes);
+        // A block that does not decode leaves its pixels zero; the others still load.
+        if (got <= 0)
+          continue;
+        if (got < blockBytes)
+          std::memset(block.Data() + got, 0, static_cast<size_t>(blockBytes - got));
+        PlaceBlock(image, l, block.Data(), blockWidth, blockHeight, left, top, plane);
+      }
+    }
+  }
+  return kLoadOk;
 }
 
 } // namespace
 
 int ReadTiff(CDib& image, FileStream& stream) {
-  unsigned char head[8] = {};
+  unsigned char head[4] = {};
   if (!stream.Seek(0, kSeekStart) || !ReadExactly(stream, head, sizeof(head)))
     return kLoadUnreadable;
-  bool bigEndian = false;
-  if (head[0] == 'I' && head[2] == 42)
-    bigEndian = false;
-  else if (head[0] == 'M' && head[3] == 42)
-    bigEndian = true;
-  else
+  const bool little = head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0;
+  const bool big = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42;
+  // BigTIFF (43) is not a picture of ours to read.
+  if (!little && !big)
     return kLoadUnreadable;
-  TiffFile file(stream, bigEndian);
-
-  // The first directory, read whole wherever it lies.
-  unsigned char countBytes[2] = {};
-  if (!stream.Seek(static_cast<long>(file.Get(head + 4, 4)), kSeekStart) || !ReadExactly(stream, countBytes, 2))
-    return kLoadUnreadable;
-  const uint32_t entryCount = file.Get(countBytes, 2);
-  std::vector<unsigned char> directory(static_cast<size_t>(entryCount) * kEntryBytes);
-  const long got = stream.Read(directory.data(), static_cast<long>(directory.size()));
-  if (got < 0)
+  if (!stream.Seek(0, kSeekStart))
     return kLoadUnreadable;
 
-  uint32_t width = 32;
-  uint32_t height = 32;
-  uint32_t samples = 3;
-  uint32_t rowsPerStrip = 8192;
-  uint32_t planar = 1;
-  uint32_t extraSample = 0; // unspecified: the fourth sample is no alpha
-  Entry bitsPerSample{kTypeShort, 1, {}};
-  // One strip at offset 1 unless the file says where its strips are.
-  Entry strips{kTypeLong, 1, {}};
-  strips.field[bigEndian ? 3 : 0] = 1;
-  bitsPerSample.field[bigEndian ? 1 : 0] = 8;
-
-  for (long at = 0; at + kEntryBytes <= got; at += kEntryBytes) {
-    const unsigned char* e = directory.data() + at;
-    const int tag = static_cast<int>(file.Get(e, 2));
-    Entry entry;
-    entry.type = static_cast<int>(file.Get(e + 2, 2));
-    entry.count = file.Get(e + 4, 4);
-    std::copy(e + 8, e + 12, entry.field);
-    const uint32_t value = file.Get(entry.field, entry.type == kTypeLong ? 4 : 2);
-    switch (tag) {
-    case kImageWidth:
-    case kImageLength:
-      if (value > kMaxImageSide)
-        return kLoadTooLarge;
-      (tag == kImageWidth ? width : height) = value;
-      break;
-    case kCompression:
-      if (value != 1)
-        return kLoadCompressed;
-      break;
-    case kStripOffsets:
-      strips = entry;
-      break;
-    case kBitsPerSample:
-      bitsPerSample = entry;
-      break;
-    case kSamplesPerPixel:
-      samples = value;
-      break;
-    case kRowsPerStrip:
-      rowsPerStrip = value;
-      break;
-    case kPlanarConfiguration:
-      planar = value;
-      break;
-    case kExtraSamples:
-      extraSample = value;
-      break;
-    default:
-      break;
-    }
-  }
-
-  // One grey sample is an 8-bit image over the grey palette; two (grey and alpha) or more
-  // than four have no buffer layout, nor have samples of other sizes or separate planes.
-  if (samples != 1 && samples != 3 && samples != 4)
-    return kLoadUnreadable;
-  std::vector<uint32_t> sampleBits;
-  if (!file.Values(bitsPerSample, 1, sampleBits) || sampleBits[0] != 8)
-    return kLoadUnreadable;
-  if (planar != 1 && samples > 1)
-    return kLoadUnreadable;
-  const int bits = static_cast<int>(8 * samples);
-  if (!CreateForReading(image, static_cast<int>(width), static_cast<int>(height), bits))
+  std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+  if (!options)
     return kLoadNoMemory;
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMostBlockBytes);
+  // "m": no memory mapping, the stream is read as it is.
+  std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt(stream.Spec().name, "rm", &stream, StreamRead,
+                                                          StreamWrite, StreamSeek, StreamClose, StreamSize, StreamMap,
+                                                          StreamUnmap, options.get()));
+  if (!tiff)
+    return kLoadUnreadable;
+  TIFF* t = tiff.get();
 
-  const int rows = image.Height();
-  const long rowBytes = static_cast<long>(width) * (bits / 8);
-  if (strips.count <= 1) {
-    std::vector<uint32_t> offset;
-    if (file.Values(strips, 1, offset) && stream.Seek(static_cast<long>(offset[0]), kSeekStart))
-      ReadRows(image, stream, 0, rows, rowBytes);
-  } else {
-    const uint32_t perStrip = rowsPerStrip == 0 || rowsPerStrip > height ? height : rowsPerStrip;
-    const uint32_t needed = (height + perStrip - 1) / perStrip;
-    std::vector<uint32_t> offsets;
-    if (file.Values(strips, std::min(strips.count, needed), offsets)) {
-      int done = 0;
-      // A strip the file does not hold leaves its rows zero; the others still load.
-      for (uint32_t j = 0; j < offsets.size() && done < rows; ++j) {
-        const int count = std::min(static_cast<int>(perStrip), rows - done);
-        if (stream.Seek(static_cast<long>(offsets[j]), kSeekStart))
-          ReadRows(image, stream, done, count, rowBytes);
-        done += count;
-      }
-    }
+  Layout l;
+  uint16_t compression = COMPRESSION_NONE;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  uint16_t format = SAMPLEFORMAT_UINT;
+  if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &l.width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &l.height))
+    return kLoadUnreadable;
+  if (l.width > static_cast<uint32_t>(kMaxImageSide) || l.height > static_cast<uint32_t>(kMaxImageSide))
+    return kLoadTooLarge;
+  if (l.width == 0 || l.height == 0)
+    return kLoadUnreadable;
+  TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+  if (!TIFFIsCODECConfigured(compression))
+    return kLoadCompressed;
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &l.bits);
+  TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &format);
+  if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &l.photometric))
+    l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  // JPEG-in-TIFF is handed over as RGB rather than as its YCbCr.
+  if (compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR) {
+    TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    l.photometric = PHOTOMETRIC_RGB;
   }
-  image.SwapRedBlue();
-  SettleFourthByte(image, extraSample == kAssociatedAlpha || extraSample == kUnassociatedAlpha);
+  l.planes = planar == PLANARCONFIG_SEPARATE && l.samples > 1;
+  if (l.bits < 8)
+    return kLoadTooFewColours;
+  if ((l.bits != 8 && l.bits != 16) || (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID))
+    return kLoadUnreadable;
+
+  uint16_t extraCount = 0;
+  const uint16_t* extra = nullptr;
+  TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  const auto transparency = [&](int index) {
+    return index < extraCount && extra &&
+           (extra[index] == EXTRASAMPLE_ASSOCALPHA || extra[index] == EXTRASAMPLE_UNASSALPHA);
+  };
+  switch (l.photometric) {
+  case PHOTOMETRIC_MINISBLACK:
+  case PHOTOMETRIC_MINISWHITE:
+    if (l.samples < 1 || l.samples > 2)
+      return kLoadUnreadable;
+    l.channels = 1;
+    // A second grey sample is always its alpha: a grey picture has no other.
+    l.alpha = l.samples == 2;
+    l.pixelBytes = l.alpha ? 4 : 1;
+    break;
+  case PHOTOMETRIC_PALETTE:
+    if (l.samples != 1 || l.bits != 8 ||
+        !TIFFGetField(t, TIFFTAG_COLORMAP, &l.map[0], &l.map[1], &l.map[2]) || !l.map[0] || !l.map[1] || !l.map[2])
+      return kLoadUnreadable;
+    l.channels = 1;
+    l.pixelBytes = 3;
+    break;
+  case PHOTOMETRIC_RGB:
+    if (l.samples != 3 && l.samples != 4)
+      return kLoadUnreadable;
+    l.channels = 3;
+    l.pixelBytes = l.samples == 4 ? 4 : 3;
+    l.alpha = l.samples == 4 && transparency(0);
+    break;
+  default:
+    return kLoadUnreadable;
+  }
+
+  if (!CreateForReading(image, static_cast<int>(l.width), static_cast<int>(l.height), 8 * l.pixelBytes))
+    return kLoadNoMemory;
+  const int read = ReadPixels(t, image, l);
+  if (read != kLoadOk)
+    return read;
+  SettleFourthByte(image, l.alpha);
   return kLoadOk;
 }

@@ -381,12 +381,68 @@ TEST_F(Render, ABackgroundThatIsNoRegularFileIsNeverOpenedAndLeavesTheFrameBlack
   for (const std::string& background : {movieFifo.Path(), pictureFifo.Path(), std::string("/dev/zero")}) {
     SCOPED_TRACE(background);
     const std::string picture = TempPath("over.png");
-    const Result r = Run({"frame", MakeShow(3, background), "--frame", "0", "--size", "64x48", "-o", picture});
+    const std::string show = MakeShow(3, background);
+    const Result strict = Run({"frame", show, "--frame", "0", "--size", "64x48", "-o", picture});
+    EXPECT_EQ(strict.status, 2) << strict.err;
+    EXPECT_NE(strict.err.find(background + ": cannot read: not a regular file"), std::string::npos) << strict.err;
+    const Result r = Run({"frame", show, "--frame", "0", "--size", "64x48", "--allow-missing", "-o", picture});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(picture), ReadFile(plain));
   }
   EXPECT_FALSE(movieFifo.ReaderOpened());
   EXPECT_FALSE(pictureFifo.ReaderOpened());
+}
+
+TEST_F(Render, AFileTheShowDrawsWithThatCannotBeReadStopsFrameAndRenderUnlessAllowed) {
+  const std::string text = TempPath("notes.png");
+  std::ofstream(text) << "not a picture\n";
+  const std::string plain = TempPath("plain.png");
+  ASSERT_EQ(Run({"frame", MakeShow(3), "--frame", "0", "--size", "64x48", "-o", plain}).status, 0);
+  struct Case {
+    const char* what;
+    std::string background;
+    std::string texture;
+    std::string named; // the file the error line names
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing background", TempPath("gone.png"), "", TempPath("gone.png"), "cannot read: No such file or directory"},
+      {"background movie missing", TempPath("gone.mov"), "", TempPath("gone.mov"),
+       "cannot read: No such file or directory"},
+      {"background that is no picture", text, "", text, "cannot be used as a background: Can't read image file  [ 3 ]"},
+      {"missing wall texture", "", TempPath("wall.bmp"), TempPath("wall.bmp"), "cannot read: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string show = MakeShow(3, c.background);
+    if (!c.texture.empty()) {
+      CShow edited;
+      FileSpec spec;
+      spec.SetPath(show.c_str());
+      ASSERT_TRUE(edited.LoadShowFile(spec, false));
+      edited.settings.wallTexture.SetPath(c.texture.c_str());
+      ASSERT_TRUE(edited.SaveShowFile(spec));
+    }
+    const std::string picture = TempPath("frame.png");
+    const std::string movie = TempPath("movie.avi");
+    const Result frame = Run({"frame", show, "--frame", "0", "--size", "64x48", "-o", picture});
+    const Result render = Run({"render", show, movie, "--size", "64x48", "--force"});
+    for (const Result* r : {&frame, &render}) {
+      EXPECT_EQ(r->status, 2) << r->err;
+      EXPECT_EQ(r->err, "plotvane-cli: " + c.named + ": " + c.reason + " (named by " + show +
+                          "; --allow-missing renders without it)\n");
+    }
+    EXPECT_FALSE(fs::exists(picture));
+    EXPECT_FALSE(fs::exists(movie));
+    // As before strict reading: the chart without the file.
+    const Result allowed = Run({"frame", show, "--frame", "0", "--size", "64x48", "--allow-missing", "-o", picture});
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_EQ(ReadFile(picture), ReadFile(plain));
+    fs::remove(picture);
+    EXPECT_EQ(Run({"render", show, movie, "--size", "64x48", "--allow-missing", "--force"}).status, 0);
+    EXPECT_TRUE(fs::exists(movie));
+    fs::remove(movie);
+  }
 }
 
 TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {

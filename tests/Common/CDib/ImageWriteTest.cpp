@@ -169,3 +169,38 @@ TEST(ImageWrite, AlphaPicturesDecodeToTheSamePixelsAndAlpha) {
   EXPECT_FALSE(EncodeImage(image, ImageFormat::Bmp, out, error)) << "BMP is written at 24 bits only";
   EXPECT_FALSE(error.empty());
 }
+
+TEST(ImageWrite, OurOwnPicturesLoadBackAsTheyWereWritten) {
+  // A picture sequence's frames must serve as a background again: every kind at both depths.
+  CDib colour;
+  MakePicture(colour);
+  CDib alpha(5, 3, 32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      uint8_t* p = alpha.Row(y) + 4 * x;
+      p[0] = static_cast<uint8_t>(10 * x + y);
+      p[1] = static_cast<uint8_t>(100 + y);
+      p[2] = static_cast<uint8_t>(200 + x);
+      p[3] = static_cast<uint8_t>(1 + x * 60 + y);
+    }
+  for (const CDib* image : {&colour, &alpha}) {
+    for (const char* name : {"back.png", "back.tga", "back.tif", "back.bmp"}) {
+      if (image->BitsPerPixel() == 32 && ImageFormatFor(name) == ImageFormat::Bmp)
+        continue;
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(image->BitsPerPixel()) + " bits");
+      const std::string path = std::string(PV_BINARY_DIR) + "/" + name;
+      std::string error;
+      ASSERT_TRUE(WriteImageFile(*image, path.c_str(), error)) << error;
+      FileSpec spec;
+      ASSERT_TRUE(spec.SetPath(path.c_str()));
+      CDib loaded;
+      ASSERT_EQ(loaded.LoadFile(spec, false), kLoadFileLoaded);
+      ASSERT_EQ(loaded.Width(), 5);
+      ASSERT_EQ(loaded.Height(), 3);
+      ASSERT_EQ(loaded.BitsPerPixel(), image->BitsPerPixel());
+      const int bytes = 5 * image->BitsPerPixel() / 8;
+      for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(std::memcmp(loaded.Row(y), image->Row(y), bytes), 0) << "row " << y;
+    }
+  }
+}

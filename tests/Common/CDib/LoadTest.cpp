@@ -10,6 +10,24 @@ void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
     bytes[at + k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
+void PutLe16(std::vector<uint8_t>& bytes, size_t at, uint16_t v) {
+  bytes[at] = static_cast<uint8_t>(v);
+  bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Where the value field of a little-endian TIFF's first directory entry with tag lies.
+size_t TiffValueAt(const std::vector<uint8_t>& b, int tag) {
+  const size_t directory = b[4] | b[5] << 8 | b[6] << 16 | static_cast<size_t>(b[7]) << 24;
+  const int count = b[directory] | b[directory + 1] << 8;
+  for (int i = 0; i < count; ++i) {
+    const size_t entry = directory + 2 + 12 * static_cast<size_t>(i);
+    if ((b[entry] | b[entry + 1] << 8) == tag)
+      return entry + 8;
+  }
+  ADD_FAILURE() << "no tag " << tag;
+  return 0;
+}
+
 struct RejectCase {
   const char* what;
   std::string path;
@@ -27,6 +45,13 @@ std::vector<RejectCase> RejectCases() {
   PutLe32(runLength24, 30, 1);
   std::vector<uint8_t> huffmanTarga = ReadBytes(Fixture("tga24.tga"));
   huffmanTarga[2] = 32;
+  // tif24.tif's directory entries, changed in place: compression, bits per sample, width.
+  std::vector<uint8_t> unknownTiff = ReadBytes(Fixture("tif24.tif"));
+  PutLe16(unknownTiff, TiffValueAt(unknownTiff, 259), 12345);
+  std::vector<uint8_t> bilevelTiff = ReadBytes(Fixture("tif8.tif"));
+  PutLe16(bilevelTiff, TiffValueAt(bilevelTiff, 258), 1);
+  std::vector<uint8_t> wideTiff = ReadBytes(Fixture("tif24.tif"));
+  PutLe16(wideTiff, TiffValueAt(wideTiff, 256), 8193);
   return {
       {"4-bit bitmap", Fixture("bmp4.bmp"), kLoadTooFewColours, "Images must have 256 colors or more"},
       {"run-length 24-bit bitmap", WriteTemp("rle24.bmp", runLength24), kLoadCompressed,
@@ -35,9 +60,11 @@ std::vector<RejectCase> RejectCases() {
       {"top-down bitmap", WriteTemp("topdown.bmp", topDown), kLoadNoMemory, "Not enough memory to load image"},
       {"Huffman-coded Targa", WriteTemp("huffman.tga", huffmanTarga), kLoadCompressed,
        "Can't read compressed images"},
-      {"LZW TIFF", Fixture("tif24-lzw.tif"), kLoadCompressed, "Can't read compressed images"},
-      {"grey and alpha TIFF", Fixture("tif16.tif"), kLoadUnreadable, "Can't read image file  [ 3 ]"},
-      {"16-bit sample TIFF", Fixture("tif48.tif"), kLoadUnreadable, "Can't read image file  [ 3 ]"},
+      {"TIFF in a compression this system lacks", WriteTemp("unknown.tif", unknownTiff), kLoadCompressed,
+       "Can't read compressed images"},
+      {"two-colour TIFF", WriteTemp("bilevel.tif", bilevelTiff), kLoadTooFewColours,
+       "Images must have 256 colors or more"},
+      {"TIFF 8193 wide", WriteTemp("wide.tif", wideTiff), kLoadTooLarge, "Images must be smaller than 8192 pixels"},
       {"CMYK Photoshop", Fixture("psd-cmyk.psd"), kLoadUnreadable, "Can't read image file  [ 3 ]"},
       {"text named .jpg", WriteTemp("notes.jpg", {'h', 'e', 'l', 'l', 'o', '\n'}), kLoadUnreadable,
        "Can't read image file  [ 3 ]"},

@@ -104,6 +104,9 @@ TEST(MalformedImages, EveryCutOfEveryFixtureGivesAResultCode) {
                          "png-grey-alpha.png",
                          "tif24.tif",
                          "tif24-strips.tif",
+                         "tif24-lzw.tif",
+                         "tif24-tiles.tif",
+                         "tif64-lzw.tif",
                          "tif24-be.tif",
                          "tif8.tif",
                          "psd-rgb.psd",
@@ -163,8 +166,8 @@ TEST(MalformedImages, PhotoshopFiveChannelsLoadAs32Bits) {
 }
 
 TEST(MalformedImages, TiffDirectoriesAnywhereAndHostileCounts) {
-  // Two by one pixels at offset 8; the directory straddles the first 4096 bytes.
-  const std::vector<TiffEntry> plain = {{256, 3, 1, 2}, {257, 3, 1, 1}, {273, 4, 1, 8}, {277, 3, 1, 3}};
+  // Two by one pixels at offset 8, without strip byte counts; the directory lies past 4096 bytes.
+  const std::vector<TiffEntry> plain = {{256, 3, 1, 2}, {257, 3, 1, 1}, {258, 3, 1, 8}, {273, 4, 1, 8}, {277, 3, 1, 3}};
   std::vector<uint8_t> straddling = Tiff(4090, plain, 0);
   const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
   std::memcpy(straddling.data() + 8, pixels, sizeof(pixels));
@@ -174,20 +177,23 @@ TEST(MalformedImages, TiffDirectoriesAnywhereAndHostileCounts) {
   EXPECT_EQ(PixelAt(image, 1, 0).r, 4);
   EXPECT_EQ(PixelAt(image, 1, 0).b, 6);
 
-  // Four billion strips of zero rows each, and strip offsets pointing past the file.
+  // Four billion strips, strip offsets past the file, a directory of 65535 entries in a file far
+  // too short for them, a directory offset past the end: refused, nothing read out of bounds.
   const std::vector<TiffEntry> hostile = {
-      {256, 3, 1, 8}, {257, 3, 1, 8}, {273, 4, 0xffffffffu, 0x7ffffff0u}, {277, 3, 1, 3}, {278, 4, 1, 0}};
-  EXPECT_EQ(LoadPath(image, WriteTemp("strips.tif", Tiff(8, hostile, 200))), kLoadOk);
-  EXPECT_EQ(image.Row(0)[0], 0);
-  // A directory with 65535 entries in a file far too short for them.
+      {256, 3, 1, 8}, {257, 3, 1, 8}, {258, 3, 1, 8}, {273, 4, 0xffffffffu, 0x7ffffff0u}, {277, 3, 1, 3}, {278, 4, 1, 0}};
+  EXPECT_EQ(LoadPath(image, WriteTemp("strips.tif", Tiff(8, hostile, 200))), kLoadUnreadable);
   std::vector<uint8_t> counted = Tiff(8, plain, 0);
   counted[8] = 0xff;
   counted[9] = 0xff;
-  EXPECT_EQ(LoadPath(image, WriteTemp("count.tif", counted)), kLoadOk);
-  // A directory offset past the end.
+  EXPECT_EQ(LoadPath(image, WriteTemp("count.tif", counted)), kLoadUnreadable);
   std::vector<uint8_t> lost = Tiff(8, plain, 0);
   lost[7] = 0x70;
   EXPECT_EQ(LoadPath(image, WriteTemp("lost.tif", lost)), kLoadUnreadable);
+  // A strip that is not in the file leaves its rows zero; the picture still loads.
+  const std::vector<TiffEntry> shortStrip = {{256, 3, 1, 2}, {257, 3, 1, 1}, {258, 3, 1, 8},
+                                             {273, 4, 1, 100}, {277, 3, 1, 3}, {279, 4, 1, 6}};
+  EXPECT_EQ(LoadPath(image, WriteTemp("short.tif", Tiff(8, shortStrip, 0))), kLoadOk);
+  EXPECT_EQ(image.Row(0)[0], 0);
 }
 
 TEST(MalformedImages, TargaAndBitmapHeaders) {

@@ -36,6 +36,14 @@ const ColourCase kColourCases[] = {
     {"tif24-strips.tif", 24, false, 0},
     {"tif24-be.tif", 24, false, 0},
     {"tif32.tif", 32, true, 0},
+    {"tif24-lzw.tif", 24, false, 0},
+    {"tif24-deflate.tif", 24, false, 0},
+    {"tif24-packbits.tif", 24, false, 0},
+    {"tif24-tiles.tif", 24, false, 0},
+    {"tif24-planes.tif", 24, false, 0},
+    {"tif48.tif", 24, false, 0},     // 16-bit samples keep their high byte
+    {"tif64-lzw.tif", 32, true, 0},
+    {"tif8-palette.tif", 24, false, 0},
     {"psd-rgb.psd", 24, false, 0},
     {"psd-rgb-rle.psd", 24, false, 0},
     {"psd-rgb16-rle.psd", 24, false, 0},
@@ -89,6 +97,7 @@ TEST(ImageReaders, GreyPicturesLoadWithTheirLevels) {
       {"psd-grey-rle.psd", 24},
       {"tga8-grey-rle.tga", 8},
       {"png-grey.png", 8},
+      {"tif16.tif", 32}, // grey and alpha
       // Grey and alpha: the grey shows, not the last channel.
       {"psd-grey-alpha.psd", 24},
   };
