@@ -41,7 +41,7 @@ float ParseShowFloat(const char* text);
 
 // Messages are one line of at most a few hundred characters, whatever a file is called.
 constexpr size_t kMostMessageName = 160;   // bytes of a file name or key shown in a message
-constexpr size_t kMostMessageReason = 200; // bytes of the reason
+constexpr size_t kMostMessageReason = 320; // bytes of the reason (which may name a second file)
 
 // text made fit for a one-line message: control characters written as \n, \t, \r or \xHH
 // (a backslash as \\), and a text longer than most cut in the middle around "...", so both its
