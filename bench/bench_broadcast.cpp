@@ -67,17 +67,17 @@ void WriteCost(benchmark::State& state, bool sequence, int bits) {
   show->RenderTime(10, &image, bits);
   const std::string folder = "/tmp/plotvane-bench-broadcast";
   std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str());
-  FileSpec spec;
-  spec.SetPath((folder + (sequence ? "/frame.png" : "/movie.mov")).c_str());
-  MovieCompressor compressor;
-  std::snprintf(compressor.code, sizeof compressor.code, "%s", sequence ? "" : "png ");
+  const std::string path = folder + (sequence ? "/frame.png" : "/movie.mov");
   constexpr int kFrames = 30;
+  MovieWriterOptions options;
+  options.frameCount = kFrames;
+  std::snprintf(options.compressor.code, sizeof options.compressor.code, "%s", sequence ? "" : "png ");
   for (auto _ : state) {
-    CMovieWriter writer;
-    bool made = writer.Open(spec, image, 29.97f, 100, kFrames, compressor);
+    auto writer = MakeMovieWriter(path.c_str(), options);
+    bool made = writer->Open(path.c_str(), image, options) == MovieFault::None;
     for (int i = 0; i < kFrames && made; ++i)
-      made = writer.AddFrame(image);
-    made = writer.Close() && made;
+      made = writer->AddFrame(image) == MovieFault::None;
+    made = writer->Close() == MovieFault::None && made;
     if (!made)
       state.SkipWithError("the movie could not be written");
   }

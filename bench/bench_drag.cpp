@@ -24,7 +24,7 @@ void DragStep(benchmark::State& state) {
   for (auto _ : state) {
     gShow->GoToFrame(0, false);
     // The pointer moves one pixel a step; the spin follows it as a drag would.
-    scene->sceneState.spin = static_cast<float>((x++ % 180) - 90);
+    gShow->currentState.spin = static_cast<float>((x++ % 180) - 90);
     scene->Draw();
   }
   state.counters["width"] = client.Width();

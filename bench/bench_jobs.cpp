@@ -107,16 +107,16 @@ double WriteOnly(const MovieKindCase& c) {
     show.RenderFrame(i * c.frames / 10, frames.back().get());
   }
   const std::string path = kFolder + "/" + c.file;
-  FileSpec spec;
-  spec.SetPath(path.c_str());
-  MovieCompressor compressor;
-  std::snprintf(compressor.code, sizeof compressor.code, "%s", c.codec);
+  MovieWriterOptions options;
+  options.frameCount = c.frames;
+  std::snprintf(options.compressor.code, sizeof options.compressor.code, "%s", c.codec);
   SettleDisk();
   const auto started = std::chrono::steady_clock::now();
-  bool ok = OpenMovie(spec, *frames[0], 29.97f, 100, c.frames, compressor);
+  auto writer = MakeMovieWriter(path.c_str(), options);
+  bool ok = writer->Open(path.c_str(), *frames[0], options) == MovieFault::None;
   for (int i = 0; i < c.frames && ok; ++i)
-    ok = AddFrame(*frames[static_cast<size_t>(i * 10 / c.frames)]);
-  ok = CloseMovie() && ok;
+    ok = writer->AddFrame(*frames[static_cast<size_t>(i * 10 / c.frames)]) == MovieFault::None;
+  ok = writer->Close() == MovieFault::None && ok;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::remove(path.c_str());
   if (!ok) {

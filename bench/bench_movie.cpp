@@ -109,7 +109,7 @@ void AviWriting(benchmark::State& state) {
   for (auto _ : state) {
     CAviWriter writer;
     const auto started = std::chrono::steady_clock::now();
-    bool ok = writer.Open(path.c_str(), image, 29.97f, nullptr, 100) == MovieFault::None;
+    bool ok = writer.Open(path.c_str(), image, MovieWriterOptions{}) == MovieFault::None;
     for (int frame = 0; frame < 300 && ok; ++frame)
       ok = writer.AddFrame(image) == MovieFault::None;
     ok = writer.Close() == MovieFault::None && ok;
@@ -131,14 +131,17 @@ void BackgroundReading(benchmark::State& state) {
   const std::string path = kFolder + "/background.mov";
   std::filesystem::create_directories(kFolder);
   CDib image(720, 486, 24);
-  bool made = ChooseQuickTimeCompression(nullptr, 29.97f, 80, "avc1") &&
-              OpenQuickTimeMovie(path.c_str(), image, 29.97f) == MovieFault::None;
+  CQuickTimeWriter writer;
+  MovieWriterOptions options;
+  options.quality = 80;
+  std::snprintf(options.compressor.code, sizeof options.compressor.code, "avc1");
+  bool made = writer.Open(path.c_str(), image, options) == MovieFault::None;
   for (int frame = 0; frame < 300 && made; ++frame) {
     for (int y = 0; y < image.Height(); ++y)
       std::memset(image.Row(y), (y + 3 * frame) & 0xFF, static_cast<size_t>(image.RowLength()));
-    made = AddQuickTimeFrame(image) == MovieFault::None;
+    made = writer.AddFrame(image) == MovieFault::None;
   }
-  made = CloseQuickTimeMovie() == MovieFault::None && made;
+  made = writer.Close() == MovieFault::None && made;
   FileSpec spec;
   spec.SetPath(path.c_str());
   CDib background;

@@ -5,10 +5,9 @@
 
 #include "../Movie/MakeMovie.h"
 
-#include "../../Common/Movie/AviWriter.h"
 #include "../../Common/Movie/MoviePass.h"
 #include "../../Common/Movie/MovieWriter.h"
-#include "../../Common/Movie/QuickTimeWriter.h"
+#include "../../Common/Movie/PictureSequence.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/Timecode.h"
 
@@ -221,7 +220,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     const double value = std::strtod(fps->c_str(), &end);
     if (fps->empty() || *end || !std::isfinite(value) || value <= 0 || value > 60)
       return UsageError(err, "--fps", "'" + *fps + "' is not a frame rate above 0 and up to 60");
-    job.framesPerSecond = static_cast<float>(value);
+    job.rate = MovieRate::FromFramesPerSecond(value);
   }
   if (const auto quality = parsed.Value("--quality")) {
     const auto value = ParseInteger(*quality);
@@ -285,12 +284,12 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ReadAspect(parsed, *show, err, status))
     return status;
   DisplayAspectFor(show->aspectRatio, job.aspectX, job.aspectY);
-  if (!parsed.Has("--size") && gFrameRate == 2500)
-    job.height = 576;
+  if (!parsed.Has("--size"))
+    job.height = VideoHeightFor(MovieRate{gFrameRate});
   if (job.fields != FieldOrder::kProgressive && !order)
     job.fields = FieldOrderForHeight(job.height);
   if (!parsed.Has("--fps"))
-    job.framesPerSecond = gFrameRate == 2500 ? 25.0f : 29.97f;
+    job.rate = MovieRate{gFrameRate == kPalRate ? kPalRate : 2997};
   // Start and hold count from 0, the end from the frame of the last keyframe.
   job.end = show->LastKeyFrameOnTimeline();
   const int last = show->maxFrame;

@@ -51,9 +51,6 @@ void CShow::FillDescription(const KeyFrame& state, int32_t showSet, const float 
 }
 
 void CShow::Describe(FrameDescription& out, int level, bool noBackground) {
-  if (gShowPanes && !renderCopy_)
-    if (const KeyFrame* scene = gShowPanes->SceneState())
-      currentState = *scene;
   const bool backgroundReady = FetchBackgroundFrame(renderCopy_ ? evaluatedFrame : gCurrentFrame);
   FillDescription(currentState, settings.showSet, currentValues, out);
   out.antiAliasing = level;

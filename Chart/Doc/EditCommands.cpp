@@ -1,11 +1,13 @@
 #include "Show.h"
 
+#include "Panes.h"
+
 #include "../../Common/Utilities/Globals.h"
 
 namespace {
 void Beep() {
-  if (gShowPanes)
-    gShowPanes->Beep();
+  if (gPanes)
+    gPanes->Beep();
 }
 } // namespace
 

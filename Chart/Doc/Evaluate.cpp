@@ -1,5 +1,7 @@
 #include "Show.h"
 
+#include "Panes.h"
+
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/Interpolate.h"
 
@@ -84,10 +86,6 @@ void CShow::Evaluate(double frame, bool redraw) {
   settings.chartHeight = TruncToInt((static_cast<double>(currentState.heightScale) - 0.5) * 200);
   settings.showSet = TruncToInt(currentState.dataSet);
 
-  if (gShowPanes && !renderCopy_) {
-    if (KeyFrame* scene = gShowPanes->SceneState())
-      *scene = currentState;
-    if (redraw)
-      gShowPanes->RedrawPanes(gCurrentFrame);
-  }
+  if (gPanes && !renderCopy_ && redraw)
+    gPanes->FrameChanged(gCurrentFrame);
 }

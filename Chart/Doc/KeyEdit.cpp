@@ -1,5 +1,7 @@
 #include "Show.h"
 
+#include "Panes.h"
+
 #include "../../Common/Utilities/Globals.h"
 
 #include <cstdlib>
@@ -30,13 +32,13 @@ bool CShow::SetKey() {
       return false;
     slot = keyFrameCount++;
   }
-  if (gShowPanes)
-    gShowPanes->Beep();
+  if (gPanes)
+    gPanes->Beep();
 
   const KeyFrame before = keyFrames[slot];
-  const KeyFrame* scene = gShowPanes ? gShowPanes->SceneState() : nullptr;
+  // The chart as shown, with the placement the user dragged in the scene view.
   KeyFrame& key = keyFrames[slot];
-  key = Stored(scene ? *scene : currentState);
+  key = Stored(currentState);
   key.frame = slot == 0 ? 0 : gCurrentFrame;
   if (added)
     key.ease = kEaseAuto;

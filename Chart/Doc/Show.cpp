@@ -1,19 +1,19 @@
 #include "Show.h"
 
-#include <algorithm>
-
+#include "Panes.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/MovieReader/BackgroundMovie.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <type_traits>
 
 CShow* gShow = nullptr;
-CShowPanes* gShowPanes = nullptr;
+CPanes* gPanes = nullptr;
 
 namespace {
 

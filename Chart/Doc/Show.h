@@ -102,18 +102,6 @@ constexpr int kUndoSlots = 32;
 // The rows of a data file and the cells of each row, before they are laid over the grid.
 using DataCells = std::vector<std::vector<std::string>>;
 
-// What the document asks of the windows. The batch tool has none: gShowPanes stays null.
-class CShowPanes {
-public:
-  virtual ~CShowPanes() = default;
-  // The scene view's own copy of the chart state, or null when there is no scene view.
-  virtual KeyFrame* SceneState() = 0;
-  // Redraws the scene view, the timeline, the tab panel and the frame display.
-  virtual void RedrawPanes(int frame) = 0;
-  virtual void Beep() {}
-};
-extern CShowPanes* gShowPanes;
-
 class CShow {
 public:
   // The show with its defaults and the stored aspect ratio and field order; its timeline is ten
@@ -251,6 +239,8 @@ public:
   int redoCount = 0;
   // 4. evaluated state; values and currentValues lie together as the file stores them
   int32_t evaluatedFrame = 0; // the frame the last GoToFrame evaluated
+  // The chart state at the current frame; dragging in the scene view and the tab panel's size
+  // sliders change it in place until the next evaluation, and SetKey stores it.
   KeyFrame currentState;
   float values[kTableSets][kTableLabels] = {};
   float currentValues[kTableLabels] = {};

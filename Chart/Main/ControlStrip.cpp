@@ -2,14 +2,18 @@
 
 #include "../../Common/CrossPlatform/Draw.h"
 #include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/PaneLinks.h"
 #include "../../Common/Utilities/Timecode.h"
-#include "../Scene/SceneView.h"
-#include "PaneLinks.h"
+#include "../Doc/Panes.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <cstdio>
 
 CControlStrip gControlStrip;
+
+namespace {
+CWindow* SceneWindow() { return gPanes ? gPanes->Window(PaneId::SceneView) : nullptr; }
+} // namespace
 
 void CImageButton::Init(CWindow* host, int up, int pressed, int disabled, int latched) {
   host_ = host;
@@ -77,15 +81,18 @@ bool CControlStrip::ComputeLayout() {
   Rect window, client, scene;
   if (!host_->GetWindowRect(window) || !host_->GetClientRect(client))
     return false;
-  if (gSceneView)
-    gSceneView->GetWindowRect(scene);
+  if (CWindow* sceneView = SceneWindow())
+    sceneView->GetWindowRect(scene);
   StripMetrics metrics{CaptionHeight(), MenuBarHeight(), HScrollArrowWidth(), DialogFrameWidth()};
   layout_ = LayoutControlStrip(window, scene, client, metrics);
   laidOut_ = true;
   return true;
 }
 
-void CControlStrip::Draw(const KeyFrame& state) {
+void CControlStrip::Draw() {
+  // Without a scene view the readouts show an all-zero chart state.
+  const KeyFrame none;
+  const KeyFrame& state = gShow && SceneWindow() ? gShow->currentState : none;
   if (!ComputeLayout())
     return;
   {
@@ -98,7 +105,7 @@ void CControlStrip::Draw(const KeyFrame& state) {
 
     SelectFont(FontSans12, -1, 1);
     static const char* const kModes[3] = {"Move Chart", "Spin Chart", "Edit Data"};
-    const int mode = gSceneView ? gSceneView->Mode() : 0;
+    const int mode = gPanes ? gPanes->Mode() : kModeMove;
     for (int k = 0; k < 3; ++k) {
       DrawText(kBlack, kModes[k], g.modeLabel[k].x, g.modeLabel[k].y, kTextRight);
       DrawRadioMark(kBlack, g.modeMark[k], mode == k);
@@ -161,10 +168,10 @@ void CControlStrip::MouseUp(int x, int y) {
       y >= client.bottom)
     return;
   int mode = laidOut_ ? ModeAtPoint(layout_, x, y) : -1;
-  if (mode >= 0 && gSceneView) {
-    gSceneView->SetMode(mode);
+  if (mode >= 0 && SceneWindow()) {
+    gPanes->ModeChanged(mode);
     host_->Draw();
-    gSceneView->Draw();
+    gPanes->Repaint(PanePart::SceneView);
   }
   if (playBackward.HitButton(x, y, kButtonUp))
     Play(-1);
@@ -174,14 +181,4 @@ void CControlStrip::MouseUp(int x, int y) {
     Play(1);
   else if (keyFrame.HitButton(x, y, kButtonUp) && gShow)
     gShow->SetKey();
-}
-
-void DrawControlStrip(const KeyFrame& state) {
-  if (gControlStrip.Host())
-    gControlStrip.Draw(state);
-}
-
-void DrawFrameDisplay(int frame) {
-  if (gControlStrip.Host())
-    gControlStrip.DrawFrameDisplay(frame);
 }

@@ -55,8 +55,9 @@ public:
   void Detach();
   CWindow* Host() const { return host_; }
 
-  // Paints the strip with the given chart state, then the frame display.
-  void Draw(const KeyFrame& state);
+  // Paints the strip with the show's chart state (all zero without a scene view), then the
+  // frame display. Nothing before the main window attached it.
+  void Draw();
   // Repaints the timecode box with the frame's timecode.
   void DrawFrameDisplay(int frame);
   // Left-button events on the host's client area, in client coordinates.
@@ -101,7 +102,3 @@ extern CControlStrip gControlStrip;
 
 // Performance-counter ticks of one frame at rate (hundredths of a frame per second).
 int64_t TicksPerFrameAt(int rate);
-
-// The strip's paints as the panes call them; nothing happens before the main window attached it.
-void DrawControlStrip(const KeyFrame& state);
-void DrawFrameDisplay(int frame);

@@ -8,10 +8,10 @@
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
 #include "../Doc/ImportCsv.h"
-#include "../Producer/MakeMovieCommand.h"
-#include "Panes.h"
-#include "Version.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
+#include "../Doc/Panes.h"
+#include "ControlStrip.h"
+#include "Version.h"
 
 #include <cerrno>
 #include <cmath>
@@ -37,18 +37,6 @@ const char kBackgroundFilter[] =
     "|PNG Files (*.png)|*.png"
     "|Movie Files (*.avi)|*.avi"
     "|All Files (*.*)|*.*|";
-
-// What the show asks of the windows: the scene view's state and the pane redraws.
-class MainWindowPanes : public CShowPanes {
-public:
-  KeyFrame* SceneState() override { return gPaneHooks ? gPaneHooks->SceneState() : nullptr; }
-  void RedrawPanes(int frame) override {
-    if (gPaneHooks)
-      gPaneHooks->RedrawPanes(frame);
-  }
-  void Beep() override { ::Beep(0); }
-};
-MainWindowPanes gMainWindowPanes;
 
 // The keyboard map: which event a code acts in and what it does.
 enum class KeyAction { Copy, Delete, NextKey, SetKey, LoadShow, QuickSave, Paste, Cut, Redo, Undo, Forward,
@@ -100,15 +88,12 @@ void TellSaveFailed(const FileSpec& file, int error) {
                   .c_str());
 }
 
-void Play(int direction) {
-  if (gPaneHooks)
-    gPaneHooks->Play(direction);
-}
+void Play(int direction) { gControlStrip.Play(direction); }
+
+CWindow* Pane(PaneId pane) { return gPanes ? gPanes->Window(pane) : nullptr; }
 } // namespace
 
 CMainWindow::CMainWindow() {
-  gMainWindow = this;
-  gShowPanes = &gMainWindowPanes;
   Create(nullptr, kStyleOverlapped);
   MoveTo(0, 0, 800, 600, false);
   SetShowTitle(nullptr);
@@ -162,19 +147,11 @@ CMainWindow::CMainWindow() {
   gMenuBar.AddMenuItem(kCmdAbout, "About", 0);
 
   Show(kShowMaximized);
-  if (gPaneHooks)
-    gPaneHooks->CreatePanes(*this);
 }
 
 CMainWindow::~CMainWindow() {
   SavePrefs();
-  if (gPaneHooks)
-    gPaneHooks->DeletePanes();
   Destroy();
-  if (gShowPanes == &gMainWindowPanes)
-    gShowPanes = nullptr;
-  if (gMainWindow == this)
-    gMainWindow = nullptr;
 }
 
 void CMainWindow::SetShowTitle(const FileSpec* file) {
@@ -203,11 +180,7 @@ void CMainWindow::Draw() {
   for (int y = 0; y < client.bottom; y += kBackgroundTileSize)
     for (int x = 0; x < client.right; x += kBackgroundTileSize)
       DrawResourceBitmap(Rect{x, y, x + kBackgroundTileSize, y + kBackgroundTileSize}, kBitmapBackgroundTile, kSrcCopy);
-  if (gPaneHooks) {
-    KeyFrame none;
-    const KeyFrame* state = gPaneHooks->SceneState();
-    gPaneHooks->DrawControlStrip(state ? *state : none);
-  }
+  gControlStrip.Draw();
 }
 
 void CMainWindow::UpdateEditMenu() {
@@ -231,20 +204,17 @@ void CMainWindow::UpdateEditMenu() {
 long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
   switch (message) {
   case WM_MOVE:
-    if (gPaneHooks) {
-      if (CWindow* scene = gPaneHooks->SceneWindow())
-        PostEvent(scene->Handle(), WM_MOVE, wParam, lParam);
-      if (CWindow* timeline = gPaneHooks->TimelineWindow())
-        PostEvent(timeline->Handle(), WM_MOVE, wParam, lParam);
-      if (CWindow* tabs = gPaneHooks->TabPanelWindow())
-        PostEvent(tabs->Handle(), WM_SIZE, wParam, lParam);
-    }
+    if (CWindow* scene = Pane(PaneId::SceneView))
+      PostEvent(scene->Handle(), WM_MOVE, wParam, lParam);
+    if (CWindow* timeline = Pane(PaneId::Timeline))
+      PostEvent(timeline->Handle(), WM_MOVE, wParam, lParam);
+    if (CWindow* tabs = Pane(PaneId::TabPanel))
+      PostEvent(tabs->Handle(), WM_SIZE, wParam, lParam);
     break;
   case WM_SIZE:
-    if (gPaneHooks)
-      for (CWindow* pane : {gPaneHooks->SceneWindow(), gPaneHooks->TimelineWindow(), gPaneHooks->TabPanelWindow()})
-        if (pane)
-          PostEvent(pane->Handle(), WM_SIZE, wParam, lParam);
+    for (CWindow* pane : {Pane(PaneId::SceneView), Pane(PaneId::Timeline), Pane(PaneId::TabPanel)})
+      if (pane)
+        PostEvent(pane->Handle(), WM_SIZE, wParam, lParam);
     break;
   case WM_PAINT:
     Draw();
@@ -267,13 +237,12 @@ long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam)
     break;
   case WM_MOUSEMOVE:
     SetCursorKind(kCursorArrow);
-    if (gPaneHooks)
-      gPaneHooks->StripMouse(message, wParam, lParam);
     break;
   case WM_LBUTTONDOWN:
+    gControlStrip.MouseDown(LowSigned(lParam), HighSigned(lParam));
+    break;
   case WM_LBUTTONUP:
-    if (gPaneHooks)
-      gPaneHooks->StripMouse(message, wParam, lParam);
+    gControlStrip.MouseUp(LowSigned(lParam), HighSigned(lParam));
     break;
   default:
     break;
@@ -285,18 +254,26 @@ void CMainWindow::Command(uint32_t id) {
   switch (id) {
   case kCmdShowTVSafe:
   case kCmdDrawFast: {
-    if (!gPaneHooks || !gPaneHooks->SceneWindow())
+    if (!Pane(PaneId::SceneView))
       break;
-    bool on = id == kCmdShowTVSafe ? gPaneHooks->ToggleTVSafe() : gPaneHooks->ToggleDrawFast();
+    // The stored switches are the ones the scene view shows: it read them when it was made.
+    bool tvSafe = ReadPrefInt("ShowTVSafe", 0) != 0;
+    bool fast = ReadPrefInt("DrawFast", 1) != 0;
+    bool& on = id == kCmdShowTVSafe ? tvSafe : fast;
+    on = !on;
     gMenuBar.SetMenuItemCheck(static_cast<int>(id), on);
     WritePrefInt(id == kCmdShowTVSafe ? "ShowTVSafe" : "DrawFast", on ? 1 : 0);
-    gPaneHooks->SceneWindow()->Draw();
+    gPanes->SetDisplaySwitches(tvSafe, fast);
+    gPanes->ShowChanged();
     break;
   }
   case kCmdLoadBackground: LoadBackground(); break;
   case kCmdLoadData: LoadDataFile(); break;
   case kCmdClipboardData: ClipboardData(); break;
-  case kCmdMakeMovie: MakeMovie(); break;
+  case kCmdMakeMovie:
+    if (makeMovie)
+      makeMovie();
+    break;
   case kCmdNTSC:
   case kCmdPAL:
   case kCmdFilm: {
@@ -307,9 +284,8 @@ void CMainWindow::Command(uint32_t id) {
     WritePrefInt("FrameRate", rate);
     Draw();
     // The timeline's timecode labels follow the new rate too.
-    if (gPaneHooks)
-      if (CWindow* timeline = gPaneHooks->TimelineWindow())
-        timeline->Draw();
+    if (gPanes)
+      gPanes->Repaint(PanePart::Timeline);
     break;
   }
   case kCmdHelp: ShowHelp(this, "Chart.hlp"); break;
@@ -408,10 +384,7 @@ void CMainWindow::KeyCode(uint32_t message, uint32_t code) {
     case KeyAction::PreviousFrame: gShow->GoToFrame(gCurrentFrame - 1, true); break;
     case KeyAction::FirstFrame: gShow->GoToFrame(0, true); break;
     case KeyAction::LastKey: gShow->GoToFrame(gShow->LastKeyFrameOnTimeline(), true); break;
-    case KeyAction::TestRender:
-      if (gPaneHooks)
-        gPaneHooks->TestRendering();
-      break;
+    case KeyAction::TestRender: gControlStrip.TestRender(); break;
     }
     return;
   }
@@ -481,10 +454,10 @@ void CMainWindow::QuickSave() {
 void CMainWindow::NewShow() {
   if (!gShow || !SaveQuestion("New Show"))
     return;
-  if (gPaneHooks && gPaneHooks->SceneMode() == kModeEditData) {
-    gPaneHooks->SetSceneMode(kModeSpin);
+  if (gPanes && gPanes->Mode() == kModeEditData) {
+    gPanes->ModeChanged(kModeSpin);
     gShow->Reset();
-    gPaneHooks->SetSceneMode(kModeEditData);
+    gPanes->ModeChanged(kModeEditData);
   }
   SetShowTitle(nullptr);
   gShow->Reset();
@@ -511,8 +484,8 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
     SetShowTitle(&gShow->showFile);
     // The load drew the frame before it opened the show's background; draw it again so
     // the preview shows the picture the show holds.
-    if (CWindow* scene = gPaneHooks ? gPaneHooks->SceneWindow() : nullptr)
-      scene->Draw();
+    if (gPanes)
+      gPanes->ShowChanged();
     break;
   case CShow::LoadResult::kNotAShow:
     // Nothing was read: the open show, its file and its title stay as they were.
@@ -600,16 +573,15 @@ void CMainWindow::ImportData(const char* text, long length) {
 void CMainWindow::LayData(const std::function<void(int column, int row)>& lay) {
   if (!gShow)
     return;
-  if (gPaneHooks && gPaneHooks->SceneMode() == kModeEditData) {
+  if (gPanes && gPanes->Mode() == kModeEditData) {
     int column = 0;
     int row = 0;
-    gPaneHooks->SelectedCell(column, row);
-    gPaneHooks->SetSceneMode(kModeSpin);
+    gPanes->SelectedCell(column, row);
+    gPanes->ModeChanged(kModeSpin);
     lay(column < 0 ? 0 : column, row < 0 ? 0 : row);
     gShow->modified = true;
-    gPaneHooks->SetSceneMode(kModeEditData);
-    if (CWindow* scene = gPaneHooks->SceneWindow())
-      scene->Draw();
+    gPanes->ModeChanged(kModeEditData);
+    gPanes->ShowChanged();
     return;
   }
   lay(0, 0);

@@ -40,9 +40,9 @@ constexpr const char* kTitleBase = "Kelvoworks Plotvane";
 
 class CMainWindow : public CWindow {
 public:
-  // Creates the window, its menus and the panes, and shows it maximised.
+  // Creates the window and its menus and shows it maximised; the program makes the panes on it.
   CMainWindow();
-  // Saves the settings, deletes the panes and destroys the window.
+  // Saves the settings and destroys the window (the program has deleted the panes).
   ~CMainWindow() override;
 
   long HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) override;
@@ -78,6 +78,10 @@ public:
   void RememberFolder(const FileSpec& file);
   void InitialFolder(FileSpec& folder) const;
 
+  // "Make Movie File": the program's Make Movie command, which the program sets (none: the item
+  // does nothing).
+  int (*makeMovie)() = nullptr;
+
 private:
   // Asks to save a modified show; false when the command should stop (Cancel, or a save
   // that did not happen).
@@ -85,4 +89,5 @@ private:
   char title_[300] = {};
 };
 
+// The program sets it while its main window exists.
 extern CMainWindow* gMainWindow;

@@ -5,8 +5,7 @@
 #include "../../Common/CrossPlatform/Draw.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
-#include "../Scene/SceneView.h"
-#include "../Time/Timeline.h"
+#include "../Doc/Panes.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
 #include <algorithm>
@@ -20,7 +19,8 @@ void CControlStrip::Play(int direction) {
     playForward.SetButtonState(kButtonLatched);
   else if (direction == -1)
     playBackward.SetButtonState(kButtonLatched);
-  if (direction == 0 || !gShow)
+  // Without the main window there is no strip to stop playback from.
+  if (direction == 0 || !gShow || !host_)
     return;
   const KeyFrame& last = gShow->keyFrames[std::clamp(gShow->keyFrameCount - 1, 0, kMaxKeyFrames - 1)];
   endFrame_ = std::min(gShow->maxFrame, last.frame);
@@ -45,14 +45,14 @@ void CControlStrip::RunPlaybackLoop() {
     if (gCurrentFrame < 0 || gCurrentFrame > endFrame_)
       Play(0);
     gShow->GoToFrame(gCurrentFrame, false);
-    if (gSceneView)
-      gSceneView->Draw();
+    if (gPanes)
+      gPanes->Repaint(PanePart::SceneView);
     // The frame follows the clock, so slow drawing drops frames instead of slowing down.
     const int64_t elapsed = (PerfCounter() - startCounter_) / ticksPerFrame_;
     if (direction_ != 0)
       gCurrentFrame = startFrame_ + static_cast<int>(elapsed) * direction_;
-    if (gTimeline)
-      gTimeline->ScrollToCurrent();
+    if (gPanes)
+      gPanes->Repaint(PanePart::TimelineFrame);
     DrawFrameDisplay(gCurrentFrame);
     Event event;
     if (PollEvent(event) && EndsPlayback(event))
@@ -79,9 +79,11 @@ bool CControlStrip::EndsPlayback(const Event& event) {
 }
 
 void CControlStrip::TestRender() {
-  if (!gShow || !gShow->renderer || !gSceneView)
+  CWindow* scene = gPanes ? gPanes->Window(PaneId::SceneView) : nullptr;
+  if (!gShow || !gShow->renderer || !scene)
     return;
   CGLRenderer& renderer = *gShow->renderer;
+  GLPresentTarget* shown = renderer.AttachedWindow();
   CDib image(320, 240, 24);
   int width = 0, height = 0;
   renderer.ViewportSize(width, height);
@@ -89,8 +91,8 @@ void CControlStrip::TestRender() {
   renderer.SetViewAndProjection(320, 240, 0, 0);
   gShow->RenderFrame(gCurrentFrame, &image);
   renderer.SetViewAndProjection(width, height, 0, 0);
-  renderer.AttachWindow(gSceneView);
-  CWindowSurface surface(gSceneView);
+  renderer.AttachWindow(shown);
+  CWindowSurface surface(scene);
   if (surface)
     StretchDibToSurface({0, 0, 320, 240}, {0, 0, 320, 240}, surface.Get(), image);
 }

@@ -1,6 +1,7 @@
 #include "MakeMovie.h"
 
 #include "../../Common/CDib/CDib.h"
+#include "../../Common/CrossPlatform/FileSpec.h"
 #include "../../Common/Movie/MoviePass.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Timecode.h"
@@ -9,16 +10,90 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
-// One pass's frames off the show into the open movie, reporting to the front end.
+// The files one movie writes, each through a writer of its own: the fill first, then the key.
+class MovieFiles {
+public:
+  MovieFiles() = default;
+  ~MovieFiles() { Discard(); }
+  MovieFiles(const MovieFiles&) = delete;
+  MovieFiles& operator=(const MovieFiles&) = delete;
+
+  // Opens path for frames like image; false (nothing of this file left) when it cannot be.
+  bool Open(const MovieWriterMaker& make, const std::string& path, const CDib& image,
+            const MovieWriterOptions& options) {
+    File file;
+    file.path = path;
+    file.writer = make(path.c_str(), options);
+    file.fault = file.writer ? file.writer->Open(path.c_str(), image, options) : MovieFault::CannotCreateFile;
+    const bool opened = file.fault == MovieFault::None;
+    files_.push_back(std::move(file));
+    if (!opened)
+      failed_ = files_.size() - 1;
+    return opened;
+  }
+  // Adds image to file index (0 the fill, 1 the key).
+  bool Add(size_t index, const CDib& image) {
+    File& file = files_[index];
+    file.fault = file.writer->AddFrame(image);
+    if (file.fault != MovieFault::None)
+      failed_ = index;
+    return file.fault == MovieFault::None;
+  }
+  // Finishes every file; false when one could not be finished.
+  bool Close() {
+    bool closed = true;
+    for (size_t i = 0; i < files_.size(); ++i) {
+      File& file = files_[i];
+      if (!file.writer->IsOpen())
+        continue;
+      file.fault = file.writer->Close();
+      if (file.fault != MovieFault::None && closed) {
+        failed_ = i;
+        closed = false;
+      }
+    }
+    if (closed)
+      files_.clear(); // finished: nothing left to discard
+    return closed;
+  }
+  // The one clean-up of a movie that failed: every file it made goes, finished or not.
+  void Discard() {
+    for (File& file : files_)
+      if (file.writer)
+        file.writer->Discard();
+    files_.clear();
+  }
+  // Why the file that failed did: its writer's reason, the key's after its path.
+  std::string Reason() const {
+    if (failed_ >= files_.size())
+      return {};
+    const File& file = files_[failed_];
+    const std::string reason = file.writer ? file.writer->Reason(file.fault) : MovieFaultText(file.fault);
+    return failed_ == 0 ? reason : file.path + ": " + reason;
+  }
+
+private:
+  struct File {
+    std::string path;
+    std::unique_ptr<CMovieWriter> writer;
+    MovieFault fault = MovieFault::None;
+  };
+  std::vector<File> files_;
+  size_t failed_ = SIZE_MAX;
+};
+
+// One pass's frames off the show into the movie's files, reporting to the front end.
 class JobPassSteps : public CMoviePassSteps {
 public:
-  JobPassSteps(CMovieFrames& frames, CDib& image, bool writing, CMovieProgress& progress, CMovieWriter* key)
-    : frames_(frames), image_(image), writing_(writing), progress_(progress), width_(image.Width()),
-      height_(image.Height()), bits_(image.BitsPerPixel()), key_(key) {}
+  JobPassSteps(CMovieFrames& frames, CDib& image, MovieFiles* files, bool key, CMovieProgress& progress)
+    : frames_(frames), image_(image), files_(files), key_(key), progress_(progress), width_(image.Width()),
+      height_(image.Height()), bits_(image.BitsPerPixel()) {}
 
   bool RenderFrame(int frame) override {
     progress_.FrameStarting(frame);
@@ -30,57 +105,35 @@ public:
            image_.BitsPerPixel() == bits_;
   }
   bool WriteFrame() override {
-    if (writing_ && !AddFrame(image_))
+    if (files_ && !files_->Add(0, image_))
       return false;
-    if (writing_ && key_) {
+    if (files_ && key_) {
       // A hold writes the same frame again: its key is made once.
-      if (!keyMade_ && !MakeKeyImage(image_, keyImage_)) {
-        keyFailed_ = true;
+      if (!keyMade_ && !MakeKeyImage(image_, keyImage_))
         return false;
-      }
       keyMade_ = true;
-      if (!key_->AddFrame(keyImage_)) {
-        keyFailed_ = true;
+      if (!files_->Add(1, keyImage_))
         return false;
-      }
     }
     progress_.Written(++written_);
     return true;
   }
-  bool KeyFailed() const { return keyFailed_; }
   bool CancelRequested(bool inHold) override { return progress_.CancelRequested(inHold); }
   void ShowProgress(float fraction, bool inHold) override { progress_.Show(fraction, inHold); }
 
 private:
   CMovieFrames& frames_;
   CDib& image_;
-  bool writing_;
+  MovieFiles* files_;
+  bool key_;
   CMovieProgress& progress_;
   int width_;
   int height_;
   int bits_;
-  CMovieWriter* key_;
   CDib keyImage_{16, 16, 24};
   bool keyMade_ = false;
-  bool keyFailed_ = false;
   long written_ = 0;
 };
-
-bool IsSequence(const std::string& path) { return MovieKindForPath(path.c_str()) == kMovieSequence; }
-
-// A failed movie goes; pictures of a sequence stay, each one whole (and the name itself is no
-// file of ours).
-void RemoveUnfinished(const std::string& path) {
-  if (!path.empty() && !IsSequence(path))
-    RemovePartialMovie(path.c_str());
-}
-
-std::string FaultReason(const CMovieWriter& writer) {
-  std::string text = MovieFaultText(writer.Fault());
-  if (writer.Fault() == MovieFault::DpsLibrary)
-    text += " (error " + std::to_string(writer.DpsError()) + ")";
-  return text;
-}
 
 MovieResult Failed(MovieResult result, MovieFailure failure, std::string reason = {}) {
   result.failure = failure;
@@ -89,8 +142,6 @@ MovieResult Failed(MovieResult result, MovieFailure failure, std::string reason 
 }
 
 } // namespace
-
-std::string MovieFaultReason() { return FaultReason(ProgramMovieWriter()); }
 
 void DisplayAspectFor(float aspectRatio, int& x, int& y) {
   // The picture is drawn for the show's ratio of height to width, whatever the frame's pixels.
@@ -131,10 +182,7 @@ std::string MovieOptionsProblem(const MovieOptions& options) {
   const MovieKind kind = MovieKindForPath(options.path.c_str());
   const bool alpha = options.alpha || !options.keyPath.empty();
   if (alpha && !options.path.empty() && !MovieCarriesAlpha(kind, options.compressor.code)) {
-    const CodecEntry* table = CodecTableFor(kind);
-    const char* code = options.compressor.code[0] || kind != kMovieQuickTime ? options.compressor.code
-                                                                             : kQuickTimeDefaultCodec;
-    const CodecEntry* entry = table ? FindCodec(table, code) : nullptr;
+    const CodecEntry* entry = MovieCodecFor(kind, options.compressor.code);
     if (entry)
       return std::string("the compressor '") + entry->code + "' (" + entry->name + ") cannot carry alpha";
     if (kind == kMovieDps)
@@ -154,9 +202,9 @@ std::string MovieOptionsProblem(const MovieOptions& options) {
   return {};
 }
 
-MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgress& progress) {
+MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgress& progress,
+                          const MovieWriterMaker& makeWriter) {
   MovieResult result;
-  CMovieWriter key;
   result.frameCount = MovieFrameCount(options.start, options.end, options.hold, options.reverse);
   const bool writing = !options.path.empty();
   const bool alpha = options.alpha || !options.keyPath.empty();
@@ -169,33 +217,27 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     return Failed(result, MovieFailure::NoRenderer);
   show.renderer->SetViewAndProjection(options.width, options.height, 0, 0);
 
+  MovieFiles files;
   if (writing) {
     FileSpec spec;
-    if (!spec.SetPath(options.path.c_str()))
+    if (!spec.SetPath(options.path.c_str()) || (!options.keyPath.empty() && !spec.SetPath(options.keyPath.c_str())))
       return Failed(result, MovieFailure::PathTooLong);
-    MovieCompressor compressor = options.compressor;
-    if (compressor.quality < 0)
-      compressor.quality = options.quality;
-    MoviePicture picture;
-    picture.fields = options.fields;
-    picture.aspectX = options.aspectX;
-    picture.aspectY = options.aspectY;
-    if (!OpenMovie(spec, image, options.framesPerSecond, options.quality, result.frameCount, compressor, picture))
-      return Failed(result, MovieFailure::CannotOpen, MovieFaultReason());
-    if (!options.keyPath.empty()) {
-      FileSpec keySpec;
-      CDib keyImage(options.width, options.height, 24);
-      if (!keySpec.SetPath(options.keyPath.c_str())) {
-        CloseMovie();
-        RemoveUnfinished(options.path);
-        return Failed(result, MovieFailure::PathTooLong);
-      }
-      if (!key.Open(keySpec, keyImage, options.framesPerSecond, options.quality, result.frameCount, compressor,
-                    picture)) {
-        CloseMovie();
-        RemoveUnfinished(options.path);
-        return Failed(result, MovieFailure::CannotOpen, options.keyPath + ": " + FaultReason(key));
-      }
+    MovieWriterOptions writerOptions;
+    writerOptions.rate = options.rate;
+    writerOptions.quality = options.quality;
+    writerOptions.frameCount = result.frameCount;
+    writerOptions.compressor = options.compressor;
+    if (writerOptions.compressor.quality < 0)
+      writerOptions.compressor.quality = options.quality;
+    writerOptions.picture.fields = options.fields;
+    writerOptions.picture.aspectX = options.aspectX;
+    writerOptions.picture.aspectY = options.aspectY;
+    const CDib keyImage(options.width, options.height, 24);
+    if (!files.Open(makeWriter, options.path, image, writerOptions) ||
+        (!options.keyPath.empty() && !files.Open(makeWriter, options.keyPath, keyImage, writerOptions))) {
+      std::string reason = files.Reason();
+      files.Discard();
+      return Failed(result, MovieFailure::CannotOpen, std::move(reason));
     }
   }
 
@@ -208,7 +250,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   CMovieFrames frames(show, jobs, options.width, options.height, step);
   result.serialReason = frames.SerialReason();
   result.renderers = frames.Kind();
-  JobPassSteps steps(frames, image, writing, progress, options.keyPath.empty() ? nullptr : &key);
+  JobPassSteps steps(frames, image, writing ? &files : nullptr, !options.keyPath.empty(), progress);
   auto runPass = [&](int from, int to) {
     progress.PassStarting(from, to);
     frames.BeginPass(from, to, options.hold);
@@ -237,32 +279,17 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     result.failedFrame = pass.failedFrame;
     result.failedIndex = pass.failedIndex;
     result.framesWritten = 0;
-    std::string reason = pass.renderFailed ? std::string()
-                         : steps.KeyFailed()  ? options.keyPath + ": " + FaultReason(key)
-                                              : MovieFaultReason();
-    if (writing) {
-      CloseMovie();
-      RemoveUnfinished(options.path);
-      if (key.IsOpen()) {
-        key.Close();
-        RemoveUnfinished(options.keyPath);
-      }
-    }
+    // A key image that could not be made fails no writer: no reason but the frame.
+    std::string reason = pass.renderFailed ? std::string() : files.Reason();
+    files.Discard();
     return Failed(result, pass.renderFailed ? MovieFailure::FrameNotRendered : MovieFailure::FrameNotWritten,
                   std::move(reason));
   }
-  const bool keyClosed = !key.IsOpen() || key.Close();
-  if (writing && !CloseMovie()) {
-    std::string reason = MovieFaultReason();
-    RemoveUnfinished(options.path);
-    RemoveUnfinished(options.keyPath);
+  if (!files.Close()) {
+    std::string reason = files.Reason();
+    files.Discard();
     result.framesWritten = 0;
     return Failed(result, MovieFailure::CannotFinish, std::move(reason));
-  }
-  if (!keyClosed) {
-    RemoveUnfinished(options.keyPath);
-    result.framesWritten = 0;
-    return Failed(result, MovieFailure::CannotFinish, options.keyPath + ": " + FaultReason(key));
   }
   return result;
 }

@@ -8,6 +8,8 @@
 #include "../../Common/Movie/MovieWriter.h"
 #include "MovieRenderers.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 class CShow;
@@ -20,7 +22,7 @@ struct MovieOptions {
   int start = 0; // the first frame of the range
   int end = 0;   // the range's end, itself not written by the forward pass
   int hold = 0;  // copies of the first and the last frame of each pass
-  float framesPerSecond = 29.97f;
+  MovieRate rate;
   int quality = 100;            // 0 to 100
   bool reverse = false;         // a second, reversed pass after the first
   MovieCompressor compressor;   // AVI and QuickTime only; its quality below 0 takes quality above
@@ -108,10 +110,14 @@ struct MovieResult {
   bool Made() const { return failure == MovieFailure::None; }
 };
 
-// Renders the options' passes off show (which needs its renderer) at the movie size and writes
-// them. The renderer's viewport is left at the movie size; the caller restores its own. A movie
-// that failed part-way is removed (only when it is a regular file).
-MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgress& progress);
+// Makes the writer of each file a movie writes (MakeMovieWriter; tests put writers of their own
+// in between).
+using MovieWriterMaker = std::function<std::unique_ptr<CMovieWriter>(const char* path, const MovieWriterOptions&)>;
 
-// Why the writer failed, as a short lower-case reason ("the disk is full").
-std::string MovieFaultReason();
+// Renders the options' passes off show (which needs its renderer) at the movie size and writes
+// them: the fill and, when asked, the key, each through a writer of its own that the job owns.
+// The renderer's viewport is left at the movie size; the caller restores its own. When any file
+// fails (to open, take a frame or finish) every file the job made goes (a regular file only; a
+// picture sequence keeps its pictures, each one whole).
+MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgress& progress,
+                          const MovieWriterMaker& makeWriter = MakeMovieWriter);

@@ -1,19 +1,21 @@
 #include "MakeMovieCommand.h"
+#include "CompressionChoice.h"
 
 #include "../../Common/CrossPlatform/Dialogs.h"
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Movie/MoviePass.h"
+#include "../../Common/Movie/PictureSequence.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"
 #include "../../Common/Utilities/Timecode.h"
 #include "../Main/ControlStrip.h"
 #include "../Main/MainWindow.h"
-#include "../Main/Panes.h"
 #include "../Main/Progress.h"
 #include "../Scene/SceneView.h"
+#include "../Tab/TabPanel.h"
 #include "../Time/Timeline.h"
 
 #include <algorithm>
@@ -53,7 +55,7 @@ int Side(const char* text) {
 
 Rect MovieProgressRect() {
   Rect panel;
-  CWindow* tabs = gPaneHooks ? gPaneHooks->TabPanelWindow() : nullptr;
+  CWindow* tabs = gTabPanel;
   if (tabs) {
     tabs->GetClientRect(panel);
   } else if (gSceneView) {
@@ -113,7 +115,7 @@ void CMovieProgressBox::PassStarting(int, int) { startTick_ = TickCount(); }
 
 void CMovieProgressBox::FrameStarting(int frame) {
   gCurrentFrame = frame;
-  DrawFrameDisplay(frame);
+  gControlStrip.DrawFrameDisplay(frame);
   if (gTimeline)
     gTimeline->FollowCurrentFrame();
 }
@@ -137,9 +139,10 @@ bool CMovieProgressBox::CancelRequested(bool inHold) {
 }
 
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
-  const bool pal = gFrameRate == 2500;
-  const char* defaults[kMovieFormItems] = {"720", pal ? "576" : "486", "00:00:00", "", "00:00:00",
-                                           pal ? "25" : "29.97", "100", "1", ""};
+  const MovieRate rate{gFrameRate};
+  const std::string height = std::to_string(VideoHeightFor(rate));
+  const char* defaults[kMovieFormItems] = {"720", height.c_str(), "00:00:00", "", "00:00:00",
+                                           rate.IsPal() ? "25" : "29.97", "100", "1", ""};
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
@@ -150,7 +153,7 @@ void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, Mov
   options.width = Side(values[kWidth]);
   options.height = Side(values[kHeight]);
   const double fps = std::atof(values[kFrameRate]);
-  options.framesPerSecond = static_cast<float>(fps > 60 ? 60 : fps > 0 ? fps : 0);
+  options.rate = MovieRate::FromFramesPerSecond(fps > 60 ? 60 : fps);
   int start = 0;
   int end = lastKeyFrame;
   int hold = 0;
@@ -212,14 +215,13 @@ const char* MovieFileExtension(int movieType) {
 }
 
 int MovieTypeForPath(const char* path) {
-  if (std::strstr(path, ".dps"))
-    return 2;
-  if (std::strstr(path, ".mov"))
-    return 1;
-  if (std::strstr(path, ".rtv"))
-    return 3;
-  if (MovieKindForPath(path) == kMovieSequence)
-    return 4;
+  switch (MovieKindForPath(path)) {
+  case kMovieQuickTime: return 1;
+  case kMovieDps: return 2;
+  case kMovieVideoToaster: return 3;
+  case kMovieSequence: return 4;
+  case kMovieAvi: break;
+  }
   return 0;
 }
 
@@ -305,8 +307,8 @@ int MakeMovie() {
 
   gSceneView->HandleEvent(WM_SIZE, 0, 0);
   RedisplayCurrentFrame();
-  if (CWindow* tabs = gPaneHooks ? gPaneHooks->TabPanelWindow() : nullptr)
-    tabs->Draw();
+  if (gTabPanel)
+    gTabPanel->Draw();
   if (!made.Made()) {
     TellFailure(made, chosen.name);
     return 0;

@@ -26,8 +26,8 @@ void StoreMovieForm(const MovieFormValues& values);
 // The filter and default extension of the save dialog for the stored MovieType.
 const char* MovieFileFilter(int movieType);
 const char* MovieFileExtension(int movieType);
-// The MovieType a chosen path stores: 2 DPS, else 1 QuickTime, else 3 VideoToaster, else 4 a
-// picture sequence, else 0 AVI.
+// The MovieType a chosen path stores for the kind of movie it makes (MovieKindForPath): 1
+// QuickTime, 2 DPS, 3 VideoToaster, 4 a picture sequence, 0 AVI.
 int MovieTypeForPath(const char* path);
 // The fields of the movie for the form's "Render Fields?" text: none when it is empty, else the
 // lower field first for 480 or 486 lines and the upper one otherwise, swapped by flop ("Flop

@@ -2,16 +2,12 @@
 
 #include "../../Common/CrossPlatform/Events.h"
 #include "../../Common/CrossPlatform/Messages.h"
-#include "../../Common/CrossPlatform/Platform.h"
-#include "../../Common/MovieReader/BackgroundMovie.h"
-#include "../../Common/Utilities/Globals.h"
-#include "../Doc/Show.h"
 #include "../Main/MainWindow.h"
-#include "ProgramPanes.h"
+#include "Program.h"
 #include "Version.h"
 
 #include <filesystem>
-#include <new>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
@@ -21,6 +17,9 @@ const char kUsage[] = "usage: plotvane [SHOW.pvn]\n"
                       "\n"
                       "Opens Plotvane's main window, with SHOW.pvn loaded when one is named.\n"
                       "plotvane-cli makes, inspects and renders shows without a display.\n";
+
+// The running program between StartProgram and EndProgram.
+std::unique_ptr<CProgram> gProgram;
 } // namespace
 
 ProgramArgs ParseProgramArgs(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -57,19 +56,12 @@ ProgramArgs ParseProgramArgs(int argc, const char* const* argv, std::ostream& ou
   return args;
 }
 
-bool StartProgram(CPaneHooks* panes) {
-  PlatformInit("Plotvane", 101);
-  gPaneHooks = panes ? panes : &gProgramPanes;
-  // The rate is read once; the timeline is ten minutes at it, fixed for the run.
-  gFrameRate = ReadFrameRateSetting();
-  gShow = new (std::nothrow) CShow(gFrameRate);
-  gMainWindow = gShow ? new (std::nothrow) CMainWindow : nullptr;
-  if (!gMainWindow || !gMainWindow->Handle()) {
-    ShowMessage("Plotvane could not open its main window.");
-    EndProgram();
-    return false;
-  }
-  return true;
+bool StartProgram(CPanes* panes) {
+  gProgram = std::make_unique<CProgram>();
+  if (gProgram->Start(panes))
+    return true;
+  gProgram.reset();
+  return false;
 }
 
 void OpenNamedShow(const char* path) {
@@ -88,15 +80,7 @@ void OpenNamedShow(const char* path) {
   gMainWindow->Draw();
 }
 
-void EndProgram() {
-  delete gMainWindow;
-  gMainWindow = nullptr;
-  gPaneHooks = nullptr;
-  delete gShow;
-  gShow = nullptr;
-  PlatformShutdown();
-  CloseBackgroundMovie();
-}
+void EndProgram() { gProgram.reset(); }
 
 int RunProgram(const char* showPath) {
   if (!StartProgram())

@@ -5,29 +5,28 @@
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../Doc/FrameDescription.h"
-#include "../Main/ControlStrip.h"
-#include "../Main/PaneLinks.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
+#include "../../Common/Utilities/PaneLinks.h"
 
 #include <algorithm>
 
 CSceneView* gSceneView = nullptr;
 
 CSceneView::CSceneView(CWindow* ownerWindow) {
-  gSceneView = nullptr;
   owner = ownerWindow;
-  sceneState.widthScale = 1;
-  sceneState.heightScale = 1;
   showTVSafe = ReadPrefInt("ShowTVSafe", 0) != 0;
   drawFast = ReadPrefInt("DrawFast", 1) != 0;
   if (!Create(owner ? owner->Handle() : nullptr, kStylePopup))
     return;
   Show(kShowNormal);
   HandleEvent(WM_MOVE, 0, 0);
-  gSceneView = this;
   RegisterPane(this);
   grid.Clear();
   if (gShow) {
+    // Until a frame is evaluated the chart shows unmoved at full size.
+    gShow->currentState = KeyFrame{};
+    gShow->currentState.widthScale = 1;
+    gShow->currentState.heightScale = 1;
     if (gShow->renderer) {
       gShow->renderer->AttachWindow(this);
     } else {
@@ -50,8 +49,6 @@ CSceneView::~CSceneView() {
   editField.Destroy();
   if (gShow && gShow->renderer && gShow->renderer->AttachedWindow() == this)
     gShow->renderer->AttachWindow(nullptr);
-  if (gSceneView == this)
-    gSceneView = nullptr;
   Destroy();
 }
 
@@ -101,14 +98,14 @@ long CSceneView::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) 
     GetClientRect(client);
     if (mode == kModeMove) {
       SetCursorKind(kCursorOpenHand);
-      if (anchor.Active()) {
-        ContinueMoveDrag(sceneState, anchor, x, y, client.Width(), client.Height());
+      if (anchor.Active() && gShow) {
+        ContinueMoveDrag(gShow->currentState, anchor, x, y, client.Width(), client.Height());
         Draw();
       }
     } else if (mode == kModeSpin) {
       SetCursorKind(kCursorSpin);
-      if (anchor.Active()) {
-        ContinueSpinDrag(sceneState, anchor, x, y, gShow ? gShow->settings.style : kStyleBar);
+      if (anchor.Active() && gShow) {
+        ContinueSpinDrag(gShow->currentState, anchor, x, y, gShow->settings.style);
         Draw();
       }
     } else {
@@ -119,10 +116,12 @@ long CSceneView::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) 
   case WM_LBUTTONDOWN: {
     Rect client;
     GetClientRect(client);
+    if (!gShow)
+      break;
     if (mode == kModeMove)
-      anchor = StartMoveDrag(x, y, sceneState, client.Width(), client.Height());
+      anchor = StartMoveDrag(x, y, gShow->currentState, client.Width(), client.Height());
     else if (mode == kModeSpin)
-      anchor = StartSpinDrag(x, y, sceneState);
+      anchor = StartSpinDrag(x, y, gShow->currentState);
     break;
   }
   case WM_LBUTTONUP:
@@ -161,7 +160,8 @@ void CSceneView::Draw() {
     if (showTVSafe)
       DrawTVSafe();
   }
-  DrawControlStrip(sceneState);
+  if (gPanes)
+    gPanes->Repaint(PanePart::ControlStrip);
 }
 
 void CSceneView::DrawTVSafe() {

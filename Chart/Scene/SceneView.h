@@ -5,18 +5,18 @@
 
 #include "../../Common/CrossPlatform/Window.h"
 #include "../../Common/OpenGL/GLRenderer.h"
+#include "../Doc/Panes.h"
 #include "../Doc/Show.h"
 #include "DataGrid.h"
 #include "SceneDrag.h"
-#include "SceneMode.h"
 
 constexpr int kGridEditId = 123456;
 
 // The renderer presents its frames to the scene view, which copies them into its backing image.
 class CSceneView : public CWindow, public GLPresentTarget {
 public:
-  // owner is the main window (null places the pane at 0, 0, 640, 480). Sets gSceneView once
-  // the window exists; ends the program with a message when OpenGL cannot be used.
+  // owner is the main window (null places the pane at 0, 0, 640, 480). Ends the program with a
+  // message when OpenGL cannot be used.
   explicit CSceneView(CWindow* owner);
   ~CSceneView() override;
 
@@ -33,7 +33,8 @@ public:
   // Places the pane at the main window's right, 70 % of its width or less, at the aspect ratio.
   void Layout();
 
-  KeyFrame sceneState;
+  // The chart state shown is the show's currentState: GoToFrame writes it, the drags change it
+  // in place, DrawFrame draws it and SetKey stores it.
   int mode = kModeSpin;
   bool showTVSafe = false;
   bool drawFast = true;
@@ -48,4 +49,6 @@ private:
   void DrawTVSafe();
 };
 
+// The program sets it while its scene view exists (null before, after, and when the window
+// could not be made).
 extern CSceneView* gSceneView;

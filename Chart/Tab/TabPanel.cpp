@@ -6,8 +6,8 @@
 #include "../../Common/Utilities/ColorChooser.h"
 #include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/Globals.h"
-#include "../Main/PaneLinks.h"
-#include "../Main/Panes.h"
+#include "../../Common/Utilities/PaneLinks.h"
+#include "../Doc/Panes.h"
 #include "TabPages.h"
 
 #include <algorithm>
@@ -25,12 +25,13 @@ constexpr int kEditWidth = 70;
 constexpr int kEditHeight = 15;
 constexpr int kEditTextMost = 63;
 
-CWindow* SceneWindow() { return gPaneHooks ? gPaneHooks->SceneWindow() : nullptr; }
-KeyFrame* SceneState() { return gPaneHooks ? gPaneHooks->SceneState() : nullptr; }
+CWindow* SceneWindow() { return gPanes ? gPanes->Window(PaneId::SceneView) : nullptr; }
+// The chart state the scene view shows, which the size sliders and Show Set change at once.
+KeyFrame* SceneState() { return gShow && SceneWindow() ? &gShow->currentState : nullptr; }
 
 void DrawScene() {
-  if (CWindow* scene = SceneWindow())
-    scene->Draw();
+  if (gPanes)
+    gPanes->ShowChanged();
 }
 } // namespace
 
@@ -39,7 +40,6 @@ CTabPanel::CTabPanel(CWindow* parent) {
   if (!Create(owner ? owner->Handle() : nullptr, kStylePopup))
     return;
   Show(kShowNormal);
-  gTabPanel = this;
   RegisterPane(this);
   HandleEvent(WM_MOVE, 0, 0);
 }
@@ -47,8 +47,6 @@ CTabPanel::CTabPanel(CWindow* parent) {
 CTabPanel::~CTabPanel() {
   UnregisterPane(this);
   editField.Destroy();
-  if (gTabPanel == this)
-    gTabPanel = nullptr;
   Destroy();
 }
 

@@ -11,9 +11,9 @@
 class CTabPanel : public CWindow {
 public:
   // parent is the main window (null places the panel at 0, 0, 640, 480). Makes the window and
-  // the edit field, shows and places it, and sets gTabPanel.
+  // the edit field, shows and places it.
   explicit CTabPanel(CWindow* parent);
-  // Deletes the edit field, then the window; clears gTabPanel.
+  // Deletes the edit field, then the window.
   ~CTabPanel() override;
 
   long HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) override;
@@ -46,6 +46,7 @@ private:
   std::string openedText_; // what the edit field opened with
 };
 
+// The program sets it while its tab panel exists.
 extern CTabPanel* gTabPanel;
 // The slider row being dragged, -1 when none. A press on a slider row sets it; any left-button
 // release, here or in the other panes, and the cancel-drag event clear it.

@@ -7,8 +7,7 @@
 #include "../../Common/CrossPlatform/WindowSurface.h"
 #include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/TextUtils.h"
-#include "../Main/Panes.h"
-#include "../Time/TimelineGeometry.h"
+#include "../Doc/Panes.h"
 #include "TabPages.h"
 
 #include <cstdio>
@@ -147,8 +146,7 @@ void CTabPanel::DrawSetDecorations(int m) {
   StrokeLine(kBlack, m + 53, y1 + 8, m + 53, y1 + 63);
   StrokeLine(kBlack, m + 53, y1 + 63, m + 38, y1 + 62);
   const int marker = kFirstRowTop + kRowHeight * 8 - 8;
-  DrawResourceBitmap(RectAt(m + 47, marker, timeline::kMarkerSize, timeline::kMarkerSize),
-                     timeline::kBitmapMarkerBlack);
+  DrawResourceBitmap(RectAt(m + 47, marker, kMarkerSize, kMarkerSize), kBitmapMarkerBlack);
   // While the data animates, a connector leads from "Animate Data?" to the marker: the
   // keyframes' sets drive the values. Otherwise it is drawn in the body's grey.
   const PackedColour c = gShow && gShow->settings.animateData ? kBlack : kLightGrey;

@@ -1,7 +1,5 @@
 #include "KeyFrameOptions.h"
 
-#include "../Scene/SceneView.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -78,13 +76,11 @@ void ItemsToKeyFrame(const ItemText* values, KeyFrame& key) {
   }
 }
 
-bool RunKeyFrameOptions(int x, int y, KeyFrame& key, bool withoutEasing) {
-  if (!gSceneView)
-    return false;
+bool RunKeyFrameOptions(CWindow& sceneView, int x, int y, KeyFrame& key, bool withoutEasing) {
   ItemText values[kKeyFrameItems + 1];
   KeyFrameToItems(key, values);
   const int count = withoutEasing ? kKeyFrameItemsBare : kKeyFrameItems;
-  if (RunItemDialog(gSceneView, std::max(x - 250, 8), y, count, kKeyFrameOptionLabels, values,
+  if (RunItemDialog(&sceneView, std::max(x - 250, 8), y, count, kKeyFrameOptionLabels, values,
                     "Set KeyFrame Options") == kItemCancel)
     return false;
   ItemsToKeyFrame(values, key);

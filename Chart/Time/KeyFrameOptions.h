@@ -6,6 +6,8 @@
 #include "../../Common/Utilities/ChartRecords.h"
 #include "../../Common/Utilities/ItemDialog.h"
 
+class CWindow;
+
 constexpr int kKeyFrameItems = 11;     // with the easing choice
 constexpr int kKeyFrameItemsBare = 7;  // position, size, spin, tilt and data set only
 extern const ItemText kKeyFrameOptionLabels[kKeyFrameItems];
@@ -21,5 +23,5 @@ int ReadItemInteger(const char* text);
 // Runs the form on the scene view with its left edge at x − 250 (never left of 8) and its top at
 // y, in the scene view's client pixels. The keyframe changes only when the user confirms, and
 // true is returned; the caller stores it and repaints the scene view. withoutEasing leaves out
-// the four easing items. False without a scene view.
-bool RunKeyFrameOptions(int x, int y, KeyFrame& key, bool withoutEasing);
+// the four easing items.
+bool RunKeyFrameOptions(CWindow& sceneView, int x, int y, KeyFrame& key, bool withoutEasing);

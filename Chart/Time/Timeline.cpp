@@ -3,11 +3,9 @@
 #include "../../Common/CrossPlatform/Draw.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/PaneLinks.h"
 #include "../../Common/Utilities/Timecode.h"
-#include "../Main/ControlStrip.h"
-#include "../Main/MainWindow.h"
-#include "../Main/PaneLinks.h"
-#include "../Scene/SceneView.h"
+#include "../Doc/Panes.h"
 #include "KeyFrameOptions.h"
 #include "TimelineGeometry.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
@@ -25,6 +23,13 @@ constexpr PackedColour kCyan = 0xffff00;
 constexpr const char* kHoldText = " HOLD ";
 // The x of the last ghost ring, in client pixels.
 int gGhostX = 0;
+
+CWindow* SceneWindow() { return gPanes ? gPanes->Window(PaneId::SceneView) : nullptr; }
+
+void Repaint(PanePart part, int frame = 0) {
+  if (gPanes)
+    gPanes->Repaint(part, frame);
+}
 } // namespace
 
 CTimeline::CTimeline(CWindow* parent) {
@@ -35,14 +40,11 @@ CTimeline::CTimeline(CWindow* parent) {
   ShowScrollBars(true, false);
   SetLength(gShow ? gShow->maxFrame : 1);
   Show(kShowNormal);
-  gTimeline = this;
   RegisterPane(this);
 }
 
 CTimeline::~CTimeline() {
   UnregisterPane(this);
-  if (gTimeline == this)
-    gTimeline = nullptr;
   Destroy();
 }
 
@@ -61,8 +63,8 @@ void CTimeline::Place() {
   if (!owner->GetWindowRect(p))
     return;
   Rect s;
-  if (gSceneView)
-    gSceneView->GetWindowRect(s);
+  if (CWindow* scene = SceneWindow())
+    scene->GetWindowRect(s);
   const int a = p.Width() / 30;
   Rect r;
   r.bottom = p.bottom - a - 32;
@@ -114,13 +116,12 @@ long CTimeline::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
     const int frame = XToFrame(x + GetHScrollPos(), scale);
     if (scrubbing) {
       gShow->GoToFrame(frame, false);
-      if (gSceneView)
-        gSceneView->Draw();
-      DrawFrameDisplay(frame);
+      Repaint(PanePart::SceneView);
+      Repaint(PanePart::FrameDisplay, frame);
       Draw(); // the frame cursor follows the pointer while scrubbing, not only at the release
     } else if (dragKeyFrame > 0) {
       MoveGhostRing(x);
-      DrawFrameDisplay(frame);
+      Repaint(PanePart::FrameDisplay, frame);
     } else {
       int hit = HitTest(gShow->keyFrames, gShow->keyFrameCount, x, y, GetHScrollPos(), scale);
       if (hit == -1)
@@ -185,12 +186,12 @@ void CTimeline::LeftButtonUp(int x) {
     gShow->modified = true;
   }
   gShow->GoToFrame(frame, true);
-  if (gSceneView)
-    DrawControlStrip(gSceneView->sceneState);
+  Repaint(PanePart::ControlStrip);
 }
 
 void CTimeline::RightButtonUp(int x, int y) {
-  if (!gShow || !gSceneView)
+  CWindow* sceneView = SceneWindow();
+  if (!gShow || !sceneView)
     return;
   const int k = HitTest(gShow->keyFrames, gShow->keyFrameCount, x, y, GetHScrollPos(), scale);
   if (k < 0)
@@ -201,16 +202,16 @@ void CTimeline::RightButtonUp(int x, int y) {
   gShow->PushUndo(key, static_cast<int16_t>(k)); // a cancelled form leaves its entry too
   Rect mine, scene;
   GetWindowRect(mine);
-  gSceneView->GetWindowRect(scene);
+  sceneView->GetWindowRect(scene);
   // Over the lower part of the scene view, above the pointer; never above the view's top.
   const int formTop = std::max(scene.Height() - 320, 0);
-  if (RunKeyFrameOptions(mine.left - scene.left + x, formTop, key, false)) {
+  if (RunKeyFrameOptions(*sceneView, mine.left - scene.left + x, formTop, key, false)) {
     gShow->SetKeyFrame(k, key);
     gShow->modified = true;
   }
   // Repaints the whole scene view over the form, and the other panes; the readouts follow.
   gShow->GoToFrame(frame, true);
-  DrawControlStrip(gSceneView->sceneState);
+  Repaint(PanePart::ControlStrip);
 }
 
 void CTimeline::FollowCurrentFrame() {
@@ -256,8 +257,8 @@ void CTimeline::DrawPart(const Rect* area) {
   }
   ShowScrollBars(true, false);
   // The paint found the selected keyframe: the Edit menu follows it.
-  if (gMainWindow)
-    gMainWindow->UpdateEditMenu();
+  if (gPanes)
+    gPanes->SelectionChanged();
 }
 
 void CTimeline::DrawRuler(int H, int drawLeft, int drawRight, int visibleRight) {

@@ -8,7 +8,7 @@
 
 class CTimeline : public CWindow {
 public:
-  // parent is the main window (null places the pane at 0, 0, 640, 480). Sets gTimeline.
+  // parent is the main window (null places the pane at 0, 0, 640, 480).
   explicit CTimeline(CWindow* parent);
   ~CTimeline() override;
 
@@ -48,4 +48,5 @@ private:
   int drawnScroll_ = 0;
 };
 
+// The program sets it while its timeline exists.
 extern CTimeline* gTimeline;

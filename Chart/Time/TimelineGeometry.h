@@ -3,6 +3,7 @@
 // position. Integer arithmetic truncates toward zero, as the drawing does.
 #pragma once
 
+#include "../Doc/Panes.h"
 #include "../Doc/Show.h"
 
 namespace timeline {
@@ -10,15 +11,12 @@ namespace timeline {
 constexpr int kLaneTop = 14;     // the keyframe lane, and the band the hit test accepts
 constexpr int kLaneBottom = 30;
 constexpr int kMarkerTop = 16;
-constexpr int kMarkerSize = 12;
 // Far wider than any timeline of the ten-minute show at one frame per 60 pixels.
 constexpr int kMaxContentWidth = 1 << 22;
 // Room right of the last frame: the visible area's rightmost 7 pixels are a grey band, so the
 // last frame's line and a click on it lie left of that band when the ruler is scrolled to its end.
 constexpr int kRulerEndMargin = 12;
 constexpr int kNearFrames = 7;   // a press within this many frames of a keyframe picks it
-constexpr int kBitmapMarkerBlack = 140;
-constexpr int kBitmapMarkerRed = 141;
 
 // scale is frames per 60 pixels; a scale of 0 or less counts as 1 so nothing divides by zero.
 int FrameToX(int frame, int scale);

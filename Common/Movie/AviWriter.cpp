@@ -1,5 +1,6 @@
 #include "AviWriter.h"
 
+#include "../CrossPlatform/FileSpec.h"
 #include "AviFormat.h"
 
 extern "C" {
@@ -23,13 +24,6 @@ uint32_t FourCCFromText(const char* text) {
   for (int i = 0; i < 4 && text && text[i]; ++i)
     code |= static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << (8 * i);
   return code;
-}
-
-uint32_t AviRateFor(float framesPerSecond) {
-  const double rate = std::floor(static_cast<double>(framesPerSecond) * 100.0 + 0.5);
-  if (!(rate >= 0))
-    return 0;
-  return rate > 1e9 ? 1000000000u : static_cast<uint32_t>(rate);
 }
 
 namespace {
@@ -60,9 +54,13 @@ void CAviWriter::Abandon() {
   segments_.clear();
 }
 
-MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPerSecond, const CodecEntry* codec,
-                            int quality, int keyFrameInterval, const MoviePicture& picture) {
+MovieFault CAviWriter::Open(const char* path, const CDib& image, const MovieWriterOptions& options) {
   Abandon();
+  path_ = path ? path : "";
+  const CodecEntry* codec = FindCodec(kAviCodecs, options.compressor.code);
+  const int quality = options.compressor.quality >= 0 ? options.compressor.quality : options.quality;
+  const int keyFrameInterval = options.compressor.keyFrameInterval;
+  const MoviePicture& picture = options.picture;
   failed_ = false;
   framesAdded_ = 0;
   totalChunks_ = 0;
@@ -70,14 +68,15 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPer
   firstSegmentFrames_ = 0;
   if (!image.Pixels() || (image.BitsPerPixel() != 24 && image.BitsPerPixel() != 32))
     return MovieFault::BadImage;
-  const uint32_t rate = AviRateFor(framesPerSecond);
-  if (rate < 1)
+  if (!options.rate.Valid())
     return MovieFault::BadFrameRate;
-
-  if (image.BitsPerPixel() == 32 && codec && !CodecCarriesAlpha(*codec))
+  const auto rate = static_cast<uint32_t>(options.rate.hundredths);
+  if (!codec)
+    return MovieFault::UnknownCodec;
+  if (image.BitsPerPixel() == 32 && !CodecCarriesAlpha(*codec))
     return MovieFault::CodecHasNoAlpha;
   picture_ = picture;
-  compressed_ = codec && codec->encoder;
+  compressed_ = codec->encoder != nullptr;
   // The compressor is opened before the file, so a refusal leaves no file behind.
   if (compressed_) {
     const MovieFault opened = encoder_.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
@@ -95,7 +94,7 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPer
   streamHeader_ = AviStreamHeader{};
   streamHeader_.rate = rate;
   mainHeader_ = AviMainHeader{};
-  const MovieFault written = WriteHeaders(image, framesPerSecond, compressed_ ? codec : nullptr);
+  const MovieFault written = WriteHeaders(image, options.rate, compressed_ ? codec : nullptr);
   if (written != MovieFault::None) {
     Abandon();
     RemovePartialMovie(spec.name);
@@ -104,7 +103,7 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, float framesPer
   return MovieFault::None;
 }
 
-void CAviWriter::WriteVideoProperties(const CDib& image, float framesPerSecond) {
+void CAviWriter::WriteVideoProperties(const CDib& image, MovieRate rate) {
   // The OpenDML video properties: the frame's display shape and, interlaced, its two fields in
   // the order they are shown.
   const uint32_t w = static_cast<uint32_t>(image.Width());
@@ -112,9 +111,9 @@ void CAviWriter::WriteVideoProperties(const CDib& image, float framesPerSecond) 
   const bool interlaced = picture_.fields != FieldOrder::kProgressive;
   const uint32_t fields = interlaced ? 2 : 1;
   AviVideoProperties properties;
-  const long rate = std::lround(framesPerSecond);
-  properties.videoStandard = rate == 25 ? kAviStandardPal : (rate == 30 ? kAviStandardNtsc : 0);
-  properties.verticalRefreshRate = static_cast<uint32_t>(rate) * fields;
+  const int whole = rate.WholeFrames();
+  properties.videoStandard = whole == 25 ? kAviStandardPal : (whole == 30 ? kAviStandardNtsc : 0);
+  properties.verticalRefreshRate = static_cast<uint32_t>(whole) * fields;
   properties.hTotal = w;
   properties.vTotal = h;
   uint32_t ax = static_cast<uint32_t>(picture_.aspectX);
@@ -145,7 +144,7 @@ void CAviWriter::WriteVideoProperties(const CDib& image, float framesPerSecond) 
   Put(field, static_cast<long>(sizeof(AviFieldDescription) * fields));
 }
 
-MovieFault CAviWriter::WriteHeaders(const CDib& image, float framesPerSecond, const CodecEntry* codec) {
+MovieFault CAviWriter::WriteHeaders(const CDib& image, MovieRate rate, const CodecEntry* codec) {
   const uint32_t zero = 0;
   riffOffset_ = 0;
   PutCode(FourCC("RIFF"));
@@ -202,7 +201,7 @@ MovieFault CAviWriter::WriteHeaders(const CDib& image, float framesPerSecond, co
   if (formatSize & 1)
     Put(&zero, 1);
 
-  WriteVideoProperties(image, framesPerSecond);
+  WriteVideoProperties(image, rate);
 
   // Room for the super index; it stays JUNK while the file is one segment.
   superIndexOffset_ = Position();

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "../CDib/CDib.h"
-#include "../CrossPlatform/FileSpec.h"
-#include "MovieFault.h"
-#include "VideoEncoder.h"
 #include "AviFormat.h"
+#include "MovieFault.h"
 #include "MovieFile.h"
+#include "MovieWriter.h"
+#include "VideoEncoder.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,32 +18,27 @@
 // uncompressed rows as the image holds them.
 extern const CodecEntry kAviCodecs[];
 
-// A hundredths-of-a-frame rate for frames per second: the whole part of fps x 100 + 0.5.
-uint32_t AviRateFor(float framesPerSecond);
-
-class CAviWriter {
+class CAviWriter : public CMovieWriter {
 public:
   // The largest size of one RIFF segment: 1 GB, as players expect of the first one.
   static constexpr int64_t kDefaultSegmentLimit = int64_t{1} << 30;
 
   CAviWriter() = default;
-  ~CAviWriter() { Abandon(); }
+  ~CAviWriter() override { Abandon(); }
   CAviWriter(const CAviWriter&) = delete;
   CAviWriter& operator=(const CAviWriter&) = delete;
 
   // Tests lower the limit to reach the OpenDML path without gigabytes.
   void SetSegmentLimit(int64_t bytes) { segmentLimit_ = bytes; }
 
-  // codec null or uncompressed: the image's rows as they are. keyFrameInterval as the encoder
-  // takes it (0 its default). A 32-bit image asks for alpha, which the compressor must carry.
-  // On failure nothing is left open and a file it created is removed.
-  MovieFault Open(const char* path, const CDib& image, float framesPerSecond, const CodecEntry* codec, int quality,
-                  int keyFrameInterval = 0, const MoviePicture& picture = {});
-  // Appends image (the movie's size and depth) as the next frame.
-  MovieFault AddFrame(const CDib& image);
+  MovieKind Kind() const override { return kMovieAvi; }
+  // The compressor's code ("" or "DIB ": the image's rows as they are) must be in kAviCodecs.
+  // The stream's rate is the movie's in hundredths over a scale of 100.
+  MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options) override;
+  MovieFault AddFrame(const CDib& image) override;
   // Flushes the compressor, writes the indexes and fixes the headers.
-  MovieFault Close();
-  bool IsOpen() const { return file_.IsOpen(); }
+  MovieFault Close() override;
+  bool IsOpen() const override { return file_.IsOpen(); }
   long FramesAdded() const { return framesAdded_; }
 
 private:
@@ -58,8 +53,8 @@ private:
     uint32_t frames = 0;
   };
 
-  MovieFault WriteHeaders(const CDib& image, float framesPerSecond, const CodecEntry* codec);
-  void WriteVideoProperties(const CDib& image, float framesPerSecond);
+  MovieFault WriteHeaders(const CDib& image, MovieRate rate, const CodecEntry* codec);
+  void WriteVideoProperties(const CDib& image, MovieRate rate);
   MovieFault WriteChunk(const void* data, uint32_t size, bool key);
   MovieFault FinishSegment(bool last);
   MovieFault StartSegment();

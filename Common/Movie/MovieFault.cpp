@@ -40,8 +40,10 @@ const char* MovieFaultText(MovieFault fault) {
     return "the DPS libraries MsMjpgEnc.so and DPSMaker5.so are missing or refused the movie";
   case MovieFault::DpsFrame:
     return "the DPS libraries MsMjpgEnc.so and DPSMaker5.so refused a frame";
+  case MovieFault::RtvMissing:
+    return "KelvoRTV.so is not installed";
   case MovieFault::RtvLibrary:
-    return "the VideoToaster library KelvoRTV.so is missing or refused the movie";
+    return "the VideoToaster library KelvoRTV.so refused the movie";
   case MovieFault::QuickTime:
     return "libavformat could not write the QuickTime movie";
   }

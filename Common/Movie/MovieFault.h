@@ -20,7 +20,8 @@ enum class MovieFault {
   DpsSize,             // DPS takes 720 x 576 at 25 fps or 720 x 486 at other rates only
   DpsLibrary,          // OpenDps failed; its error number says where
   DpsFrame,            // AddDpsFrame failed
-  RtvLibrary,          // KelvoRTV is missing, lacks an entry or refused
+  RtvMissing,          // KelvoRTV is not installed
+  RtvLibrary,          // KelvoRTV lacks an entry or refused
   QuickTime,           // libavformat refused the movie
 };
 

@@ -87,7 +87,7 @@ void CPictureSequence::Stop() {
   stopping_ = false;
 }
 
-MovieFault CPictureSequence::Open(const char* path, const CDib& image) {
+MovieFault CPictureSequence::Open(const char* path, const CDib& image, const MovieWriterOptions&) {
   Stop();
   open_ = false;
   added_ = 0;
@@ -184,4 +184,9 @@ MovieFault CPictureSequence::Close() {
   Stop();
   spare_.clear();
   return fault_;
+}
+
+void CPictureSequence::Discard() {
+  if (open_)
+    Close();
 }

@@ -6,6 +6,7 @@
 #include "../CDib/CDib.h"
 #include "../CDib/ImageWrite.h"
 #include "MovieFault.h"
+#include "MovieWriter.h"
 
 #include <condition_variable>
 #include <deque>
@@ -29,20 +30,24 @@ std::string FirstExistingPicture(const std::string& path, long count);
 
 // Pictures are encoded and written on a few threads of their own while the next frames are
 // rendered, as a movie's compressor works beside the rendering; the frame is copied first.
-class CPictureSequence {
+class CPictureSequence : public CMovieWriter {
 public:
   CPictureSequence() = default;
-  ~CPictureSequence();
+  ~CPictureSequence() override;
   CPictureSequence(const CPictureSequence&) = delete;
   CPictureSequence& operator=(const CPictureSequence&) = delete;
 
-  MovieFault Open(const char* path, const CDib& image);
+  MovieKind Kind() const override { return kMovieSequence; }
+  // The pictures' kind comes from the path's ending; the options ask nothing of them.
+  MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options = {}) override;
   // Hands image over as the next picture. A picture that could not be written is reported by
   // the next call (and by Close).
-  MovieFault AddFrame(const CDib& image);
+  MovieFault AddFrame(const CDib& image) override;
   // Waits until every picture handed over is written.
-  MovieFault Close();
-  bool IsOpen() const { return open_; }
+  MovieFault Close() override;
+  bool IsOpen() const override { return open_; }
+  // The pictures written stay, each one whole; the name itself is no file of ours.
+  void Discard() override;
   // Pictures handed over so far.
   long PicturesAdded() const { return added_; }
 
@@ -55,7 +60,6 @@ private:
   MovieFault Write(const Job& job) const;
   void Stop();
 
-  std::string path_;
   ImageFormat format_ = ImageFormat::Unknown;
   int width_ = 0;
   int height_ = 0;

@@ -36,18 +36,6 @@ int SpatialQualityFor(int quality) {
   return 1023;
 }
 
-int32_t TemporalRateFor(float framesPerSecond) {
-  const auto n = static_cast<int16_t>(static_cast<long>(std::floor(framesPerSecond * 100.0 + 0.5)));
-  return static_cast<int32_t>(n) * 65536 / 100;
-}
-
-namespace {
-
-QuickTimeCompression gCompression;
-QuickTimeCompressionDialog gDialog = nullptr;
-
-} // namespace
-
 struct CQuickTimeWriter::Movie {
   AVFormatContext* format = nullptr; // owns the stream and, while open, the file
   CVideoEncoder encoder;
@@ -109,55 +97,35 @@ AVFieldOrder FieldOrderForMov(FieldOrder order) {
 
 } // namespace
 
-CQuickTimeWriter::CQuickTimeWriter() : movie_(new Movie) {}
+CQuickTimeWriter::CQuickTimeWriter() : movie_(std::make_unique<Movie>()) {}
 
-CQuickTimeWriter::~CQuickTimeWriter() {
-  movie_->Release(false);
-  delete movie_;
-}
+CQuickTimeWriter::~CQuickTimeWriter() { movie_->Release(false); }
 
 bool CQuickTimeWriter::IsOpen() const { return movie_->format != nullptr; }
 
-const QuickTimeCompression& CurrentQuickTimeCompression() { return gCompression; }
-
-void SetQuickTimeCompressionDialog(QuickTimeCompressionDialog dialog) { gDialog = dialog; }
-
-bool StartQuickTime() { return true; }
-
-bool ChooseQuickTimeCompression(CWindow* window, float framesPerSecond, int quality, const char* codecType) {
-  if (!StartQuickTime())
-    return false;
-  QuickTimeCompression settings = gCompression;
-  std::snprintf(settings.codecType, sizeof settings.codecType, "%s", codecType ? codecType : "");
-  settings.temporalRate = TemporalRateFor(framesPerSecond);
-  settings.spatialQuality = SpatialQualityFor(quality);
-  if (gDialog && !gDialog(window, settings))
-    return false;
-  settings.chosen = true;
-  gCompression = settings;
-  return true;
-}
-
-MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, float framesPerSecond,
-                                  const QuickTimeCompression& settings, const MoviePicture& picture) {
+MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const MovieWriterOptions& options) {
   Movie& m = *movie_;
   m.Release(false);
+  path_ = path ? path : "";
+  const MoviePicture& picture = options.picture;
   if (!image.Pixels() || (image.BitsPerPixel() != 24 && image.BitsPerPixel() != 32))
     return MovieFault::BadImage;
-  const long rate = std::lround(framesPerSecond * 100.0);
+  // QuickTime's time scales are 16-bit numbers.
+  const long rate = options.rate.hundredths;
   if (rate < 1 || rate > 32767)
     return MovieFault::BadFrameRate;
-  const char* code = settings.codecType[0] ? settings.codecType : kQuickTimeDefaultCodec;
-  const CodecEntry* codec = FindCodec(kQuickTimeCodecs, code);
+  const CodecEntry* codec = MovieCodecFor(kMovieQuickTime, options.compressor.code);
   if (!codec)
     return MovieFault::UnknownCodec;
   if (image.BitsPerPixel() == 32 && !CodecCarriesAlpha(*codec))
     return MovieFault::CodecHasNoAlpha;
   // The compression steps 0..1023 as the encoder's 0..100.
-  const int quality = (settings.spatialQuality * 100 + 511) / 1023;
+  const int spatial =
+    SpatialQualityFor(options.compressor.quality >= 0 ? options.compressor.quality : options.quality);
+  const int quality = (spatial * 100 + 511) / 1023;
   const MovieFault opened = m.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
-                                                static_cast<int>(rate), quality, true, settings.keyFrameRate,
-                                                picture.fields);
+                                           static_cast<int>(rate), quality, true,
+                                           options.compressor.keyFrameInterval, picture.fields);
   if (opened != MovieFault::None)
     return opened;
 
@@ -189,10 +157,10 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, float fra
     m.Release(false);
     return MovieFault::CannotCreateFile;
   }
-  AVDictionary* options = nullptr;
-  av_dict_set_int(&options, "video_track_timescale", rate, 0);
-  const int header = avformat_write_header(m.format, &options);
-  av_dict_free(&options);
+  AVDictionary* muxer = nullptr;
+  av_dict_set_int(&muxer, "video_track_timescale", rate, 0);
+  const int header = avformat_write_header(m.format, &muxer);
+  av_dict_free(&muxer);
   if (header < 0) {
     m.Release(true);
     return WriteFaultFor(AVUNERROR(header)) == MovieFault::DiskFull ? MovieFault::DiskFull : MovieFault::QuickTime;
@@ -229,23 +197,3 @@ MovieFault CQuickTimeWriter::Close() {
   m.Release(false);
   return fault;
 }
-
-namespace {
-
-CQuickTimeWriter& ProgramMovie() {
-  static CQuickTimeWriter movie;
-  return movie;
-}
-
-} // namespace
-
-MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond) {
-  return ProgramMovie().Open(path, image, framesPerSecond, gCompression);
-}
-
-MovieFault OpenQuickTimeMovie(const char* path, const CDib& image, float framesPerSecond,
-                              const QuickTimeCompression& settings, const MoviePicture& picture) {
-  return ProgramMovie().Open(path, image, framesPerSecond, settings, picture);
-}
-MovieFault AddQuickTimeFrame(const CDib& image) { return ProgramMovie().AddFrame(image); }
-MovieFault CloseQuickTimeMovie() { return ProgramMovie().Close(); }

@@ -73,8 +73,8 @@ TEST_F(ProgramTest, AShowNamedOnTheCommandLineStartsLoaded) {
   // The chart stands where keyframe 0 puts it, in the scene view too.
   EXPECT_EQ(gCurrentFrame, 0);
   EXPECT_FLOAT_EQ(gShow->currentState.x, 0.3f);
-  ASSERT_NE(gPaneHooks->SceneState(), nullptr);
-  EXPECT_FLOAT_EQ(gPaneHooks->SceneState()->x, 0.3f);
+  ASSERT_NE(gPanes->Window(PaneId::SceneView), nullptr);
+  EXPECT_FLOAT_EQ(gShow->currentState.x, 0.3f);
   // Saving goes back to the same file without asking for a name.
   Key(WM_CHAR, 19);
   EXPECT_TRUE(script.dialogs.empty());

@@ -99,7 +99,7 @@ TEST_F(KeyFrameOptionsTest, FormOnTheSceneViewKeepsItsLeftEdgeAt8) {
   KeyFrame key = gShow->keyFrames[0];
   key.spin = 10;
   Type("\x1b");
-  EXPECT_FALSE(RunKeyFrameOptions(30, 40, key, false));
+  EXPECT_FALSE(RunKeyFrameOptions(*scene, 30, 40, key, false));
   EXPECT_EQ(key.spin, 10.0f);
   // The form stays drawn until the caller repaints.
   PackedColour c = 0;
@@ -117,7 +117,7 @@ TEST_F(KeyFrameOptionsTest, FormOnTheSceneViewKeepsItsLeftEdgeAt8) {
     return MeasureItemDialog(8, 40, kKeyFrameItemsBare, kKeyFrameOptionLabels, "Set KeyFrame Options");
   }();
   Post(scene, WM_LBUTTONDOWN, bare.left + 20, RowY(bare, bare.count), MK_LBUTTON); // the OK row
-  EXPECT_TRUE(RunKeyFrameOptions(30, 40, key, true));
+  EXPECT_TRUE(RunKeyFrameOptions(*scene, 30, 40, key, true));
   EXPECT_EQ(key.ease, 3000.0f);
   EXPECT_EQ(key.spin, 10.0f);
 }
@@ -147,11 +147,11 @@ TEST_F(KeyFrameOptionsTest, RightClickOnAMarkerEditsItsKeyframeWithUndo) {
   EXPECT_TRUE(gShow->modified);
   EXPECT_EQ(gShow->undoCount, undos + 1);
   EXPECT_EQ(gCurrentFrame, 60) << "the frame at the pointer";
-  EXPECT_EQ(scene->sceneState.spin, 135.0f) << "the chart shows the new spin";
+  EXPECT_EQ(gShow->currentState.spin, 135.0f) << "the chart shows the new spin";
 
   Key(WM_CHAR, 26); // Ctrl+Z
   EXPECT_EQ(gShow->keyFrames[1].spin, before.spin);
-  EXPECT_EQ(scene->sceneState.spin, before.spin);
+  EXPECT_EQ(gShow->currentState.spin, before.spin);
 }
 
 TEST_F(KeyFrameOptionsTest, CancelledFormLeavesAnUndoEntryAndARepaintedView) {

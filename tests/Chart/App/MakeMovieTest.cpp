@@ -189,14 +189,14 @@ TEST(MakeMovieForm, TheFormsTextsBecomeTheMovieAndAreKeptAsTyped) {
   }
   const struct {
     const char* typed;
-    float used;
-  } rates[] = {{"75", 60.0f}, {"-1", 0.0f}, {"25", 25.0f}, {"abc", 0.0f}};
+    int used; // hundredths of a frame a second
+  } rates[] = {{"75", 6000}, {"-1", 0}, {"25", 2500}, {"abc", 0}, {"29.97", 2997}, {"23.976", 2398}};
   for (const auto& r : rates) {
     MovieFormValues values = {"720", "486", "00:00:00", "00:03:00", "00:00:00", "", "100", "1", "1"};
     std::snprintf(values[5], 64, "%s", r.typed);
     MovieOptions options;
     ParseMovieForm(values, 90, 17980, options);
-    EXPECT_FLOAT_EQ(options.framesPerSecond, r.used) << r.typed;
+    EXPECT_EQ(options.rate.hundredths, r.used) << r.typed;
     EXPECT_STREQ(values[5], r.typed);
     EXPECT_TRUE(options.reverse);
   }

@@ -4,7 +4,7 @@
 
 #include "Chart/Doc/Show.h"
 #include "Chart/Main/MainWindow.h"
-#include "Chart/Main/Panes.h"
+#include "Chart/Doc/Panes.h"
 #include "Chart/Producer/Startup.h"
 #include "Common/CrossPlatform/Dialogs.h"
 #include "Common/CrossPlatform/Events.h"

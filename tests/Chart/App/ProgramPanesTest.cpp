@@ -39,8 +39,8 @@ double MeanX(const CWindow& window, PackedColour background, int& count) {
 } // namespace
 
 TEST_F(PanesTest, StartUpPlacesThePanesInsideTheClientAreaAtTheAspectRatio) {
-  EXPECT_EQ(gPaneHooks->SceneWindow(), scene);
-  EXPECT_EQ(gPaneHooks->TimelineWindow(), timeline);
+  EXPECT_EQ(gPanes->Window(PaneId::SceneView), scene);
+  EXPECT_EQ(gPanes->Window(PaneId::Timeline), timeline);
   EXPECT_EQ(gControlStrip.Host(), host);
   EXPECT_EQ(gShow->renderer->AttachedWindow(), scene) << "the renderer presents into the scene view";
   for (const bool wide : {false, true}) {
@@ -119,7 +119,7 @@ TEST_F(PanesTest, AMoveDragMovesTheDrawnChart) {
   Rect client;
   scene->GetClientRect(client);
   Drag(scene, client.Width() / 2, client.Height() / 2, client.Width() / 2 + client.Width() / 5, client.Height() / 2);
-  EXPECT_NEAR(scene->sceneState.x, 0.2, 0.01);
+  EXPECT_NEAR(gShow->currentState.x, 0.2, 0.01);
   const double x1 = MeanX(*scene, background, after);
   EXPECT_GT(x1 - x0, client.Width() / 20.0) << "the picture follows the drag";
 }

@@ -8,17 +8,17 @@ TEST_F(PanesTest, SpinDragTurnsAndTiltsWithinTheLimits) {
   ClickMode(kModeSpin);
   ASSERT_EQ(scene->Mode(), kModeSpin);
   Drag(scene, 100, 100, 400, 60); // 300 pixels right, 40 up
-  EXPECT_EQ(scene->sceneState.spin, 90);
-  EXPECT_EQ(scene->sceneState.tilt, 0) << "a bar chart is never seen from below";
+  EXPECT_EQ(gShow->currentState.spin, 90);
+  EXPECT_EQ(gShow->currentState.tilt, 0) << "a bar chart is never seen from below";
   // After the release the pointer no longer drags.
   Post(scene, WM_MOUSEMOVE, 10, 10);
   Pump();
-  EXPECT_EQ(scene->sceneState.spin, 90);
+  EXPECT_EQ(gShow->currentState.spin, 90);
 
   gShow->settings.style = kStylePie;
   Drag(scene, 100, 100, 100, 40);
-  EXPECT_EQ(scene->sceneState.spin, 90) << "the drag starts from the present angle";
-  EXPECT_EQ(scene->sceneState.tilt, -30);
+  EXPECT_EQ(gShow->currentState.spin, 90) << "the drag starts from the present angle";
+  EXPECT_EQ(gShow->currentState.tilt, -30);
 }
 
 TEST_F(PanesTest, MoveDragAcrossHalfThePaneMovesHalfTheView) {
@@ -27,8 +27,8 @@ TEST_F(PanesTest, MoveDragAcrossHalfThePaneMovesHalfTheView) {
   Rect client;
   scene->GetClientRect(client);
   Drag(scene, 10, 50, 10 + client.Width() / 2, 50);
-  EXPECT_NEAR(scene->sceneState.x, 0.5, 0.5 / client.Width() + 1e-6);
-  EXPECT_EQ(scene->sceneState.y, 0);
+  EXPECT_NEAR(gShow->currentState.x, 0.5, 0.5 / client.Width() + 1e-6);
+  EXPECT_EQ(gShow->currentState.y, 0);
   // Enter stores the dragged placement as a keyframe.
   PostEvent(host->Handle(), WM_KEYDOWN, VK_RETURN, 0);
   Pump();

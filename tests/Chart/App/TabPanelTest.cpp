@@ -82,7 +82,7 @@ TEST_F(TabPanelTest, SitsLeftOfTheSceneViewAtItsHeightAndEndsWithTheProgram) {
   EXPECT_EQ(own.top, sceneRect.top);
   EXPECT_EQ(own.bottom, sceneRect.bottom);
   EXPECT_EQ(panel->tabWidth, (own.Width() - 4) / 4);
-  EXPECT_EQ(gPaneHooks->TabPanelWindow(), panel);
+  EXPECT_EQ(gPanes->Window(PaneId::TabPanel), panel);
 
   // It follows the scene view when the picture's shape changes.
   host->Command(kCmdAspect169);
@@ -160,7 +160,7 @@ TEST_F(TabPanelTest, ARowReleaseCarriesOutItsActionAndMarksTheShow) {
   // A set button also sets the data set of the chart state a keyframe would take.
   ClickTab(kTabSets);
   ClickRow(7);
-  EXPECT_EQ(scene->sceneState.dataSet, 2.0f);
+  EXPECT_EQ(gShow->currentState.dataSet, 2.0f);
   EXPECT_EQ(gShow->settings.showSet, 2);
 }
 
@@ -216,14 +216,14 @@ TEST_F(TabPanelTest, ChartSizeSlidersMoveTheSceneViewsChartStateLive) {
   Post(panel, WM_MOUSEMOVE, SliderX(25), RowY(8), MK_LBUTTON);
   Pump();
   EXPECT_EQ(gShow->settings.chartWidth, 40);
-  EXPECT_FLOAT_EQ(scene->sceneState.widthScale, 0.7f);
-  EXPECT_FLOAT_EQ(scene->sceneState.heightScale, 1.0f);
+  EXPECT_FLOAT_EQ(gShow->currentState.widthScale, 0.7f);
+  EXPECT_FLOAT_EQ(gShow->currentState.heightScale, 1.0f);
   // The frame the scene view drew on that move has the narrower chart.
   EXPECT_FLOAT_EQ(gShow->currentState.widthScale, 0.7f);
   Post(panel, WM_LBUTTONUP, SliderX(25), RowY(8));
   Drag(panel, m + 40, RowY(9), SliderX(-30), RowY(9)); // Height
   EXPECT_EQ(gShow->settings.chartHeight, 0);
-  EXPECT_FLOAT_EQ(scene->sceneState.heightScale, 0.5f);
+  EXPECT_FLOAT_EQ(gShow->currentState.heightScale, 0.5f);
 }
 
 TEST_F(TabPanelTest, TheReleaseActsOnTheRowUnderThePointerAndOtherPanesDisarm) {
@@ -269,7 +269,7 @@ TEST_F(TabPanelTest, AnimateDataGreysAllAndTheLaterSetColours) {
   ClickRow(7);
   ClickRow(5);
   EXPECT_EQ(gShow->settings.showSet, 1);
-  EXPECT_EQ(scene->sceneState.dataSet, 1.0f);
+  EXPECT_EQ(gShow->currentState.dataSet, 1.0f);
   for (int row : {11, 12, 13}) {
     ClickRow(row);
     EXPECT_EQ(QueuedEventCount(), 0);
@@ -357,9 +357,9 @@ TEST_F(TabPanelTest, EveryFrameChangeRepaintsThePageFromTheKeyframes) {
     return PanelPixel(x, kFirstRowTop + kRowHeight * 8 + 4) == kMark;
   };
   EXPECT_TRUE(markAt(100));
-  scene->sceneState.widthScale = 0.8f; // a keyframe at 60 with a narrower chart
+  gShow->currentState.widthScale = 0.8f; // a keyframe at 60 with a narrower chart
   gShow->GoToFrame(60, false);
-  scene->sceneState.widthScale = 0.8f;
+  gShow->currentState.widthScale = 0.8f;
   gShow->SetKey();
   gShow->GoToFrame(200, true);
   EXPECT_EQ(gShow->settings.chartWidth, 60);

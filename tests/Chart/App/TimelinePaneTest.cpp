@@ -83,7 +83,7 @@ TEST_F(TimelinePaneTest, KeyframeZeroNeverMovesAndScrubbingFollowsThePointer) {
 TEST_F(TimelinePaneTest, HoldsAreDrawnBetweenKeyframesThatDoNotChange) {
   KeyAt(120); // same placement as keyframe 0: a hold
   gShow->GoToFrame(240, false);
-  scene->sceneState.spin = 40;
+  gShow->currentState.spin = 40;
   gShow->SetKey(); // turned: no hold
   gShow->GoToFrame(0, true);
   PackedColour held = 0, moving = 0;

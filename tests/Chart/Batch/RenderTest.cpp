@@ -231,7 +231,7 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     {{"render", show, TempPath("a.avi"), "--size", "63x48", "--codec", "H264"}, 2, "cannot take this frame size"},
     {{"render", show, TempPath("a.dps"), "--size", "640x480"}, 2, "DPS files take 720 x 576"},
     {{"render", show, TempPath("a.dps")}, 2, "(error 7)"},
-    {{"render", show, TempPath("a.rtv")}, 2, "KelvoRTV.so is not installed!"},
+    {{"render", show, TempPath("a.rtv")}, 2, "a.rtv: cannot write: KelvoRTV.so is not installed"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.args);
@@ -339,7 +339,7 @@ TEST_F(Render, ABackgroundMovieShowsBehindTheChart) {
   const std::string background = TempPath("background.avi");
   CDib colour(32, 24, 24);
   CAviWriter writer;
-  ASSERT_EQ(writer.Open(background.c_str(), colour, 29.97f, nullptr, 100), MovieFault::None);
+  ASSERT_EQ(writer.Open(background.c_str(), colour, WriterOptions(2997)), MovieFault::None);
   const uint8_t bgr[3][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
   for (const auto& c : bgr) {
     for (int y = 0; y < 24; ++y)

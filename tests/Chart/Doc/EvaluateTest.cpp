@@ -1,9 +1,11 @@
 #include "Chart/Doc/Show.h"
 #include "Common/Utilities/Globals.h"
+#include "RecordingPanes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -17,17 +19,6 @@ KeyFrame Key(int frame, float x, float ease, float dataSet = 0) {
   k.dataSet = dataSet;
   return k;
 }
-
-struct RecordingPanes : CShowPanes {
-  KeyFrame scene;
-  int redraws = 0;
-  int lastFrame = -1;
-  KeyFrame* SceneState() override { return &scene; }
-  void RedrawPanes(int frame) override {
-    ++redraws;
-    lastFrame = frame;
-  }
-};
 
 } // namespace
 
@@ -105,18 +96,18 @@ TEST(GoToFrame, CurrentValuesOnlyWrittenWithAnimateData) {
   EXPECT_EQ(show.currentValues[0], 55);
 }
 
-TEST(GoToFrame, HandsTheStateToTheSceneViewAndRedrawsOnlyWhenAsked) {
+TEST(GoToFrame, TellsThePanesOfTheFrameOnlyWhenAskedToRedraw) {
   CShow show;
   RecordingPanes panes;
-  gShowPanes = &panes;
+  gPanes = &panes;
   show.keyFrames[0].x = 0.25f;
+  show.currentState.x = 0.5f; // a drag in the scene view; the next frame replaces it
   show.GoToFrame(7, false);
-  EXPECT_EQ(panes.scene.x, 0.25f);
-  EXPECT_EQ(panes.redraws, 0);
+  EXPECT_EQ(show.currentState.x, 0.25f);
+  EXPECT_TRUE(panes.frames.empty());
   show.GoToFrame(8, true);
-  EXPECT_EQ(panes.redraws, 1);
-  EXPECT_EQ(panes.lastFrame, 8);
-  gShowPanes = nullptr;
+  EXPECT_EQ(panes.frames, std::vector<int>{8});
+  gPanes = nullptr;
 }
 
 TEST(GoToTime, WholeFramesAreGoToFrameAndHalfFramesStayInTheirFrame) {

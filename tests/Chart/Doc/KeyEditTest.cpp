@@ -1,5 +1,6 @@
 #include "Chart/Doc/Show.h"
 #include "Common/Utilities/Globals.h"
+#include "RecordingPanes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,31 +8,22 @@
 
 namespace {
 
-// A scene view whose chart placement the test sets, as a drag would.
-struct ScenePanes : CShowPanes {
-  KeyFrame scene;
-  int beeps = 0;
-  KeyFrame* SceneState() override { return &scene; }
-  void RedrawPanes(int) override {}
-  void Beep() override { ++beeps; }
-};
-
 class KeyEdit : public ::testing::Test {
 protected:
   void SetUp() override {
-    gShowPanes = &panes;
+    gPanes = &panes;
     gFrameRate = 2997;
     show.maxFrame = MaxFrameForRate(2997);
   }
   void TearDown() override {
-    gShowPanes = nullptr;
+    gPanes = nullptr;
     gFrameRate = 2997;
   }
   // Sets a key at frame with the chart moved to x.
   bool KeyAt(int frame, float x) {
     gCurrentFrame = frame;
     show.GoToFrame(frame, false);
-    panes.scene.x = x;
+    show.currentState.x = x; // as a drag in the scene view would
     return show.SetKey();
   }
   std::vector<int> Frames() const {
@@ -40,7 +32,7 @@ protected:
       frames.push_back(show.keyFrames[i].frame);
     return frames;
   }
-  ScenePanes panes;
+  RecordingPanes panes;
   CShow show;
 };
 

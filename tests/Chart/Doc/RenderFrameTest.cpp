@@ -59,13 +59,6 @@ std::string WriteQuadrantBmp(const char* name) {
   return path;
 }
 
-class FakePanes : public CShowPanes {
-public:
-  KeyFrame state;
-  KeyFrame* SceneState() override { return &state; }
-  void RedrawPanes(int) override {}
-};
-
 } // namespace
 
 using RenderFrameTest = RenderTest;
@@ -173,16 +166,13 @@ TEST(RenderPasses, CountAndJitterFollowTheLevel) {
   EXPECT_DOUBLE_EQ(y, 0.75);
 }
 
-TEST_F(RenderFrameTest, SceneViewPlacementWinsOverTheKeyframes) {
+TEST_F(RenderFrameTest, DrawsThePlacementAsDraggedNotTheKeyframes) {
   ClearData();
   show->settings.seeBottom = 0;
-  FakePanes panes;
-  panes.state = show->keyFrames[0];
-  panes.state.x = 0.3f;
-  gShowPanes = &panes;
+  show->currentState = show->keyFrames[0];
+  show->currentState.x = 0.3f; // a Move Chart drag in the scene view
   FrameDescription frame;
   show->Describe(frame, 0, false);
-  gShowPanes = nullptr;
   RenderDescription(*show->renderer, frame, &image, 24);
   EXPECT_EQ(show->currentState.x, 0.3f);
   // The box now runs from -0.45 to 1.05 across.

@@ -26,7 +26,7 @@ std::string WriteMovie(const std::string& name, const char* code, int width, int
   CAviWriter writer;
   if (segmentLimit)
     writer.SetSegmentLimit(segmentLimit);
-  EXPECT_EQ(writer.Open(path.c_str(), image, fps, FindCodec(kAviCodecs, code), 90), MovieFault::None) << code;
+  EXPECT_EQ(writer.Open(path.c_str(), image, WriterOptions(MovieRate::FromFramesPerSecond(fps).hundredths, code, 90)), MovieFault::None) << code;
   for (int i = 0; i < frames; ++i) {
     FillFrame(image, i, smooth);
     EXPECT_EQ(writer.AddFrame(image), MovieFault::None) << code << " frame " << i;
@@ -46,7 +46,7 @@ TEST(AviWriter, StreamRateIsFramesPerSecondTimesHundredOverScaleHundred) {
     const char* probed;
   } cases[] = {{29.97f, 2997, "2997/100"}, {25.0f, 2500, "25/1"}, {23.976f, 2398, "1199/50"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(AviRateFor(c.fps), c.rate);
+    EXPECT_EQ(MovieRate::FromFramesPerSecond(c.fps).hundredths, static_cast<int>(c.rate));
     const std::string path = WriteMovie("rate.avi", "", 32, 16, c.fps, 3, false, nullptr);
     const AviStreamHeader header = StreamHeaderOf(ReadFile(path));
     EXPECT_EQ(header.type, FourCC("vids"));
@@ -147,7 +147,7 @@ TEST(AviWriter, AFailedOpenLeavesNoFileAndNothingOpen) {
     const std::string path = TempPath(c.path);
     std::remove(path.c_str());
     CAviWriter writer;
-    EXPECT_EQ(writer.Open(path.c_str(), image, c.fps, FindCodec(kAviCodecs, c.code), 100), c.fault) << c.path;
+    EXPECT_EQ(writer.Open(path.c_str(), image, WriterOptions(MovieRate::FromFramesPerSecond(c.fps).hundredths, c.code)), c.fault) << c.path;
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_FALSE(FileExists(path)) << c.path;
     EXPECT_EQ(writer.AddFrame(image), MovieFault::NotOpen);
@@ -158,7 +158,7 @@ TEST(AviWriter, AFrameThatCannotBeWrittenIsReported) {
   // /dev/full takes the open but refuses the bytes of the first frame.
   CDib image(320, 240, 24);
   CAviWriter writer;
-  const MovieFault opened = writer.Open("/dev/full", image, 25.0f, FindCodec(kAviCodecs, ""), 100);
+  const MovieFault opened = writer.Open("/dev/full", image, WriterOptions(2500));
   // The device says it is out of room, and the fault says so.
   if (opened == MovieFault::None)
     EXPECT_EQ(writer.AddFrame(image), MovieFault::DiskFull);
@@ -173,7 +173,7 @@ TEST(AviWriter, FramesOfAnotherSizeAreRefused) {
   CDib image(32, 16, 24);
   CDib other(16, 16, 24);
   CAviWriter writer;
-  ASSERT_EQ(writer.Open(path.c_str(), image, 25.0f, nullptr, 100), MovieFault::None);
+  ASSERT_EQ(writer.Open(path.c_str(), image, WriterOptions(2500)), MovieFault::None);
   EXPECT_EQ(writer.AddFrame(other), MovieFault::ImageSizeChanged);
   EXPECT_EQ(writer.AddFrame(image), MovieFault::None);
   EXPECT_EQ(writer.Close(), MovieFault::None);

@@ -45,6 +45,13 @@ protected:
     return folder;
   }
   static std::string Log() { return StandInLog(); }
+  static MovieWriterOptions Options(double fps, int quality, long frames) {
+    MovieWriterOptions options;
+    options.rate = MovieRate::FromFramesPerSecond(fps);
+    options.quality = quality;
+    options.frameCount = frames;
+    return options;
+  }
 
   MessageCatcher messages_;
   MessageHandler* previous_ = nullptr;
@@ -85,11 +92,12 @@ TEST_F(CompanionWriters, DpsMovieCallsTheLibrariesInOrderWithLinesSizesAndQualit
     const std::string path = TempPath("movie.dps");
     CDib image(720, c.height, 24);
     FillFrame(image, 3);
-    ASSERT_TRUE(OpenMovie(SpecOf(path), image, c.fps, 75, 2)) << c.fps;
-    EXPECT_EQ(CurrentMovieKind(), kMovieDps);
-    EXPECT_TRUE(AddFrame(image));
-    EXPECT_TRUE(AddFrame(image));
-    EXPECT_TRUE(CloseMovie());
+    auto writer = MakeMovieWriter(path.c_str(), {});
+    EXPECT_EQ(writer->Kind(), kMovieDps);
+    ASSERT_EQ(writer->Open(path.c_str(), image, Options(c.fps, 75, 2)), MovieFault::None) << c.fps;
+    EXPECT_EQ(writer->AddFrame(image), MovieFault::None);
+    EXPECT_EQ(writer->AddFrame(image), MovieFault::None);
+    EXPECT_EQ(writer->Close(), MovieFault::None);
     char expected[1024];
     std::snprintf(expected, sizeof expected, c.calls, path.c_str());
     EXPECT_EQ(Log(), expected);
@@ -112,11 +120,13 @@ TEST_F(CompanionWriters, DpsTakesOnlyTheTwoVideoSizes) {
     const std::string path = TempPath("size.dps");
     std::remove(path.c_str());
     CDib image(c.width, c.height, 24);
-    EXPECT_EQ(OpenMovie(SpecOf(path), image, c.fps, 50, 1), c.accepted) << c.width << "x" << c.height;
+    CDpsWriter writer;
+    const MovieFault opened = writer.Open(path.c_str(), image, Options(c.fps, 50, 1));
+    EXPECT_EQ(opened == MovieFault::None, c.accepted) << c.width << "x" << c.height;
     if (c.accepted) {
-      CloseMovie();
+      writer.Close();
     } else {
-      EXPECT_EQ(LastMovieFault(), MovieFault::DpsSize);
+      EXPECT_EQ(opened, MovieFault::DpsSize);
       EXPECT_EQ(Log(), "") << "no library is touched for a refused size";
       EXPECT_FALSE(FileExists(path));
     }
@@ -145,15 +155,17 @@ TEST_F(CompanionWriters, AFailedDpsOpenGivesItsErrorAndReleasesWhatItTook) {
     const std::string path = TempPath("failed.dps");
     std::remove(path.c_str());
     CDib image(720, 486, 24);
-    EXPECT_FALSE(OpenMovie(SpecOf(path), image, 29.97f, 50, 1)) << c.error;
-    EXPECT_EQ(LastMovieFault(), MovieFault::DpsLibrary);
-    EXPECT_EQ(LastDpsError(), c.error);
+    CDpsWriter writer;
+    EXPECT_EQ(writer.Open(path.c_str(), image, Options(29.97, 50, 1)), MovieFault::DpsLibrary) << c.error;
+    EXPECT_EQ(writer.Error(), c.error);
+    EXPECT_NE(writer.Reason(MovieFault::DpsLibrary).find("(error " + std::to_string(c.error) + ")"),
+              std::string::npos);
     std::string expected = c.calls;
     if (const size_t at = expected.find("PATH"); at != std::string::npos)
       expected.replace(at, 4, path);
     EXPECT_EQ(Log(), expected) << c.error;
     EXPECT_FALSE(FileExists(path)) << c.error;
-    EXPECT_FALSE(AddFrame(image)) << "nothing is left open";
+    EXPECT_EQ(writer.AddFrame(image), MovieFault::NotOpen) << "nothing is left open";
   }
 }
 
@@ -161,37 +173,40 @@ TEST_F(CompanionWriters, ADpsFrameTheLibrariesRefuseFailsAddFrame) {
   for (const char* failOn : {"encode", "writeFrame"}) {
     StandInReset(failOn);
     CDib image(720, 486, 24);
-    ASSERT_TRUE(OpenMovie(SpecOf(TempPath("refused.dps")), image, 29.97f, 50, 1));
-    EXPECT_FALSE(AddFrame(image)) << failOn;
-    EXPECT_EQ(LastMovieFault(), MovieFault::DpsFrame);
-    EXPECT_TRUE(CloseMovie());
+    CDpsWriter writer;
+    ASSERT_EQ(writer.Open(TempPath("refused.dps").c_str(), image, Options(29.97, 50, 1)), MovieFault::None);
+    EXPECT_EQ(writer.AddFrame(image), MovieFault::DpsFrame) << failOn;
+    EXPECT_EQ(writer.Close(), MovieFault::None);
   }
 }
 
 TEST_F(CompanionWriters, VideoToasterFramesAreNumberedByTheWritersCounter) {
   const std::string path = TempPath("movie.rtv");
   CDib image(720, 486, 24);
-  ASSERT_TRUE(OpenMovie(SpecOf(path), image, 29.97f, 50, 3));
-  EXPECT_EQ(CurrentMovieKind(), kMovieVideoToaster);
+  auto writer = MakeMovieWriter(path.c_str(), {});
+  EXPECT_EQ(writer->Kind(), kMovieVideoToaster);
+  ASSERT_EQ(writer->Open(path.c_str(), image, Options(29.97, 50, 3)), MovieFault::None);
   for (int i = 0; i < 3; ++i) {
     image.Row(0)[0] = static_cast<uint8_t>(10 + i); // the first stored row is the bottom one
-    EXPECT_TRUE(AddFrame(image));
+    EXPECT_EQ(writer->AddFrame(image), MovieFault::None);
   }
-  EXPECT_EQ(MovieFrameCounter(), 3);
-  EXPECT_TRUE(CloseMovie());
+  EXPECT_EQ(writer->Close(), MovieFault::None);
   const std::string p = path;
   EXPECT_EQ(Log(), "VTOpen " + p + " 720 486 24\nVTWrite " + p + " 0 720 486 10\nVTWrite " + p +
                      " 1 720 486 11\nVTWrite " + p + " 2 720 486 12\nVTClose " + p + "\n");
   EXPECT_EQ(messages_.shown, "");
 }
 
-TEST_F(CompanionWriters, WithoutKelvoRtvTheUserIsToldAndNothingOpens) {
+TEST_F(CompanionWriters, WithoutKelvoRtvTheFaultSaysSoAndNothingOpens) {
   SetCompanionFolder(FolderWith("rtv-missing", {}));
   CDib image(720, 486, 24);
-  EXPECT_FALSE(OpenMovie(SpecOf(TempPath("missing.rtv")), image, 29.97f, 50, 1));
-  EXPECT_EQ(messages_.shown, "KelvoRTV.so is not installed!\n");
-  EXPECT_FALSE(AddRtvFrame(0, image));
-  EXPECT_FALSE(CloseRtv());
+  CRtvWriter writer;
+  const MovieFault fault = writer.Open(TempPath("missing.rtv").c_str(), image, Options(29.97, 50, 1));
+  EXPECT_EQ(fault, MovieFault::RtvMissing);
+  EXPECT_STREQ(MovieFaultText(fault), "KelvoRTV.so is not installed");
+  EXPECT_EQ(messages_.shown, "") << "the writer shows nothing: the front end tells the user";
+  EXPECT_EQ(writer.AddFrame(image), MovieFault::NotOpen);
+  EXPECT_EQ(writer.Close(), MovieFault::NotOpen);
 }
 
 TEST(CompanionFaults, TextsNameTheLibrariesAsTheLoaderLooksThemUp) {
@@ -201,6 +216,7 @@ TEST(CompanionFaults, TextsNameTheLibrariesAsTheLoaderLooksThemUp) {
   } cases[] = {
       {MovieFault::DpsLibrary, {kMjpegEncoderLibrary, kDpsMakerLibrary}},
       {MovieFault::DpsFrame, {kMjpegEncoderLibrary, kDpsMakerLibrary}},
+      {MovieFault::RtvMissing, {kVideoToasterLibrary}},
       {MovieFault::RtvLibrary, {kVideoToasterLibrary}},
   };
   for (const auto& c : cases)
@@ -211,11 +227,12 @@ TEST(CompanionFaults, TextsNameTheLibrariesAsTheLoaderLooksThemUp) {
 TEST_F(CompanionWriters, ARefusedVideoToasterOpenUnloadsTheLibraryWithoutAMessage) {
   StandInReset("VTOpen");
   CDib image(720, 486, 24);
-  EXPECT_FALSE(OpenMovie(SpecOf(TempPath("refused.rtv")), image, 29.97f, 50, 1));
+  CRtvWriter writer;
+  EXPECT_EQ(writer.Open(TempPath("refused.rtv").c_str(), image, Options(29.97, 50, 1)), MovieFault::RtvLibrary);
   EXPECT_EQ(messages_.shown, "");
-  EXPECT_FALSE(AddRtvFrame(0, image)) << "the library was released";
+  EXPECT_EQ(writer.AddFrame(image), MovieFault::NotOpen) << "the library was released";
   StandInReset("VTWrite");
-  ASSERT_TRUE(OpenMovie(SpecOf(TempPath("refused.rtv")), image, 29.97f, 50, 1));
-  EXPECT_FALSE(AddFrame(image));
-  EXPECT_TRUE(CloseMovie());
+  ASSERT_EQ(writer.Open(TempPath("refused.rtv").c_str(), image, Options(29.97, 50, 1)), MovieFault::None);
+  EXPECT_EQ(writer.AddFrame(image), MovieFault::RtvLibrary);
+  EXPECT_EQ(writer.Close(), MovieFault::None);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Common/CDib/CDib.h"
+#include "Common/Movie/MovieWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,15 @@ inline FileSpec SpecOf(const std::string& path) {
   FileSpec spec;
   spec.SetPath(path.c_str());
   return spec;
+}
+
+// Writer options: the rate in hundredths, the compressor's code and the quality.
+inline MovieWriterOptions WriterOptions(int hundredths, const char* code = "", int quality = 100) {
+  MovieWriterOptions options;
+  options.rate = MovieRate{hundredths};
+  std::snprintf(options.compressor.code, sizeof options.compressor.code, "%s", code);
+  options.quality = quality;
+  return options;
 }
 
 // A frame whose every pixel depends on its place and on seed; smooth when asked, so lossy

@@ -1,19 +1,13 @@
-#include "Common/CrossPlatform/Dialogs.h"
-#include "Common/CrossPlatform/Prefs.h"
 #include "Common/Movie/MovieWriter.h"
+#include "Common/Movie/PictureSequence.h"
 #include "MovieProbe.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 using namespace movietest;
-
-namespace {
-
-} // namespace
 
 TEST(MovieWriter, TheKindComesFromSubstringsOfTheWholePath) {
   const struct {
@@ -38,8 +32,15 @@ TEST(MovieWriter, TheKindComesFromSubstringsOfTheWholePath) {
     {"/v/clips.mov/out.png", kMovieQuickTime}, // the movie tests come first
     {"/v/a.dps.tga", kMovieDps},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(MovieKindForPath(c.path), c.kind) << c.path;
+    EXPECT_EQ(MakeMovieWriter(c.path, {})->Kind(), c.kind) << c.path;
+  }
+  // A kind the front end names outright wins over the path.
+  MovieWriterOptions named;
+  named.kind = kMovieSequence;
+  EXPECT_EQ(MovieKindFor("/v/out.mov", named), kMovieSequence);
+  EXPECT_EQ(MakeMovieWriter("/v/out.mov", named)->Kind(), kMovieSequence);
 }
 
 TEST(PictureSequence, PicturesAreNumberedFromTheNameOrItsPattern) {
@@ -61,192 +62,100 @@ TEST(PictureSequence, PicturesAreNumberedFromTheNameOrItsPattern) {
     EXPECT_EQ(SequencePictureName(c.path, c.index), c.name) << c.path;
 }
 
-TEST(MovieWriter, AviTakesItsCompressorFromCodecType) {
-  const struct {
-    const char* code;
-    const char* decoder;
-  } cases[] = {{"", "rawvideo"}, {"FFV1", "ffv1"}, {"MJPG", "mjpeg"}};
-  for (const auto& c : cases) {
-    WritePrefString("CodecType", c.code);
-    const std::string path = TempPath("codectype.avi");
-    CDib image(32, 16, 24);
-    ASSERT_TRUE(ChooseCompression(nullptr, 25.0f, 80, false));
-    ASSERT_TRUE(OpenMovie(SpecOf(path), image, 25.0f, 80, 2)) << c.code;
-    EXPECT_EQ(CurrentMovieKind(), kMovieAvi);
-    EXPECT_TRUE(AddFrame(image));
-    EXPECT_TRUE(AddFrame(image));
-    EXPECT_TRUE(CloseMovie());
-    EXPECT_EQ(Probe(path)["codec_name"], c.decoder) << c.code;
-  }
-  WritePrefString("CodecType", "");
-}
-
-TEST(MovieWriter, AnUnknownCompressorIsRefusedBeforeAnyFileIsMade) {
-  WritePrefString("CodecType", "zzzz");
-  const std::string path = TempPath("unknown.avi");
-  std::remove(path.c_str());
-  CDib image(32, 16, 24);
-  EXPECT_FALSE(OpenMovie(SpecOf(path), image, 25.0f, 80, 1));
-  EXPECT_EQ(LastMovieFault(), MovieFault::UnknownCodec);
-  EXPECT_FALSE(FileExists(path));
-  EXPECT_FALSE(AddFrame(image));
-  WritePrefString("CodecType", "");
-}
-
-TEST(MovieWriter, QuickTimeChoiceIsStoredInCodecTypeAndUsedForTheMovie) {
-  WritePrefString("CodecType", "png ");
+TEST(MovieWriter, TheWriterTakesTheCompressorItIsHanded) {
   // A folder named like a movie routes the file inside it to QuickTime.
   const std::string folder = TempPath("clips.mov");
   std::system(("mkdir -p '" + folder + "'").c_str());
-  const std::string path = folder + "/out.avi";
-  CDib image(32, 16, 24);
-  ASSERT_TRUE(ChooseCompression(nullptr, 29.97f, 100, true));
-  ASSERT_TRUE(OpenMovie(SpecOf(path), image, 29.97f, 100, 3));
-  EXPECT_EQ(CurrentMovieKind(), kMovieQuickTime);
-  for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(AddFrame(image));
-  EXPECT_TRUE(CloseMovie());
-  auto probe = Probe(path);
-  EXPECT_EQ(probe["codec_name"], "png");
-  EXPECT_EQ(probe["nb_read_frames"], "3");
-  char stored[5] = {};
-  ReadPrefString("CodecType", "?", stored, 4);
-  EXPECT_STREQ(stored, "png ");
-  WritePrefString("CodecType", "");
+  const struct {
+    std::string path;
+    const char* code;
+    const char* decoder;
+  } cases[] = {{TempPath("handed.avi"), "", "rawvideo"},
+               {TempPath("handed.avi"), "FFV1", "ffv1"},
+               {TempPath("handed.avi"), "MJPG", "mjpeg"},
+               {folder + "/out.avi", "png ", "png"},
+               {folder + "/out.avi", "", "qtrle"}};
+  for (const auto& c : cases) {
+    CDib image(32, 16, 24);
+    const MovieWriterOptions options = WriterOptions(2500, c.code, 80);
+    auto writer = MakeMovieWriter(c.path.c_str(), options);
+    ASSERT_EQ(writer->Open(c.path.c_str(), image, options), MovieFault::None) << c.code;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(writer->AddFrame(image), MovieFault::None);
+    EXPECT_EQ(writer->Close(), MovieFault::None);
+    auto probe = Probe(c.path);
+    EXPECT_EQ(probe["codec_name"], c.decoder) << c.code;
+    EXPECT_EQ(probe["nb_read_frames"], "3") << c.code;
+  }
 }
 
-TEST(MovieWriter, TheFrameCounterNumbersEveryAddedFrame) {
+TEST(MovieWriter, AnUnknownCompressorIsRefusedBeforeAnyFileIsMade) {
+  for (const char* name : {"unknown.avi", "unknown.mov"}) {
+    const std::string path = TempPath(name);
+    std::remove(path.c_str());
+    CDib image(32, 16, 24);
+    const MovieWriterOptions options = WriterOptions(2500, "zzzz");
+    auto writer = MakeMovieWriter(path.c_str(), options);
+    EXPECT_EQ(writer->Open(path.c_str(), image, options), MovieFault::UnknownCodec) << name;
+    EXPECT_FALSE(FileExists(path)) << name;
+    EXPECT_EQ(writer->AddFrame(image), MovieFault::NotOpen) << name;
+  }
+}
+
+TEST(MovieWriter, FramesGoInInTheOrderAddedAndASecondCloseFails) {
   const std::string path = TempPath("counter.avi");
   CDib image(16, 8, 24);
-  ASSERT_TRUE(OpenMovie(SpecOf(path), image, 25.0f, 100, 42));
-  EXPECT_EQ(MovieFrameCounter(), 0);
+  const MovieWriterOptions options = WriterOptions(2500);
+  auto writer = MakeMovieWriter(path.c_str(), options);
+  ASSERT_EQ(writer->Open(path.c_str(), image, options), MovieFault::None);
   for (int i = 0; i < 42; ++i) {
     FillFrame(image, i);
-    EXPECT_TRUE(AddFrame(image));
+    EXPECT_EQ(writer->AddFrame(image), MovieFault::None);
   }
-  EXPECT_EQ(MovieFrameCounter(), 42);
-  EXPECT_TRUE(CloseMovie());
+  EXPECT_EQ(writer->Close(), MovieFault::None);
   // Frame 41 of the file is the 42nd image added.
   const std::string decoded = DecodeBgr(path);
   FillFrame(image, 41);
   const std::string last = TopDownBgr(image);
   ASSERT_EQ(decoded.size(), 42 * last.size());
   EXPECT_EQ(decoded.substr(41 * last.size()), last);
-  EXPECT_FALSE(CloseMovie()) << "closing twice";
+  EXPECT_EQ(writer->Close(), MovieFault::NotOpen) << "closing twice";
 }
 
-namespace {
-
-// Answers the compression dialog: records what it was offered and picks the line named pick
-// ("" keeps the preselected one), or cancels.
-struct CompressionAnswers : DialogHandler {
-  std::vector<std::string> names;
-  int preselected = -1;
-  int offeredInterval = 0;
-  std::string pick;
-  int interval = 0; // 0 keeps the offered one
-  bool cancel = false;
-  bool OpenFile(char*, const char* const*, int, const char*) override { return false; }
-  bool SaveFile(char*, const char* const*, int, const char*, const char*) override { return false; }
-  bool ChooseFont(char*, int&, bool&, bool&, bool&) override { return false; }
-  bool OpenDocument(const char*) override { return false; }
-  bool ChooseCompression(const CompressorOffer* offers, int count, CompressionChoice& choice) override {
-    names.clear();
-    for (int i = 0; i < count; ++i)
-      names.emplace_back(offers[i].name);
-    preselected = choice.selected;
-    offeredInterval = choice.keyFrameInterval;
-    for (int i = 0; i < count; ++i)
-      if (pick == offers[i].name)
-        choice.selected = i;
-    if (interval)
-      choice.keyFrameInterval = interval;
-    return !cancel;
-  }
-};
-
-std::string StoredCodecType() {
-  char stored[5] = {};
-  ReadPrefString("CodecType", "?", stored, 4);
-  return stored;
-}
-
-} // namespace
-
-TEST(MovieWriter, TheCompressionDialogPreselectsCodecTypeAndStoresTheChoice) {
-  CompressionAnswers answers;
-  DialogHandler* previous = SetDialogHandler(&answers);
-  const struct {
-    MovieKind kind;
-    const char* stored;
-    const char* preselected;
-    const char* pick;
-    const char* code;
-  } cases[] = {
-      {kMovieAvi, "", "Full Frames (Uncompressed)", "", ""},
-      {kMovieAvi, "DIB ", "Full Frames (Uncompressed)", "Motion JPEG", "MJPG"},
-      {kMovieAvi, "MJPG", "Motion JPEG", "FFV1", "FFV1"},
-      {kMovieAvi, "zzzz", "Full Frames (Uncompressed)", "", ""},
-      {kMovieQuickTime, "", "Animation", "", "rle "},
-      {kMovieQuickTime, "png ", "PNG", "Photo - JPEG", "jpeg"},
-      {kMovieQuickTime, "MJPG", "Animation", "", "rle "}, // an AVI code names nothing here
-  };
-  for (const auto& c : cases) {
-    WritePrefString("CodecType", c.stored);
-    answers.pick = c.pick;
-    MovieCompressor compressor;
-    ASSERT_TRUE(ChooseMovieCompression(nullptr, c.kind, 65, compressor)) << c.stored;
-    ASSERT_GE(answers.preselected, 0);
-    EXPECT_EQ(answers.names[answers.preselected], c.preselected) << c.stored;
-    EXPECT_STREQ(compressor.code, c.code) << c.stored;
-    EXPECT_EQ(compressor.quality, 65);
-    EXPECT_EQ(StoredCodecType(), c.code) << c.stored;
-  }
-  // "" and "DIB " are one compressor, offered once.
-  WritePrefString("CodecType", "");
-  MovieCompressor compressor;
-  ASSERT_TRUE(ChooseMovieCompression(nullptr, kMovieAvi, 100, compressor));
-  EXPECT_EQ(std::count(answers.names.begin(), answers.names.end(), "Full Frames (Uncompressed)"), 1);
-
-  // Cancel stores nothing; other kinds of file ask nothing.
-  WritePrefString("CodecType", "MJPG");
-  answers.cancel = true;
-  answers.pick = "FFV1";
-  EXPECT_FALSE(ChooseMovieCompression(nullptr, kMovieAvi, 100, compressor));
-  EXPECT_EQ(StoredCodecType(), "MJPG");
-  answers.names.clear();
-  EXPECT_TRUE(ChooseMovieCompression(nullptr, kMovieDps, 100, compressor));
-  EXPECT_TRUE(answers.names.empty());
-  EXPECT_STREQ(compressor.code, "");
-  SetDialogHandler(previous);
-  WritePrefString("CodecType", "");
-}
-
-TEST(MovieWriter, TheKeyFrameIntervalLastsTheRunAndReachesTheMovie) {
-  CompressionAnswers answers;
-  DialogHandler* previous = SetDialogHandler(&answers);
-  WritePrefString("CodecType", "H264");
-  MovieCompressor compressor;
-  answers.interval = 5;
-  ASSERT_TRUE(ChooseMovieCompression(nullptr, kMovieAvi, 80, compressor));
-  EXPECT_EQ(compressor.keyFrameInterval, 5);
-  answers.interval = 0;
-  ASSERT_TRUE(ChooseMovieCompression(nullptr, kMovieAvi, 80, compressor));
-  EXPECT_EQ(answers.offeredInterval, 5); // the last movie's
-  // An intra-only compressor has no interval to give.
-  answers.pick = "Motion JPEG";
-  MovieCompressor intra;
-  ASSERT_TRUE(ChooseMovieCompression(nullptr, kMovieAvi, 80, intra));
-  EXPECT_EQ(intra.keyFrameInterval, 0);
-  SetDialogHandler(previous);
-  WritePrefString("CodecType", "");
-
+TEST(MovieWriter, TheKeyFrameIntervalHandedInReachesTheMovie) {
   const std::string path = TempPath("keyframes.avi");
   CDib image(32, 16, 24);
-  ASSERT_TRUE(OpenMovie(SpecOf(path), image, 25.0f, 80, 12, compressor));
+  MovieWriterOptions options = WriterOptions(2500, "H264", 80);
+  options.compressor.keyFrameInterval = 5;
+  auto writer = MakeMovieWriter(path.c_str(), options);
+  ASSERT_EQ(writer->Open(path.c_str(), image, options), MovieFault::None);
   FillFrame(image, 3, true);
   for (int i = 0; i < 12; ++i) // one picture throughout, so no scene cut adds a key frame
-    ASSERT_TRUE(AddFrame(image));
-  ASSERT_TRUE(CloseMovie());
+    ASSERT_EQ(writer->AddFrame(image), MovieFault::None);
+  ASSERT_EQ(writer->Close(), MovieFault::None);
   EXPECT_EQ(KeyFrameIndices(path), (std::vector<int>{0, 5, 10}));
+}
+
+TEST(MovieWriter, DiscardRemovesAnUnfinishedMovieButNeverAPictureOrADevice) {
+  CDib image(16, 8, 24);
+  for (const char* name : {"discard.avi", "discard.mov"}) {
+    const std::string path = TempPath(name);
+    const MovieWriterOptions options = WriterOptions(2500);
+    auto writer = MakeMovieWriter(path.c_str(), options);
+    ASSERT_EQ(writer->Open(path.c_str(), image, options), MovieFault::None);
+    EXPECT_EQ(writer->AddFrame(image), MovieFault::None);
+    writer->Discard();
+    EXPECT_FALSE(writer->IsOpen());
+    EXPECT_FALSE(FileExists(path)) << name;
+  }
+  const std::string pictures = TempPath("discard.png");
+  auto sequence = MakeMovieWriter(pictures.c_str(), {});
+  ASSERT_EQ(sequence->Open(pictures.c_str(), image, {}), MovieFault::None);
+  EXPECT_EQ(sequence->AddFrame(image), MovieFault::None);
+  sequence->Discard();
+  EXPECT_TRUE(FileExists(SequencePictureName(pictures, 0))) << "a written picture is whole and stays";
+  auto device = MakeMovieWriter("/dev/null", {});
+  ASSERT_EQ(device->Open("/dev/null", image, WriterOptions(2500)), MovieFault::None);
+  device->Discard();
+  EXPECT_TRUE(FileExists("/dev/null"));
 }

@@ -13,30 +13,28 @@ std::string WriteQuickTime(const char* code, int quality, int frames, bool smoot
   for (const char* c = code; *c; ++c)
     name += *c == ' ' ? '_' : *c;
   const std::string path = TempPath(name + "-" + std::to_string(quality) + ".mov");
-  EXPECT_TRUE(ChooseQuickTimeCompression(nullptr, 29.97f, quality, code));
   CDib image(width, height, 24);
-  EXPECT_EQ(OpenQuickTimeMovie(path.c_str(), image, 29.97f), MovieFault::None) << code;
+  CQuickTimeWriter writer;
+  EXPECT_EQ(writer.Open(path.c_str(), image, WriterOptions(2997, code, quality)), MovieFault::None) << code;
   for (int i = 0; i < frames; ++i) {
     FillFrame(image, i, smooth);
-    EXPECT_EQ(AddQuickTimeFrame(image), MovieFault::None) << code;
+    EXPECT_EQ(writer.AddFrame(image), MovieFault::None) << code;
     if (pixels)
       *pixels += TopDownBgr(image);
   }
-  EXPECT_EQ(CloseQuickTimeMovie(), MovieFault::None) << code;
+  EXPECT_EQ(writer.Close(), MovieFault::None) << code;
   return path;
 }
 
 } // namespace
 
-TEST(QuickTimeWriter, SpatialQualityStepsAndTemporalRate) {
+TEST(QuickTimeWriter, SpatialQualitySteps) {
   const struct {
     int quality, spatial;
   } cases[] = {{0, 0}, {19, 0}, {20, 256}, {39, 256}, {40, 512}, {59, 512},
                {60, 768}, {79, 768}, {80, 1023}, {100, 1023}};
   for (const auto& c : cases)
     EXPECT_EQ(SpatialQualityFor(c.quality), c.spatial) << c.quality;
-  EXPECT_EQ(TemporalRateFor(29.97f), 1964113);
-  EXPECT_EQ(TemporalRateFor(25.0f), 1638400);
 }
 
 TEST(QuickTimeWriter, EveryCompressorWritesATrackOfTimeScaleRateTimesHundredAndSamplesOf100) {
@@ -77,24 +75,6 @@ TEST(QuickTimeWriter, LowerQualityMakesSmallerLossyFiles) {
   EXPECT_LT(least * 2, best);
 }
 
-TEST(QuickTimeWriter, ADialogMayChangeOrCancelTheSettings) {
-  static int calls = 0;
-  SetQuickTimeCompressionDialog([](CWindow*, QuickTimeCompression& settings) {
-    ++calls;
-    EXPECT_STREQ(settings.codecType, "jpeg"); // opens with what the caller passed
-    EXPECT_EQ(settings.spatialQuality, 768);
-    if (calls == 2)
-      return false;
-    std::snprintf(settings.codecType, sizeof settings.codecType, "png ");
-    return true;
-  });
-  EXPECT_TRUE(ChooseQuickTimeCompression(nullptr, 25.0f, 70, "jpeg"));
-  EXPECT_STREQ(CurrentQuickTimeCompression().codecType, "png ");
-  EXPECT_FALSE(ChooseQuickTimeCompression(nullptr, 25.0f, 70, "jpeg"));
-  EXPECT_STREQ(CurrentQuickTimeCompression().codecType, "png ") << "a cancelled dialog keeps the settings";
-  SetQuickTimeCompressionDialog(nullptr);
-}
-
 TEST(QuickTimeWriter, AFailedOpenLeavesNoFile) {
   const struct {
     const char* code;
@@ -111,25 +91,27 @@ TEST(QuickTimeWriter, AFailedOpenLeavesNoFile) {
   for (const auto& c : cases) {
     const std::string path = TempPath(c.name);
     std::remove(path.c_str());
-    ASSERT_TRUE(ChooseQuickTimeCompression(nullptr, 25.0f, 100, c.code));
     CDib image(c.width, 48, 24);
-    EXPECT_EQ(OpenQuickTimeMovie(path.c_str(), image, c.fps), c.fault) << c.name;
+    CQuickTimeWriter writer;
+    EXPECT_EQ(writer.Open(path.c_str(), image, WriterOptions(MovieRate::FromFramesPerSecond(c.fps).hundredths, c.code)),
+              c.fault)
+      << c.name;
     EXPECT_FALSE(FileExists(path)) << c.name;
-    EXPECT_EQ(AddQuickTimeFrame(image), MovieFault::NotOpen) << c.name;
+    EXPECT_EQ(writer.AddFrame(image), MovieFault::NotOpen) << c.name;
   }
 }
 
 TEST(QuickTimeWriter, AFullDiskIsNamedAsSuch) {
   // /dev/full takes the open and refuses every byte with "no space left".
-  ASSERT_TRUE(ChooseQuickTimeCompression(nullptr, 25.0f, 100, "rle "));
   CDib image(64, 48, 24);
-  MovieFault fault = OpenQuickTimeMovie("/dev/full", image, 25.0f);
+  CQuickTimeWriter writer;
+  MovieFault fault = writer.Open("/dev/full", image, WriterOptions(2500, "rle "));
   for (int i = 0; fault == MovieFault::None && i < 64; ++i)
-    fault = AddQuickTimeFrame(image);
+    fault = writer.AddFrame(image);
   if (fault == MovieFault::None)
-    fault = CloseQuickTimeMovie();
+    fault = writer.Close();
   else
-    CloseQuickTimeMovie();
+    writer.Close();
   EXPECT_EQ(fault, MovieFault::DiskFull);
   EXPECT_TRUE(FileExists("/dev/full")) << "a device is never removed";
 }

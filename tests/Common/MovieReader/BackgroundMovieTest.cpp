@@ -19,7 +19,7 @@ std::string MakeAvi(const std::string& name, int width, int height, int frames) 
   const std::string path = TempPath(name);
   CDib image(width, height, 24);
   CAviWriter writer;
-  EXPECT_EQ(writer.Open(path.c_str(), image, 25.0f, nullptr, 100), MovieFault::None);
+  EXPECT_EQ(writer.Open(path.c_str(), image, WriterOptions(2500)), MovieFault::None);
   for (int i = 0; i < frames; ++i) {
     FillFrame(image, i);
     writer.AddFrame(image);
@@ -30,14 +30,14 @@ std::string MakeAvi(const std::string& name, int width, int height, int frames) 
 
 // Lossless QuickTime (Animation) at 29.97: sample i lies at time 100 x i of time scale 2997.
 std::string MakeQuickTime(const std::string& path, int width, int height, int frames) {
-  EXPECT_TRUE(ChooseQuickTimeCompression(nullptr, 29.97f, 100, "rle "));
   CDib image(width, height, 24);
-  EXPECT_EQ(OpenQuickTimeMovie(path.c_str(), image, 29.97f), MovieFault::None);
+  CQuickTimeWriter writer;
+  EXPECT_EQ(writer.Open(path.c_str(), image, WriterOptions(2997, "rle ")), MovieFault::None);
   for (int i = 0; i < frames; ++i) {
     FillFrame(image, i);
-    AddQuickTimeFrame(image);
+    writer.AddFrame(image);
   }
-  EXPECT_EQ(CloseQuickTimeMovie(), MovieFault::None);
+  EXPECT_EQ(writer.Close(), MovieFault::None);
   return path;
 }
 

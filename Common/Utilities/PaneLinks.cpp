@@ -1,7 +1,7 @@
 #include "PaneLinks.h"
 
-#include "../../Common/CrossPlatform/Events.h"
-#include "../../Common/CrossPlatform/Window.h"
+#include "../CrossPlatform/Events.h"
+#include "../CrossPlatform/Window.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,0 @@
-#include "Panes.h"
-
-// The panes define their own pointers beside their classes.
-CPaneHooks* gPaneHooks = nullptr;

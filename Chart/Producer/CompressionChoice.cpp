@@ -1,0 +1,80 @@
+#include "CompressionChoice.h"
+
+#include "../../Common/CrossPlatform/Dialogs.h"
+#include "../../Common/CrossPlatform/Prefs.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxOffers = 16;
+
+// What the compression dialog remembers for the run, per container.
+struct KeyFrameMemory {
+  int avi = kDefaultKeyFrameInterval;
+  int quickTime = kDefaultKeyFrameInterval;
+  int& For(MovieKind kind) { return kind == kMovieQuickTime ? quickTime : avi; }
+};
+KeyFrameMemory gKeyFrames;
+
+void ReadCodecType(char (&code)[5]) { ReadPrefString("CodecType", "", code, 4); }
+
+} // namespace
+
+bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor) {
+  compressor = MovieCompressor{};
+  const bool alphaKept = ReadPrefInt("MovieAlpha", 0) != 0;
+  const bool keyKept = ReadPrefInt("MovieKey", 0) != 0;
+  const CodecEntry* table = CodecTableFor(kind);
+  if (!table) {
+    compressor.alpha = alphaKept && MovieCarriesAlpha(kind, "");
+    compressor.keyMovie = compressor.alpha && keyKept;
+    return true;
+  }
+  char stored[5] = {};
+  ReadCodecType(stored);
+  const CodecEntry* preselected = MovieCodecFor(kind, stored);
+
+  // One line a compressor: codes that are another name for the same one (AVI's "" and "DIB ")
+  // share the first one's line.
+  const CodecEntry* entries[kMaxOffers] = {};
+  CompressorOffer offers[kMaxOffers];
+  CompressionChoice choice;
+  int count = 0;
+  for (const CodecEntry* entry = table; entry->code && count < kMaxOffers; ++entry) {
+    int line = 0;
+    while (line < count && std::strcmp(entries[line]->name, entry->name) != 0)
+      ++line;
+    if (line == count) {
+      entries[count] = entry;
+      offers[count].name = entry->name;
+      offers[count].keyFrames = !entry->intraOnly;
+      offers[count].available = CodecAvailable(*entry);
+      offers[count].alpha = CodecCarriesAlpha(*entry);
+      ++count;
+    }
+    if (entry == preselected)
+      choice.selected = line;
+  }
+  choice.quality = quality;
+  choice.keyFrameInterval = gKeyFrames.For(kind);
+  choice.alpha = alphaKept;
+  choice.keyMovie = keyKept;
+  if (!CompressionSettingsDialog(window, offers, count, choice))
+    return false;
+
+  const CodecEntry& chosen = *entries[choice.selected];
+  std::snprintf(compressor.code, sizeof compressor.code, "%s", chosen.code);
+  compressor.quality = choice.quality;
+  if (!chosen.intraOnly) {
+    gKeyFrames.For(kind) = choice.keyFrameInterval;
+    compressor.keyFrameInterval = choice.keyFrameInterval;
+  }
+  compressor.alpha = choice.alpha;
+  compressor.keyMovie = choice.keyMovie;
+  WritePrefString("CodecType", compressor.code);
+  WritePrefInt("MovieAlpha", choice.alpha ? 1 : 0);
+  WritePrefInt("MovieKey", choice.keyMovie ? 1 : 0);
+  return true;
+}
