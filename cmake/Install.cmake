@@ -63,6 +63,10 @@ if(TARGET plotvane)
 endif()
 
 add_custom_target(packed-files ALL DEPENDS ${PV_PACKED_FILES})
+# The manual page of plotvane-cli is written by a target of its own folder.
+if(TARGET manpage)
+  add_dependencies(packed-files manpage)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME plotvane)

@@ -205,6 +205,9 @@ bool BatchShow::Load(const std::string& path, std::ostream& err, int& status, bo
     return false;
   case CShow::LoadResult::kNotAShow:
     break;
+  case CShow::LoadResult::kDamaged:
+    status = InputError(err, path, "a damaged or incomplete Plotvane show (cut short, or its keyframe count is wrong)");
+    return false;
   }
   status = InputError(err, path, "not a Plotvane show (wrong magic, keyframe count or length)");
   return false;

@@ -139,40 +139,14 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
 
 namespace {
 
-// Timecode text as the options form takes it: digits in groups with ":", "." or ";" between,
-// optionally "+" or "-" first for a move from the default.
-bool IsTimecodeText(const std::string& text) {
-  size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  bool digit = false;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c >= '0' && c <= '9')
-      digit = true;
-    else if (c != ':' && c != '.' && c != ';')
-      return false;
-  }
-  return digit;
-}
-
 // Reads a timecode option into frame (which holds its default); false with the error printed.
-// Nothing lies past the timeline's last frame, so a longer time is a slip of the keyboard that
-// would fill the disk with copies of that frame.
 bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
                   int& status) {
   const auto text = parsed.Value(name);
   if (!text)
     return true;
-  if (!IsTimecodeText(*text)) {
-    status = UsageError(err, name, "'" + *text + "' is not a timecode such as 00:10:00 or +15");
-    return false;
-  }
-  TimecodeToFrame(frame, text->c_str());
-  if (frame < 0) {
-    status = UsageError(err, name, "'" + *text + "' comes before frame 0");
-    return false;
-  }
-  if (frame > lastFrame) {
-    status = UsageError(err, name, "'" + *text + "' is past the end of the timeline (" + Timecode(lastFrame) + ")");
+  if (const std::string problem = CheckMovieTimecode(text->c_str(), frame, lastFrame); !problem.empty()) {
+    status = UsageError(err, name, "'" + *text + "' " + problem);
     return false;
   }
   return true;
@@ -216,10 +190,9 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     job.height = *h;
   }
   if (const auto fps = parsed.Value("--fps")) {
-    char* end = nullptr;
-    const double value = std::strtod(fps->c_str(), &end);
-    if (fps->empty() || *end || !std::isfinite(value) || value <= 0 || value > 60)
-      return UsageError(err, "--fps", "'" + *fps + "' is not a frame rate above 0 and up to 60");
+    double value = 0;
+    if (const std::string problem = CheckMovieFrameRate(fps->c_str(), value); !problem.empty())
+      return UsageError(err, "--fps", "'" + *fps + "' " + problem);
     job.rate = MovieRate::FromFramesPerSecond(value);
   }
   if (const auto quality = parsed.Value("--quality")) {
@@ -297,8 +270,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
       !ReadTimecode(parsed, "--end", job.end, last, err, status) ||
       !ReadTimecode(parsed, "--hold", job.hold, last, err, status))
     return status;
-  if (std::string range = MovieRangeProblem(job.start, job.end); !range.empty())
-    return UsageError(err, "--start", range + " (--reverse)");
+  if (const std::string range = MovieRangeProblem(job.start, job.end, job.hold, job.reverse); !range.empty())
+    return UsageError(err, "--start", range + (job.start > job.end ? " (--reverse)" : " (--end)"));
   if (sequence && !force) {
     const long count = MovieFrameCount(job.start, job.end, job.hold, job.reverse);
     for (const std::string* path : {&job.path, &job.keyPath}) {

@@ -2,6 +2,7 @@
 
 #include "Panes.h"
 
+#include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/Utilities/Globals.h"
 
 #include <cstdlib>
@@ -28,8 +29,10 @@ bool CShow::SetKey() {
   }
   const bool added = slot < 0;
   if (added) {
-    if (keyFrameCount >= kMaxKeyFrames - 1)
+    if (keyFrameCount >= kMaxKeyFrames) {
+      ShowMessage(kKeyFrameLimitText);
       return false;
+    }
     slot = keyFrameCount++;
   }
   if (gPanes)

@@ -18,6 +18,9 @@ class CGLRenderer;
 struct FrameDescription;
 
 constexpr int kMaxKeyFrames = 64;
+constexpr const char* kKeyFrameLimitText =
+    "This show already holds 64 keyframes, the most a show can hold. Change one of them, or delete one "
+    "to set a new one.";
 constexpr int kMaxSets = 4;     // data sets shown; the table has one more row
 constexpr int kMaxLabels = 32;  // labels shown; the table has one more column
 constexpr int kTableSets = 5;
@@ -174,8 +177,9 @@ public:
   // Resets the show and reads the file into it; false, with the show unchanged, when the file
   // cannot be read or is not a show. On success the file becomes showFile.
   bool LoadShowFile(const FileSpec& spec, bool redraw);
-  // The same, telling the two failures apart.
-  enum class LoadResult { kLoaded, kCannotOpen, kNotAShow };
+  // The same, telling the failures apart: kDamaged for a file that starts as a show but is cut
+  // short or spoilt (its keyframe count outside 1..64).
+  enum class LoadResult { kLoaded, kCannotOpen, kNotAShow, kDamaged };
   LoadResult LoadShow(const FileSpec& spec, bool redraw);
   // Writes the show beside the file and renames it over, so a failed save keeps the old file;
   // false then, with modified and showId as they were. On success the file becomes showFile.
@@ -195,7 +199,9 @@ public:
   // given, *problem says on which line the byte is.
   static bool ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem = nullptr);
 
-  // Keyframe editing.
+  // Keyframe editing. SetKey stores the scene view's placement at the current frame, in the
+  // keyframe within 5 frames or a new one; true when one was added. With kMaxKeyFrames
+  // keyframes and none near, it says so (kKeyFrameLimitText) and changes nothing.
   bool SetKey();
   void DeleteKeyFrame(int index);
   void SortKeyFrames();

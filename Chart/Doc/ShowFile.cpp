@@ -93,14 +93,24 @@ void TerminateTexts(ChartSettings& s) {
 }
 
 // A whole show: either magic, a keyframe count of 1 to 64 and the bytes for those keyframes.
-bool IsShowImage(const unsigned char* buffer, long size) {
-  if (!buffer || size < kShowHeaderBytes)
-    return false;
+// A file that starts with the magic and is not whole is a show cut short or spoilt, not some
+// other kind of file.
+enum class ShowImage { kWhole, kNotAShow, kDamaged };
+ShowImage ClassifyShowImage(const unsigned char* buffer, long size) {
+  if (!buffer || size < 2)
+    return ShowImage::kNotAShow;
   const int16_t magic = Get<int16_t>(buffer, 0, false);
   if (magic != kShowMagic && magic != kShowMagicSwapped)
-    return false;
+    return ShowImage::kNotAShow;
+  if (size < kShowHeaderBytes)
+    return ShowImage::kDamaged;
   const int32_t count = Get<int32_t>(buffer, kCountOffset, magic == kShowMagicSwapped);
-  return count >= 1 && count <= kMaxKeyFrames && size >= kShowHeaderBytes + static_cast<long>(sizeof(KeyFrame)) * count;
+  const bool whole =
+      count >= 1 && count <= kMaxKeyFrames && size >= kShowHeaderBytes + static_cast<long>(sizeof(KeyFrame)) * count;
+  return whole ? ShowImage::kWhole : ShowImage::kDamaged;
+}
+bool IsShowImage(const unsigned char* buffer, long size) {
+  return ClassifyShowImage(buffer, size) == ShowImage::kWhole;
 }
 
 int16_t NewShowId() {
@@ -180,9 +190,12 @@ CShow::LoadResult CShow::LoadShow(const FileSpec& spec, bool redraw) {
   stream.Close();
   if (failed)
     return LoadResult::kCannotOpen;
-  // A file that is not a show leaves the open show as it was.
-  if (!IsShowImage(buffer.data(), got))
-    return LoadResult::kNotAShow;
+  // A file that is not a whole show leaves the open show as it was.
+  switch (ClassifyShowImage(buffer.data(), got)) {
+  case ShowImage::kWhole: break;
+  case ShowImage::kNotAShow: return LoadResult::kNotAShow;
+  case ShowImage::kDamaged: return LoadResult::kDamaged;
+  }
   Reset();
   ReadShow(buffer.data(), got, redraw);
   showFile = spec;

@@ -220,13 +220,8 @@ long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam)
     Draw();
     break;
   case WM_CLOSE:
-    // A save that was asked for and did not happen keeps the program running, so the show
-    // is never lost on the way out.
-    if (gShow && gShow->modified && AskYesNo("Do you want to save this show?", "Exit Application") && !SaveShow()) {
-      ShowMessage("The show was not saved, so Plotvane stays open.");
-      break;
-    }
-    PostQuitEvent(0);
+    if (QuitQuestion())
+      PostQuitEvent(0);
     break;
   case WM_COMMAND:
     Command(LowWord(wParam));
@@ -417,6 +412,23 @@ bool CMainWindow::SaveQuestion(const char* title) {
   }
 }
 
+bool CMainWindow::QuitQuestion() {
+  if (!gShow || !gShow->modified)
+    return true;
+  // Esc and the box's close button are Cancel: the program stays open with the show as it is.
+  switch (AskYesNoCancel("Do you want to save this show?", "Exit Application")) {
+  case 1:
+    if (SaveShow())
+      return true;
+    // A save that was asked for and did not happen keeps the program running, so the show
+    // is never lost on the way out.
+    ShowMessage("The show was not saved, so Plotvane stays open.");
+    return false;
+  case 0: return true;
+  default: return false;
+  }
+}
+
 bool CMainWindow::SaveShow() {
   if (!gShow)
     return false;
@@ -490,6 +502,9 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
   case CShow::LoadResult::kNotAShow:
     // Nothing was read: the open show, its file and its title stay as they were.
     ShowMessage((MessageText(chosen.name) + " is not a Plotvane show.").c_str());
+    break;
+  case CShow::LoadResult::kDamaged:
+    ShowMessage((std::string(chosen.name) + " is a damaged or incomplete Plotvane show, so nothing was loaded.").c_str());
     break;
   case CShow::LoadResult::kCannotOpen:
     // Nothing was read: the show, its file and its title stay as they were.

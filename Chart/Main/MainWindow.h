@@ -78,6 +78,10 @@ public:
   void RememberFolder(const FileSpec& file);
   void InitialFolder(FileSpec& folder) const;
 
+  // Closing the window or Exit: asks Yes / No / Cancel about a modified show; true when the
+  // program may quit (saved, No, or nothing to save), false for Cancel or a save that did not happen.
+  bool QuitQuestion();
+
   // "Make Movie File": the program's Make Movie command, which the program sets (none: the item
   // does nothing).
   int (*makeMovie)() = nullptr;

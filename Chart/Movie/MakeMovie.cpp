@@ -8,6 +8,7 @@
 #include "../Doc/Show.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -165,20 +166,71 @@ std::string KeyMoviePath(const std::string& fillPath) {
   return fillPath.substr(0, dot) + "_key" + fillPath.substr(dot);
 }
 
-std::string MovieRangeProblem(int start, int end) {
-  if (start <= end)
+std::string CheckMovieTimecode(const char* text, int& frame, int lastFrame) {
+  const std::string typed = text ? text : "";
+  size_t at = !typed.empty() && (typed[0] == '+' || typed[0] == '-') ? 1 : 0;
+  bool digit = false;
+  for (; at < typed.size(); ++at) {
+    const char c = typed[at];
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c != ':' && c != '.' && c != ';')
+      return "is not a timecode such as 00:10:00 or +15";
+  }
+  if (!digit)
+    return "is not a timecode such as 00:10:00 or +15";
+  int parsed = frame;
+  TimecodeToFrame(parsed, typed.c_str());
+  if (parsed < 0)
+    return "comes before frame 0";
+  // Nothing lies past the timeline's last frame, so a longer time is a slip of the keyboard that
+  // would fill the disk with copies of that frame.
+  if (parsed > lastFrame) {
+    char end[16];
+    FrameToTimecode(end, lastFrame, false);
+    return std::string("is past the end of the timeline (") + end + ")";
+  }
+  frame = parsed;
+  return {};
+}
+
+std::string CheckMovieFrameRate(const char* text, double& framesPerSecond) {
+  char* end = nullptr;
+  const double value = text ? std::strtod(text, &end) : 0;
+  if (!text || !*text || *end || !std::isfinite(value) || value <= 0 || value > 60)
+    return "is not a frame rate above 0 and up to 60";
+  framesPerSecond = value;
+  return {};
+}
+
+std::string CheckMovieSide(const char* text, int& side) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = text ? std::strtol(text, &end, 10) : 0;
+  if (!text || !*text || *end || errno == ERANGE || value < 1 || value > CGLRenderer::kMaxFrameSide)
+    return "is not a whole number of pixels from 1 to " + std::to_string(CGLRenderer::kMaxFrameSide);
+  side = static_cast<int>(value);
+  return {};
+}
+
+std::string MovieRangeProblem(int start, int end, int hold, bool reverse) {
+  if (start <= end && MovieFrameCount(start, end, hold, reverse) > 0)
     return {};
   char from[16];
   char to[16];
   FrameToTimecode(from, start, true);
   FrameToTimecode(to, end, true);
-  return std::string("the start ") + from + " lies after the end " + to +
-         "; a movie that plays backwards is made with the reversed pass";
+  if (start > end)
+    return std::string("the start ") + from + " lies after the end " + to +
+           "; a movie that plays backwards is made with the reversed pass";
+  return std::string("the range from ") + from + " to " + to + " holds no frames: the end must differ from the start";
 }
 
 std::string MovieOptionsProblem(const MovieOptions& options) {
-  if (std::string range = MovieRangeProblem(options.start, options.end); !range.empty())
-    return range;
+  // The range's frames are checked once the timecodes are known (MakeMovieFile); its order
+  // already here.
+  if (options.start > options.end)
+    return MovieRangeProblem(options.start, options.end, options.hold, options.reverse);
   const MovieKind kind = MovieKindForPath(options.path.c_str());
   const bool alpha = options.alpha || !options.keyPath.empty();
   if (alpha && !options.path.empty() && !MovieCarriesAlpha(kind, options.compressor.code)) {
@@ -209,6 +261,10 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   const bool writing = !options.path.empty();
   const bool alpha = options.alpha || !options.keyPath.empty();
   if (std::string problem = MovieOptionsProblem(options); !problem.empty())
+    return Failed(result, MovieFailure::BadOptions, std::move(problem));
+  // A movie without frames would be a file with no video in it, made "successfully".
+  if (std::string problem = MovieRangeProblem(options.start, options.end, options.hold, options.reverse);
+      !problem.empty())
     return Failed(result, MovieFailure::BadOptions, std::move(problem));
   CDib image(16, 16, 24);
   if (options.width < 1 || options.height < 1 || !image.Create(options.width, options.height, alpha ? 32 : 24))

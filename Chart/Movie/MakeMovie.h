@@ -49,12 +49,23 @@ void DisplayAspectFor(float aspectRatio, int& x, int& y);
 // clip_key.mov, clip_%04d.png gives clip_%04d_key.png).
 std::string KeyMoviePath(const std::string& fillPath);
 
+// What the user typed for a movie, checked the same way by the options form and plotvane-cli
+// render: "" with the value set when the text is good, else what the field takes ("is not a
+// timecode such as 00:10:00 or +15"), to follow the field's name and the text as typed.
+// A timecode: digits in groups with ":", "." or ";" between, "+" or "-" first for a move from
+// frame as it is on entry; the frame must lie on the timeline, 0 to lastFrame.
+std::string CheckMovieTimecode(const char* text, int& frame, int lastFrame);
+// Frames per second: a number above 0 and up to 60.
+std::string CheckMovieFrameRate(const char* text, double& framesPerSecond);
+// A frame side in pixels: a whole number from 1 to 4096.
+std::string CheckMovieSide(const char* text, int& side);
 // Why a range cannot make a movie: a start after the end would play the show backwards, which
-// is what the reversed pass is for. "" when it can. Timecodes at the show's rate.
-std::string MovieRangeProblem(int start, int end);
+// is what the reversed pass is for, and a range without frames (the end at the start, no hold)
+// would be a file with no video in it. "" when it can. Timecodes at the show's rate.
+std::string MovieRangeProblem(int start, int end, int hold, bool reverse);
 
-// Why options cannot make a movie before anything is rendered: the range (above), alpha or a
-// key asked of a file or compressor that cannot carry it, a key of another kind than the fill.
+// Why options cannot make a movie before anything is rendered: a start after the end, alpha or
+// a key asked of a file or compressor that cannot carry it, a key of another kind than the fill.
 // "" when they can.
 std::string MovieOptionsProblem(const MovieOptions& options);
 

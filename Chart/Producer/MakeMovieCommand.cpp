@@ -36,6 +36,9 @@ enum FormItem { kWidth, kHeight, kStart, kEnd, kHold, kFrameRate, kQuality, kFie
 constexpr const char* kFormKeys[kMovieFormItems] = {"MovieWid",  "MovieHgt",     "MovieStart",  nullptr,       "MovieHold",
                                                     "MovieFPS", "MovieQuality", "MovieFields", "MovieReverse"};
 
+// The show file the kept MovieStart was typed for.
+constexpr const char* kStartShowKey = "MovieStartShow";
+
 constexpr int kMaxMovieSide = 4096;
 constexpr const char* kRenderingText = "Rendering... (Hit Esc key to cancel)";
 constexpr const char* kHoldText = "Rendering Hold... (Hit any key to cancel)";
@@ -138,7 +141,7 @@ bool CMovieProgressBox::CancelRequested(bool inHold) {
   return inHold || event.wParam == VK_ESCAPE;
 }
 
-void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
+void ReadMovieForm(MovieFormValues& values, int lastKeyFrame, const char* showFile) {
   const MovieRate rate{gFrameRate};
   const std::string height = std::to_string(VideoHeightFor(rate));
   const char* defaults[kMovieFormItems] = {"720", height.c_str(), "00:00:00", "", "00:00:00",
@@ -147,6 +150,11 @@ void ReadMovieForm(MovieFormValues& values, int lastKeyFrame) {
     if (kFormKeys[i])
       ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
   WriteTimecode(values[kEnd], lastKeyFrame);
+  // A start kept from another show's movie would cut this one's beginning off unnoticed.
+  char startShow[256];
+  ReadPrefString(kStartShowKey, "", startShow, 255);
+  if (!showFile || !*showFile || std::strcmp(startShow, showFile) != 0)
+    std::snprintf(values[kStart], sizeof values[kStart], "%s", defaults[kStart]);
 }
 
 void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, MovieOptions& options) {
@@ -172,10 +180,35 @@ void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, Mov
   WriteTimecode(values[kHold], options.hold);
 }
 
-void StoreMovieForm(const MovieFormValues& values) {
+std::string MovieFormProblem(const MovieFormValues& values, int lastKeyFrame, int maxFrame) {
+  const auto wrong = [&](int item, const std::string& problem) {
+    return std::string(kMovieFormLabels[item]) + " \"" + values[item] + "\" " + problem + ".";
+  };
+  int side = 0;
+  for (int item : {kWidth, kHeight})
+    if (const std::string problem = CheckMovieSide(values[item], side); !problem.empty())
+      return wrong(item, problem);
+  // Start and hold count from 0, the end from the frame of the last keyframe.
+  int frames[kMovieFormItems] = {};
+  frames[kEnd] = lastKeyFrame;
+  for (int item : {kStart, kEnd, kHold})
+    if (const std::string problem = CheckMovieTimecode(values[item], frames[item], maxFrame); !problem.empty())
+      return wrong(item, problem);
+  double fps = 0;
+  if (const std::string problem = CheckMovieFrameRate(values[kFrameRate], fps); !problem.empty())
+    return wrong(kFrameRate, problem);
+  if (const std::string range =
+          MovieRangeProblem(frames[kStart], frames[kEnd], frames[kHold], values[kReverse][0] != 0);
+      !range.empty())
+    return "No movie was made: " + range + (frames[kStart] > frames[kEnd] ? " (\"Reverse too?\")." : " (End Timecode).");
+  return {};
+}
+
+void StoreMovieForm(const MovieFormValues& values, const char* showFile) {
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       WritePrefString(kFormKeys[i], values[i]);
+  WritePrefString(kStartShowKey, showFile ? showFile : "");
 }
 
 const char* MovieFileFilter(int movieType) {
@@ -232,23 +265,24 @@ FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop) {
   return flop ? SwappedFieldOrder(order) : order;
 }
 
-int MakeMovie() {
-  if (!gShow || !gSceneView || !gMainWindow)
-    return 0;
-  CShow& show = *gShow;
-  const int lastKeyFrame = show.LastKeyFrameOnTimeline();
-  MovieFormValues values = {};
-  ReadMovieForm(values, lastKeyFrame);
+namespace {
+
+enum class Attempt { kMade, kEnded, kFailed };
+
+// One run of the form and, when it is accepted, of the movie. kEnded: the user cancelled the
+// form, the file or the compression; kFailed: a wrong field or a movie that was not made, said
+// in a message.
+Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
   const int answer = RunItemDialog(gSceneView, 50, 50, kMovieFormItems, kMovieFormLabels, values, "Make Movie Options");
   RedisplayCurrentFrame();
   if (answer != kItemOK)
-    return 0;
+    return Attempt::kEnded;
+  if (const std::string problem = MovieFormProblem(values, lastKeyFrame, show.maxFrame); !problem.empty()) {
+    ShowMessage(problem.c_str());
+    return Attempt::kFailed;
+  }
   MovieOptions options;
   ParseMovieForm(values, lastKeyFrame, show.maxFrame, options);
-  if (std::string range = MovieRangeProblem(options.start, options.end); !range.empty()) {
-    ShowMessage(("No movie was made: " + range + " (\"Reverse too?\").").c_str());
-    return 0;
-  }
   options.fields = MovieFieldOrder(values[kFields], options.height, show.fieldSwap);
   DisplayAspectFor(show.aspectRatio, options.aspectX, options.aspectY);
 
@@ -257,13 +291,13 @@ int MakeMovie() {
   gMainWindow->InitialFolder(folder);
   const int movieType = static_cast<int>(ReadPrefInt("MovieType", 0));
   if (!SaveFileDialog(gMainWindow, chosen, MovieFileFilter(movieType), MovieFileExtension(movieType), &folder))
-    return 0;
+    return Attempt::kEnded;
   gMainWindow->Draw();
   RedisplayCurrentFrame();
 
   const MovieKind kind = MovieKindForPath(chosen.name);
   if (!ChooseMovieCompression(gSceneView, kind, options.quality, options.compressor))
-    return 0;
+    return Attempt::kEnded;
   WritePrefInt("MovieType", MovieTypeForPath(chosen.name));
   options.path = chosen.name;
   options.alpha = options.compressor.alpha;
@@ -282,7 +316,7 @@ int MakeMovie() {
                                                        + " and on"
                                                      : options.keyPath;
     if (!AskYesNo(("Replace " + what + "?").c_str(), "Make Movie File"))
-      return 0;
+      return Attempt::kEnded;
   }
 
   CMovieProgressBox progress(MovieProgressRect());
@@ -302,7 +336,7 @@ int MakeMovie() {
                      made.failure == MovieFailure::FrameNotWritten || made.failure == MovieFailure::CannotFinish;
   if (begun) {
     gMainWindow->RememberFolder(chosen);
-    StoreMovieForm(values);
+    StoreMovieForm(values, show.showFile.name);
   }
 
   gSceneView->HandleEvent(WM_SIZE, 0, 0);
@@ -311,7 +345,7 @@ int MakeMovie() {
     gTabPanel->Draw();
   if (!made.Made()) {
     TellFailure(made, chosen.name);
-    return 0;
+    return Attempt::kFailed;
   }
   if (made.cancelled)
     ShowMessage(("Movie file made, stopped with Esc: it holds " + std::to_string(made.framesWritten) + " of " +
@@ -319,5 +353,25 @@ int MakeMovie() {
                     .c_str());
   else
     ShowMessage("Movie file successfully made");
-  return 1;
+  return Attempt::kMade;
+}
+
+} // namespace
+
+int MakeMovie() {
+  if (!gShow || !gSceneView || !gMainWindow)
+    return 0;
+  CShow& show = *gShow;
+  const int lastKeyFrame = show.LastKeyFrameOnTimeline();
+  MovieFormValues values = {};
+  ReadMovieForm(values, lastKeyFrame, show.showFile.name);
+  // After a failure the form comes back with what was typed, until a movie is made or the
+  // user cancels.
+  for (;;) {
+    switch (TryMakeMovie(show, values, lastKeyFrame)) {
+    case Attempt::kMade: return 1;
+    case Attempt::kEnded: return 0;
+    case Attempt::kFailed: break;
+    }
+  }
 }

@@ -7,21 +7,28 @@
 #include "../Movie/MakeMovie.h"
 
 #include <cstdint>
+#include <string>
 
 // The "Make Movie Options" form: nine items, each value at most 63 characters.
 constexpr int kMovieFormItems = 9;
 using MovieFormValues = ItemText[kMovieFormItems];
 extern const ItemText kMovieFormLabels[kMovieFormItems];
 
-// The form's values from the settings (the end always from the frame of the last keyframe).
-void ReadMovieForm(MovieFormValues& values, int lastKeyFrame);
+// The form's values from the settings (the end always from the frame of the last keyframe). The
+// kept start is offered only for the show file it was typed for (MovieStartShow); any other
+// show, and one never saved, starts at 00:00:00.
+void ReadMovieForm(MovieFormValues& values, int lastKeyFrame, const char* showFile);
 // The movie the form asks for. Width and height above 4096 are used as 4096 and below 1 as 0;
 // the frame rate is held to 0..60; start and end to the timeline and the hold to 0 or more.
 // The three timecode texts are rewritten in their normal form from the frames used; the
 // other texts stay as typed.
 void ParseMovieForm(MovieFormValues& values, int lastKeyFrame, int maxFrame, MovieOptions& options);
-// Stores the eight option texts the form keeps.
-void StoreMovieForm(const MovieFormValues& values);
+// Why the form's values cannot make a movie: the first field that is wrong, with what it takes
+// ("Width \"5000\" is not a whole number of pixels from 1 to 4096."), or a range without frames.
+// "" when they can. Nothing is changed.
+std::string MovieFormProblem(const MovieFormValues& values, int lastKeyFrame, int maxFrame);
+// Stores the eight option texts the form keeps, and the show file the start belongs to.
+void StoreMovieForm(const MovieFormValues& values, const char* showFile);
 
 // The filter and default extension of the save dialog for the stored MovieType.
 const char* MovieFileFilter(int movieType);

@@ -64,9 +64,24 @@ bool StartProgram(CPanes* panes) {
   return false;
 }
 
+namespace {
+// Lets the window and its panes place and paint themselves from what start-up queued, so a
+// message about the named show appears over the program rather than over a blank window.
+void SettleWindows() {
+  constexpr int kMostEvents = 256;
+  Event event;
+  for (int i = 0; i < kMostEvents && QueuedEventCount() > 0 && PollEvent(event); ++i) {
+    if (event.message == WM_QUIT)
+      return; // still queued: the loop ends at once
+    DispatchEvent(event);
+  }
+}
+} // namespace
+
 void OpenNamedShow(const char* path) {
   if (!gMainWindow || !path || !*path)
     return;
+  SettleWindows();
   // The show keeps its file by full path, as the file dialog gives it.
   std::error_code failed;
   const std::filesystem::path full = std::filesystem::absolute(path, failed).lexically_normal();

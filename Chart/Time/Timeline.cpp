@@ -196,7 +196,6 @@ void CTimeline::RightButtonUp(int x, int y) {
   const int k = HitTest(gShow->keyFrames, gShow->keyFrameCount, x, y, GetHScrollPos(), scale);
   if (k < 0)
     return;
-  const int frame = XToFrame(x + GetHScrollPos(), scale);
   KeyFrame key;
   gShow->GetKeyFrame(k, key);
   gShow->PushUndo(key, static_cast<int16_t>(k)); // a cancelled form leaves its entry too
@@ -209,8 +208,10 @@ void CTimeline::RightButtonUp(int x, int y) {
     gShow->SetKeyFrame(k, key);
     gShow->modified = true;
   }
-  // Repaints the whole scene view over the form, and the other panes; the readouts follow.
-  gShow->GoToFrame(frame, true);
+  // The marker is drawn selected, so the chart shows its keyframe, not the frame a few pixels
+  // beside it under the pointer. This repaints the whole scene view over the form, and the
+  // other panes; the readouts follow.
+  gShow->GoToFrame(gShow->keyFrames[k].frame, true);
   Repaint(PanePart::ControlStrip);
 }
 

@@ -1,6 +1,8 @@
 // plotvane [SHOW.pvn], --help and --version.
+#include "Chart/Scene/SceneView.h"
 #include "ProgramFixture.h"
 
+#include <algorithm>
 #include <sstream>
 #include <unistd.h>
 
@@ -83,6 +85,14 @@ TEST_F(ProgramTest, AShowNamedOnTheCommandLineStartsLoaded) {
 TEST_F(ProgramTest, ANamedFileThatIsNoShowGivesItsMessageAndTheDefaultShow) {
   std::ofstream(Path("notes.txt"), std::ios::binary) << "Jan\t12\r\nFeb\t15\r\n";
   std::ofstream(Path("empty.pvn"), std::ios::binary);
+  // A show cut short in its keyframes, as an interrupted copy leaves it.
+  ASSERT_TRUE(StartProgram());
+  FileSpec whole;
+  ASSERT_TRUE(whole.SetPath(Path("whole.pvn").c_str()));
+  ASSERT_TRUE(gShow->SaveShowFile(whole));
+  EndProgram();
+  std::filesystem::copy_file(Path("whole.pvn"), Path("cut.pvn"));
+  std::filesystem::resize_file(Path("cut.pvn"), std::filesystem::file_size(Path("whole.pvn")) - 30);
   std::filesystem::create_directories(Path("folder.pvn"));
   const std::string tooLong = Path("") + std::string(300, 'x') + ".pvn";
   struct Case {
@@ -91,6 +101,7 @@ TEST_F(ProgramTest, ANamedFileThatIsNoShowGivesItsMessageAndTheDefaultShow) {
   } cases[] = {
       {Path("notes.txt"), "is not a Plotvane show"},
       {Path("empty.pvn"), "is not a Plotvane show"},
+      {Path("cut.pvn"), "is a damaged or incomplete Plotvane show"},
       {Path("missing.pvn"), "could not be opened"},
       {Path("folder.pvn"), "could not be opened"},
       {tooLong, "too long"},
@@ -113,4 +124,40 @@ TEST_F(ProgramTest, ANamedFileThatIsNoShowGivesItsMessageAndTheDefaultShow) {
   // The user's file keeps its bytes.
   std::ifstream in(Path("notes.txt"), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Jan\t12\r\nFeb\t15\r\n");
+}
+
+TEST_F(ProgramTest, TheMessageAboutANamedShowAppearsOverThePaintedWindow) {
+  std::ofstream(Path("notes.txt"), std::ios::binary) << "Jan\t12\r\n";
+  // What the main window and the scene view show when the message comes up.
+  struct Witness : ScriptedAnswers {
+    std::vector<PackedColour> window, scene;
+    void Show(const char* text) override {
+      ScriptedAnswers::Show(text);
+      for (CWindow* w : {static_cast<CWindow*>(gMainWindow), static_cast<CWindow*>(gSceneView)}) {
+        std::vector<PackedColour>& seen = w == gMainWindow ? window : scene;
+        Rect client;
+        if (!w || !w->GetClientRect(client))
+          continue;
+        for (int y = 0; y < client.bottom; y += 7)
+          for (int x = 0; x < client.right; x += 7) {
+            PackedColour c = 0;
+            w->ReadPixel(x, y, c);
+            seen.push_back(c);
+          }
+      }
+    }
+  } witness;
+  SetMessageHandler(&witness);
+  ASSERT_TRUE(StartProgram());
+  OpenNamedShow(Path("notes.txt").c_str());
+  ASSERT_EQ(witness.shown.size(), 1u);
+  ASSERT_FALSE(witness.window.empty());
+  ASSERT_FALSE(witness.scene.empty());
+  const auto painted = [](const std::vector<PackedColour>& pixels) {
+    return std::count(pixels.begin(), pixels.end(), pixels.front()) != static_cast<long>(pixels.size());
+  };
+  EXPECT_TRUE(painted(witness.window)) << "the main window is blank behind the message";
+  EXPECT_TRUE(painted(witness.scene)) << "the scene view is blank behind the message";
+  EndProgram();
+  SetMessageHandler(&script);
 }

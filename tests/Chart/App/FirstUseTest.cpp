@@ -126,12 +126,13 @@ TEST_F(FirstUseTest, WhatANewUserTriesFirst) {
          for (const std::string& bad : {Path("cut.pvn"), Path("empty.pvn"), Path("notes.txt"),
                                         Fixture("png-rgb.png")}) {
            SCOPED_TRACE(bad);
+           const char* said = bad == Path("cut.pvn") ? "is a damaged or incomplete Plotvane show" : "is not a Plotvane show";
            std::snprintf(gShow->settings.title, sizeof gShow->settings.title, "Edited");
            gShow->modified = true;
            script.answers.push_back(0); // do not save first
            script.files.push_back(bad);
            Command(kCmdLoadShow);
-           EXPECT_TRUE(Contains(LastMessage(), "is not a Plotvane show"));
+           EXPECT_TRUE(Contains(LastMessage(), said)) << LastMessage();
            EXPECT_STREQ(gShow->settings.title, "Edited");
            EXPECT_TRUE(gShow->modified);
            EXPECT_STREQ(gShow->showFile.name, Path("kept.pvn").c_str());
@@ -185,6 +186,42 @@ TEST_F(FirstUseTest, WhatANewUserTriesFirst) {
            EXPECT_TRUE(Contains(LastMessage(), save.reason)) << LastMessage();
          }
          EXPECT_TRUE(gShow->showFile.IsEmpty());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    c.run();
+  }
+}
+
+// A producer's first movie, from data to finished file: what went wrong on the way.
+TEST_F(FirstUseTest, WhatAProducerRunsIntoOnTheWayToAMovie) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"Enter sets the 64th keyframe and says so at the 65th",
+       [this] {
+         // Each Enter stores a keyframe and moves a second on; the first one is keyframe 0's.
+         for (int i = 0; i < kMaxKeyFrames; ++i)
+           KeyDown(VK_RETURN);
+         ASSERT_EQ(gShow->keyFrameCount, kMaxKeyFrames);
+         EXPECT_TRUE(script.shown.empty());
+         const int frame = gCurrentFrame;
+         KeyDown(VK_RETURN);
+         EXPECT_EQ(gShow->keyFrameCount, kMaxKeyFrames);
+         EXPECT_EQ(gCurrentFrame, frame);
+         EXPECT_EQ(LastMessage(), kKeyFrameLimitText);
+         // The file keeps all 64.
+         script.files.push_back(Path("full.pvn"));
+         Command(kCmdSaveShow);
+         FileSpec saved;
+         ASSERT_TRUE(saved.SetPath(Path("full.pvn").c_str()));
+         gShow->Reset();
+         gMainWindow->OpenShow(saved);
+         EXPECT_EQ(gShow->keyFrameCount, kMaxKeyFrames);
        }},
   };
   for (const Case& c : cases) {

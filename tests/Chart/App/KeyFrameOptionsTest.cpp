@@ -129,7 +129,7 @@ TEST_F(KeyFrameOptionsTest, RightClickOnAMarkerEditsItsKeyframeWithUndo) {
   gShow->modified = false;
   const KeyFrame before = gShow->keyFrames[1];
   const int undos = gShow->undoCount;
-  const int x = XOf(60);
+  const int x = XOf(57); // on the marker, a few frames left of its keyframe
   const ItemDialogLayout form = FormFrom(x);
 
   // A new spin typed, then OK.
@@ -146,7 +146,8 @@ TEST_F(KeyFrameOptionsTest, RightClickOnAMarkerEditsItsKeyframeWithUndo) {
   EXPECT_EQ(gShow->keyFrames[1].ease, 1000.0f);
   EXPECT_TRUE(gShow->modified);
   EXPECT_EQ(gShow->undoCount, undos + 1);
-  EXPECT_EQ(gCurrentFrame, 60) << "the frame at the pointer";
+  EXPECT_EQ(gCurrentFrame, 60) << "the keyframe's frame, not the one under the pointer";
+  EXPECT_EQ(gShow->selectedKeyFrame, 1);
   EXPECT_EQ(gShow->currentState.spin, 135.0f) << "the chart shows the new spin";
 
   Key(WM_CHAR, 26); // Ctrl+Z
@@ -162,7 +163,7 @@ TEST_F(KeyFrameOptionsTest, CancelledFormLeavesAnUndoEntryAndARepaintedView) {
   gShow->modified = false;
   const KeyFrame before = gShow->keyFrames[1];
   const int undos = gShow->undoCount;
-  const int x = XOf(60);
+  const int x = XOf(64);
   const ItemDialogLayout form = FormFrom(x);
   Post(timeline, WM_RBUTTONUP, x, 22);
   Post(scene, WM_LBUTTONDOWN, form.ColumnLeft() + 4, RowY(form, 5), MK_LBUTTON);
@@ -173,6 +174,7 @@ TEST_F(KeyFrameOptionsTest, CancelledFormLeavesAnUndoEntryAndARepaintedView) {
   EXPECT_FALSE(gShow->modified);
   EXPECT_EQ(gShow->undoCount, undos + 1);
   EXPECT_TRUE(ScenePixels() == chart) << "the view is painted over the whole form";
+  EXPECT_EQ(gCurrentFrame, 60) << "a cancelled form also leaves the keyframe's frame";
 
   // A right click off the markers opens nothing.
   Post(timeline, WM_RBUTTONUP, XOf(30), 22);

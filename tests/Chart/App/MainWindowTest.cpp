@@ -290,7 +290,19 @@ TEST_F(ProgramTest, ClosingAsksOnlyForAModifiedShow) {
   gMainWindow->HandleEvent(WM_CLOSE, 0, 0);
   Drain();
   EXPECT_FALSE(quitPosted);
+
+  // Cancel (Esc, or the box's close button): the program stays with the show still to save.
+  script.shown.clear();
+  script.dialogs.clear();
+  script.answers.push_back(-1);
+  PostEvent(gMainWindow->Handle(), WM_CLOSE, 0, 0);
+  Drain();
+  EXPECT_FALSE(quitPosted);
+  EXPECT_TRUE(gShow->modified);
+  EXPECT_TRUE(script.dialogs.empty()) << "Cancel asks for no file";
+  EXPECT_TRUE(script.shown.empty());
 }
+
 
 TEST_F(ProgramTest, ImportsFromAFileAndFromTheClipboard) {
   RecordingPanes panes;

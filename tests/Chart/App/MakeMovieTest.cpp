@@ -129,20 +129,101 @@ TEST_F(MakeMovieTest, EscEndsTheFramesAndKeepsAPlayableMovie) {
   EXPECT_EQ(Setting("MovieHold"), "00:00:02");
 }
 
-TEST_F(MakeMovieTest, FailuresSayWhatWentWrongAndLeaveNoBrokenFile) {
+TEST_F(MakeMovieTest, AWrongFieldIsNamedAndTheFormComesBackAsTyped) {
   const struct {
-    const char* width;
+    const char* key;
+    const char* typed;
+    std::string said;
+  } cases[] = {
+      {"MovieWid", "5000", "Width \"5000\" is not a whole number of pixels from 1 to 4096."},
+      {"MovieWid", "abc", "Width \"abc\" is not a whole number of pixels from 1 to 4096."},
+      {"MovieHgt", "-3", "Height \"-3\" is not a whole number of pixels from 1 to 4096."},
+      {"MovieHold", "abc", "Head/Tail Holds \"abc\" is not a timecode such as 00:10:00 or +15."},
+      {"MovieFPS", "75", "FrameRate \"75\" is not a frame rate above 0 and up to 60."},
+      {"MovieFPS", "", "FrameRate \"\" is not a frame rate above 0 and up to 60."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    StoreOption("MovieWid", "64");
+    StoreOption("MovieHgt", "48");
+    StoreOption("MovieHold", "00:00:00");
+    StoreOption("MovieFPS", "29.97");
+    StoreOption(c.key, c.typed);
+    // The form comes back after the message, with the wrong field as it was typed: Enter there
+    // gives the same message again, and Esc ends the command.
+    int forms = 0;
+    script.afterMessage = [&](const std::string&) { PostTyping(scene->Handle(), ++forms < 2 ? "\r" : "\x1b"); };
+    MakeMovieFile(Path("wrong.avi"));
+    script.afterMessage = nullptr;
+    EXPECT_EQ(script.shown, (std::vector<std::string>{c.said, c.said}));
+    EXPECT_TRUE(script.dialogs.empty()) << "no file is asked for";
+    EXPECT_FALSE(FileExists(Path("wrong.avi")));
+    EXPECT_EQ(Setting(c.key), c.typed) << "nothing is stored";
+    script.files.clear();
+    script.compressors.clear();
+  }
+}
+
+TEST_F(MakeMovieTest, AnEmptyRangeWritesNothingAndTheFormComesBack) {
+  // A new show's only keyframe is at 0, so the form proposes the end 00:00:00.
+  gShow->keyFrameCount = 1;
+  int forms = 0;
+  script.afterMessage = [&](const std::string&) { PostTyping(scene->Handle(), ++forms < 2 ? "\r" : "\x1b"); };
+  MakeMovieFile(Path("empty.avi"));
+  script.afterMessage = nullptr;
+  const std::string said =
+      "No movie was made: the range from 00:00:00 to 00:00:00 holds no frames: the end must differ from the start "
+      "(End Timecode).";
+  EXPECT_EQ(script.shown, (std::vector<std::string>{said, said}));
+  EXPECT_TRUE(script.dialogs.empty());
+  EXPECT_FALSE(FileExists(Path("empty.avi")));
+
+  // With a hold the start frame is held: a still is a movie.
+  script.files.clear();
+  script.compressors.clear();
+  StoreOption("MovieHold", "2");
+  MakeMovieFile(Path("still.avi"));
+  EXPECT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(Probe(Path("still.avi"))["nb_read_frames"], "2");
+}
+
+TEST_F(MakeMovieTest, AStartKeptFromAnotherShowIsNotOffered) {
+  FileSpec spec;
+  ASSERT_TRUE(spec.SetPath(Path("first.pvn").c_str()));
+  ASSERT_TRUE(gShow->SaveShowFile(spec));
+  StoreOption("MovieStart", "00:00:02");
+  StoreOption("MovieStartShow", Path("other.pvn").c_str());
+  MovieFormValues values = {};
+  ReadMovieForm(values, 6, gShow->showFile.name);
+  EXPECT_STREQ(values[2], "00:00:00");
+  // The start typed for this show is kept for it.
+  StoreOption("MovieStart", "00:00:02");
+  script.afterMessage = nullptr;
+  MakeMovieFile(Path("from-two.avi"));
+  ASSERT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(Setting("MovieStartShow"), Path("first.pvn"));
+  EXPECT_EQ(Probe(Path("from-two.avi"))["nb_read_frames"], "6") << "from 0: the other show's start was not used";
+  ReadMovieForm(values, 6, gShow->showFile.name);
+  EXPECT_STREQ(values[2], "00:00:00");
+  StoreOption("MovieStart", "00:00:02");
+  ReadMovieForm(values, 6, gShow->showFile.name);
+  EXPECT_STREQ(values[2], "00:00:02");
+  ReadMovieForm(values, 6, "");
+  EXPECT_STREQ(values[2], "00:00:00") << "a show never saved starts at 0";
+}
+
+TEST_F(MakeMovieTest, FailuresSayWhatWentWrongLeaveNoBrokenFileAndBringTheFormBack) {
+  const struct {
     std::string path;
     std::string said;
   } cases[] = {
-    {"abc", Path("no-size.avi"), "Not Enough Memory to Make Movie"},
-    {"-3", Path("negative.avi"), "Not Enough Memory to Make Movie"},
-    {"64", Path("missing-folder/x.avi"),
+    {Path("missing-folder/x.avi"),
      "The movie file " + Path("missing-folder/x.avi") + " could not be made: the file cannot be created"},
   };
   for (const auto& c : cases) {
-    StoreOption("MovieWid", c.width);
+    script.afterMessage = [&](const std::string&) { PostTyping(scene->Handle(), "\x1b"); };
     MakeMovieFile(c.path);
+    script.afterMessage = nullptr;
     EXPECT_EQ(Shown(), c.said) << c.path;
     EXPECT_FALSE(FileExists(c.path)) << c.path;
   }
@@ -153,7 +234,9 @@ TEST_F(MakeMovieTest, AFrameThatCannotBeWrittenStopsTheMovieAndNamesTheFrame) {
   KeyAt(20);
   {
     const FileSizeLimit limit(60000); // room for the header and a few 9,216-byte frames
+    script.afterMessage = [&](const std::string&) { PostTyping(scene->Handle(), "\x1b"); };
     MakeMovieFile(Path("full.avi"));
+    script.afterMessage = nullptr;
   }
   // The headers (with the video properties) and five frames fit; the sixth does not.
   EXPECT_EQ(Shown(), "Frame 00:00:05 could not be written: writing the file failed");
@@ -212,7 +295,7 @@ TEST_F(ProgramTest, TheFormsDefaultsFollowTheFrameRate) {
   for (const auto& c : cases) {
     gFrameRate = c.rate;
     MovieFormValues values = {};
-    ReadMovieForm(values, 45);
+    ReadMovieForm(values, 45, "");
     EXPECT_STREQ(values[0], "720");
     EXPECT_STREQ(values[1], c.height) << c.rate;
     EXPECT_STREQ(values[5], c.fps) << c.rate;
@@ -324,9 +407,16 @@ TEST_F(MakeMovieTest, MillionsOfColorsPlusMakesAFillAndItsKey) {
 }
 
 TEST_F(MakeMovieTest, AStartAfterTheEndSaysSoAndMakesNothing) {
-  StoreOption("MovieStart", "00:00:10"); // frame 10, past the last keyframe at 6
+  // A start kept for this show: frame 10, past the last keyframe at 6.
+  FileSpec spec;
+  ASSERT_TRUE(spec.SetPath(Path("backwards.pvn").c_str()));
+  ASSERT_TRUE(gShow->SaveShowFile(spec));
+  StoreOption("MovieStart", "00:00:10");
+  StoreOption("MovieStartShow", Path("backwards.pvn").c_str());
   const std::string movie = Path("backwards.avi");
+  script.afterMessage = [&](const std::string&) { PostTyping(scene->Handle(), "\x1b"); }; // the form comes back
   MakeMovieFile(movie);
+  script.afterMessage = nullptr;
   EXPECT_EQ(Shown(), "No movie was made: the start 00:00:10 lies after the end 00:00:06; a movie that plays "
                      "backwards is made with the reversed pass (\"Reverse too?\").");
   EXPECT_TRUE(script.dialogs.empty()) << "no file was asked for";

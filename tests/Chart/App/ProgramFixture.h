@@ -19,6 +19,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,14 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   // The descriptions of the last open dialog's filter; of a save dialog, "description|pattern".
   std::vector<std::string> filters;
   bool browser = true;              // whether OpenDocument finds a viewer
-  void Show(const char* text) override { shown.emplace_back(text); }
+  // Runs after each message is recorded: what the user does next (type into a form that comes
+  // back, say).
+  std::function<void(const std::string&)> afterMessage;
+  void Show(const char* text) override {
+    shown.emplace_back(text);
+    if (afterMessage)
+      afterMessage(shown.back());
+  }
   int AskYesNoCancel(const char*, const char* title) override { return Next(title); }
   bool AskYesNo(const char*, const char* title) override { return Next(title) == 1; }
   int Next(const char* title) {

@@ -267,9 +267,9 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
   } cases[] = {
       {{"info", File("missing.pvn")}, "missing.pvn"},
       {{"info", File("text.pvn")}, "text.pvn"},
-      {{"info", File("short.pvn")}, "short.pvn"},
+      {{"info", File("short.pvn")}, "short.pvn: a damaged or incomplete Plotvane show"},
       {{"info", dir.string()}, dir.filename().string()},
-      {{"eval", File("text.pvn"), "--frame", "1"}, "text.pvn"},
+      {{"eval", File("text.pvn"), "--frame", "1"}, "text.pvn: not a Plotvane show"},
       {{"import", File("good.pvn"), File("missing.txt")}, "missing.txt"},
       {{"import", File("good.pvn"), File("oneline.txt")}, "oneline.txt"},
       {{"import", File("good.pvn"), dir.string()}, "cannot read: Is a directory"},

@@ -219,6 +219,9 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     // A slip of the keyboard would fill the disk with copies of the timeline's last frame.
     {{"render", show, TempPath("a.avi"), "--end", "99:99:99:99"}, 1, "past the end of the timeline (00:10:00:00)"},
     {{"render", show, TempPath("a.avi"), "--hold", "+99999999"}, 1, "--hold: '+99999999' is past the end"},
+    // A file with no video in it is no movie.
+    {{"render", show, TempPath("a.avi"), "--end", "00:00:00"}, 1, "--start: the range from 00:00:00 to 00:00:00 holds no frames: the end must differ from the start (--end)"},
+    {{"render", show, TempPath("a.mov"), "--start", "+5", "--end", "00:05"}, 1, "holds no frames"},
     {{"render", show, TempPath("a.avi"), "--codec", "avc1"}, 1, "not a compressor of this kind"},
     {{"render", show, TempPath("a.mov"), "--codec", "MJPG"}, 1, "not a compressor of this kind"},
     {{"render", show, TempPath("a.dps"), "--codec", "MJPG"}, 1, "only AVI and QuickTime"},

@@ -1,9 +1,11 @@
 #include "Chart/Doc/Show.h"
+#include "Common/CrossPlatform/Messages.h"
 #include "Common/Utilities/Globals.h"
 #include "RecordingPanes.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -81,15 +83,35 @@ TEST_F(KeyEdit, SetKeyAtTheEndOfTheTimelineStepsBackOne) {
   EXPECT_EQ(show.keyFrames[1].frame, 499);
 }
 
-TEST_F(KeyEdit, FullListChangesNothing) {
+TEST_F(KeyEdit, FullListChangesNothingAndSaysSo) {
+  struct Messages : MessageHandler {
+    std::vector<std::string> shown;
+    void Show(const char* text) override { shown.emplace_back(text); }
+    int AskYesNoCancel(const char*, const char*) override { return -1; }
+    bool AskYesNo(const char*, const char*) override { return false; }
+  } messages;
+  MessageHandler* previous = SetMessageHandler(&messages);
   show.keyFrameCount = 63;
   for (int i = 0; i < 63; ++i)
     show.keyFrames[i].frame = i * 10;
   gCurrentFrame = 1000;
+  EXPECT_TRUE(show.SetKey()) << "the 64th, as a show file holds";
+  EXPECT_EQ(show.keyFrameCount, kMaxKeyFrames);
+  EXPECT_TRUE(messages.shown.empty());
+  const int undos = show.undoCount;
+  gCurrentFrame = 1500;
   EXPECT_FALSE(show.SetKey());
-  EXPECT_EQ(show.keyFrameCount, 63);
-  EXPECT_EQ(gCurrentFrame, 1000);
-  EXPECT_FALSE(show.CanUndo());
+  EXPECT_EQ(show.keyFrameCount, kMaxKeyFrames);
+  EXPECT_EQ(gCurrentFrame, 1500);
+  EXPECT_EQ(show.undoCount, undos);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{kKeyFrameLimitText});
+  // Near a keyframe the full list still takes a change.
+  messages.shown.clear();
+  gCurrentFrame = 1002;
+  EXPECT_FALSE(show.SetKey());
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(show.undoCount, undos + 1);
+  SetMessageHandler(previous);
 }
 
 TEST_F(KeyEdit, FindKeyNearIsWithinThreeFrames) {

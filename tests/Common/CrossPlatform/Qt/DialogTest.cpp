@@ -3,14 +3,17 @@
 #include "../../../../Common/Utilities/ChartRecords.h"
 #include "LayerFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QFontDialog>
 #include <QListView>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -255,4 +258,32 @@ TEST_F(ToolkitDialogTest, HelpSaysWhereThePageIsWhenNoBrowserOpensIt) {
   }
   SetMessageHandler(previous);
   ::setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(ToolkitDialogTest, EscAndTheCloseButtonAnswerAYesNoCancelQuestionWithCancel) {
+  // The quit prompt and the save questions: only Yes saves, only No goes on without saving.
+  const std::vector<std::pair<const char*, std::function<void(QMessageBox&)>>> answers = {
+      {"Esc",
+       [](QMessageBox& box) {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(&box, &press);
+       }},
+      {"close button", [](QMessageBox& box) { box.close(); }},
+      {"Yes", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }},
+  };
+  for (const auto& [name, answer] : answers) {
+    SCOPED_TRACE(name);
+    bool asked = false;
+    QTimer::singleShot(0, [&asked, answer = answer] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+          asked = true;
+          answer(*box);
+          return;
+        }
+    });
+    const int got = AskYesNoCancel("Do you want to save this show?", "Exit Application");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(got, std::string(name) == "Yes" ? 1 : -1);
+  }
 }
