@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 long LoadResultText(int result, char* text, size_t size) {
   switch (result) {

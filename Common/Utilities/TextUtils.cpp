@@ -195,3 +195,13 @@ std::string MessageText(const std::string& text, size_t most) {
 std::string FileMessage(const std::string& name, const std::string& reason) {
   return MessageText(name) + ": " + MessageText(reason, kMostMessageReason);
 }
+
+std::string JoinTexts(const std::vector<std::string>& texts, const char* separator) {
+  std::string joined;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0)
+      joined += separator;
+    joined += texts[i];
+  }
+  return joined;
+}
