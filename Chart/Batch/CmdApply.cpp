@@ -71,6 +71,29 @@ bool FollowsTheKeyFrames(const ShowKey& key) {
 
 } // namespace
 
+bool ParseChanges(const std::string& text, json& changes, std::string& reason) {
+  std::string duplicate;
+  try {
+    changes = json::parse(text, DuplicateKeyWatch(duplicate));
+  } catch (const json::exception& e) {
+    // A parse error, or a number beyond what a double holds.
+    std::string what = e.what();
+    if (const size_t at = what.find("] "); at != std::string::npos)
+      what.erase(0, at + 2);
+    reason = "not JSON: " + what;
+    return false;
+  }
+  if (!duplicate.empty()) {
+    reason = "'" + MessageText(duplicate, 64) + "' is given twice (which one was meant?), nothing written";
+    return false;
+  }
+  if (!changes.is_object()) {
+    reason = "must be a JSON object of settings, as plotvane-cli info prints";
+    return false;
+  }
+  return true;
+}
+
 int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
@@ -87,21 +110,9 @@ int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
   if (!ReadChanges(changesPath, text, err, status))
     return status;
   json changes;
-  std::string duplicate;
-  try {
-    changes = json::parse(text, DuplicateKeyWatch(duplicate));
-  } catch (const json::exception& e) {
-    // A syntax error, or a number beyond what a double holds (1e400).
-    std::string what = e.what();
-    if (const size_t at = what.find("] "); at != std::string::npos)
-      what.erase(0, at + 2);
-    return InputError(err, changesName, "not JSON: " + what);
-  }
-  if (!duplicate.empty())
-    return InputError(err, changesName,
-                      "'" + MessageText(duplicate, 64) + "' is given twice (which one was meant?), nothing written");
-  if (!changes.is_object())
-    return InputError(err, changesName, "must be a JSON object of settings, as plotvane-cli info prints");
+  std::string reason;
+  if (!ParseChanges(text, changes, reason))
+    return InputError(err, changesName, reason);
 
   BatchShow show;
   if (!show.Load(showPath, err, status))
