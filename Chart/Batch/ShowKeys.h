@@ -15,3 +15,7 @@ nlohmann::ordered_json ShowKeyToJson(const CShow& show, const ShowSetting& key);
 // with the key's name, and the index and member where the fault lies), when it has the wrong
 // type or lies outside what the fields can hold.
 bool ShowKeyFromJson(CShow& show, const ShowSetting& key, const nlohmann::ordered_json& value, std::string& reason);
+
+// A changes file's text as apply takes it: a JSON object; false with the reason ("not JSON: ..."
+// with where it breaks, or what it must be).
+bool ParseChanges(const std::string& text, nlohmann::ordered_json& changes, std::string& reason);
