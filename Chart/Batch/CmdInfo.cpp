@@ -1,4 +1,5 @@
 #include "BatchSupport.h"
+#include "JsonValues.h"
 #include "ShowJson.h"
 
 int RunInfo(const BatchArgs& args, std::ostream& out, std::ostream& err) {
