@@ -187,13 +187,13 @@ MovieFault CQuickTimeWriter::AddPacket(const unsigned char* data, int size, bool
     return WriteFaultFor(m.error);
   if (!data || size < 0)
     return MovieFault::BadImage;
-  // One frame a packet, in order, as the encoder hands them over (it makes no B-frames).
+  // One frame a packet, in order, as the encoder hands them over (it makes no B-frames). The
+  // packet only lends the bytes: WritePacket takes its own reference, the one copy made.
   AVPacket* packet = av_packet_alloc();
-  if (!packet || av_new_packet(packet, size) < 0) {
-    av_packet_free(&packet);
+  if (!packet)
     return MovieFault::EncoderFailed;
-  }
-  std::memcpy(packet->data, data, static_cast<size_t>(size));
+  packet->data = const_cast<unsigned char*>(data);
+  packet->size = size;
   packet->pts = m.frames;
   packet->dts = m.frames;
   if (key)
