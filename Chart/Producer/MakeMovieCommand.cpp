@@ -114,6 +114,12 @@ void TellFailure(const MovieResult& made, const std::string& path) {
 
 } // namespace
 
+CMovieProgressBox::CMovieProgressBox(const Rect& box, FieldOrder fields) : box_(box), renderingText_(kRenderingText) {
+  // Fields say their order: "Rendering lower field first... (Hit Esc key to cancel)".
+  if (fields != FieldOrder::kProgressive)
+    renderingText_ = std::string("Rendering ") + FieldOrderText(fields) + "... (Hit Esc key to cancel)";
+}
+
 void CMovieProgressBox::PassStarting(int, int) { startTick_ = TickCount(); }
 
 void CMovieProgressBox::FrameStarting(int frame) {
@@ -131,7 +137,8 @@ void CMovieProgressBox::Show(float fraction, bool inHold) {
   if (!inHold)
     holdTick_ = 0;
   if (gSceneView)
-    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? holdTick_ : startTick_);
+    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : renderingText_.c_str(),
+                 inHold ? holdTick_ : startTick_);
 }
 
 bool CMovieProgressBox::CancelRequested(bool inHold) {
@@ -145,7 +152,7 @@ void ReadMovieForm(MovieFormValues& values, int lastKeyFrame, const char* showFi
   const MovieRate rate{gFrameRate};
   const std::string height = std::to_string(VideoHeightFor(rate));
   const char* defaults[kMovieFormItems] = {"720", height.c_str(), "00:00:00", "", "00:00:00",
-                                           rate.IsPal() ? "25" : "29.97", "100", "1", ""};
+                                           rate.IsPal() ? "25" : "29.97", "100", "", ""};
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
@@ -259,10 +266,7 @@ int MovieTypeForPath(const char* path) {
 }
 
 FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop) {
-  if (!fieldsText[0])
-    return FieldOrder::kProgressive;
-  const FieldOrder order = FieldOrderForHeight(height);
-  return flop ? SwappedFieldOrder(order) : order;
+  return MovieFieldOrderFor(fieldsText[0] != 0, height, flop);
 }
 
 namespace {
@@ -319,7 +323,7 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
       return Attempt::kEnded;
   }
 
-  CMovieProgressBox progress(MovieProgressRect());
+  CMovieProgressBox progress(MovieProgressRect(), options.fields);
   const MovieResult made = MakeMovieFile(show, options, progress);
   SetCursorKind(1);
   if (show.renderer) {
