@@ -49,6 +49,19 @@ void DisplayAspectFor(float aspectRatio, int& x, int& y);
 // clip_key.mov, clip_%04d.png gives clip_%04d_key.png).
 std::string KeyMoviePath(const std::string& fillPath);
 
+// The movie a frame rate (hundredths of a frame per second) makes unless told otherwise: 720 by
+// 576 at 25 frames a second for PAL (2500); 720 by 486 otherwise, at 29.97 for NTSC and 23.976
+// for Film (2397). fps is the text the Make Movie form shows; a program-lifetime string.
+struct RateDefaults {
+  int width = 720;
+  int height = 486;
+  const char* fps = "29.97";
+};
+RateDefaults MovieDefaultsForRate(int rate);
+// The rate whose default frames a second a movie's frames-per-second text stands for: 2500 for
+// 25, 2397 for 23.976 (or 23.98, 24), else 2997.
+int RateOfMovieFps(const char* fps);
+
 // What the user typed for a movie, checked the same way by the options form and plotvane-cli
 // render: "" with the value set when the text is good, else what the field takes ("is not a
 // timecode such as 00:10:00 or +15"), to follow the field's name and the text as typed.
@@ -129,6 +142,7 @@ using MovieWriterMaker = std::function<std::unique_ptr<CMovieWriter>(const char*
 // them: the fill and, when asked, the key, each through a writer of its own that the job owns.
 // The renderer's viewport is left at the movie size; the caller restores its own. When any file
 // fails (to open, take a frame or finish) every file the job made goes (a regular file only; a
-// picture sequence keeps its pictures, each one whole).
+// picture sequence keeps its pictures, each one whole). With pool, the renderers come from it
+// and are left in it for the next movie.
 MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgress& progress,
-                          const MovieWriterMaker& makeWriter = MakeMovieWriter);
+                          CMovieRendererPool* pool = nullptr, const MovieWriterMaker& makeWriter = MakeMovieWriter);

@@ -82,7 +82,7 @@ TEST(MovieColour, QuickTimeMoviesTagTheirColourAndDecodeToTheRenderedLevels) {
     CDib image(width, c.height, 24);
     GreyAndGreen(image);
     CQuickTimeWriter writer;
-    ASSERT_EQ(writer.Open(path.c_str(), image, WriterOptions(2997, c.code)), MovieFault::None);
+    ASSERT_EQ(writer.Open(path.c_str(), image, WriterOptions(2997, c.code, 100)), MovieFault::None);
     ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
     ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
     ASSERT_EQ(writer.Close(), MovieFault::None);
@@ -104,7 +104,7 @@ TEST(MovieColour, AviStreamsDecodeToTheRenderedLevelsAndH264SaysItsColour) {
       CDib image(width, height, 24);
       GreyAndGreen(image);
       CAviWriter writer;
-      ASSERT_EQ(writer.Open(path.c_str(), image, WriterOptions(2997, code)), MovieFault::None);
+      ASSERT_EQ(writer.Open(path.c_str(), image, WriterOptions(2997, code, 100)), MovieFault::None);
       ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
       ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
       ASSERT_EQ(writer.Close(), MovieFault::None);
