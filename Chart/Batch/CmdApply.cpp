@@ -46,7 +46,7 @@ bool ReadChanges(const std::string& path, std::string& text, std::ostream& err, 
 }
 
 // The three settings each evaluation rewrites from the keyframes.
-bool FollowsTheKeyFrames(const ShowKey& key) {
+bool FollowsTheKeyFrames(const ShowSetting& key) {
   return std::strcmp(key.name, "chartWidth") == 0 || std::strcmp(key.name, "chartHeight") == 0 ||
          std::strcmp(key.name, "showSet") == 0;
 }
@@ -94,9 +94,9 @@ int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
   BatchShow show;
   if (!show.Load(showPath, err, status))
     return status;
-  std::vector<std::pair<const ShowKey*, const json*>> derived;
+  std::vector<std::pair<const ShowSetting*, const json*>> derived;
   for (const auto& [name, value] : changes.items()) {
-    const ShowKey* key = FindShowKey(name);
+    const ShowSetting* key = FindShowSetting(name);
     if (!key)
       return InputError(err, changesName,
                         name + ": no such key (the keys are those plotvane-cli info prints), nothing written");

@@ -95,8 +95,8 @@ TEST_F(Apply, InfoOfAShowAppliedToADefaultShowGivesTheSameFile) {
   ASSERT_EQ(Run({"new", File("default.pvn")}).status, 0);
   const json defaults = Info(File("default.pvn"));
   const json changed = Info(File("changed.pvn"));
-  for (const ShowKey& key : ShowKeys()) {
-    if (key.kind != ShowKeyKind::kShowId) {
+  for (const ShowSetting& key : ShowSettings()) {
+    if (key.kind != SettingKind::kShowId) {
       EXPECT_NE(changed[key.name], defaults[key.name]) << key.name << " is not changed by the fixture";
     }
   }
@@ -187,7 +187,7 @@ TEST(ApplyKey, AnArrayWithABadElementLeavesEveryElementAsItWas) {
     CShow show;
     const ChartSettings settings = show.settings;
     std::vector<float> values(&show.values[0][0], &show.values[0][0] + sizeof(show.values) / sizeof(float));
-    const ShowKey* key = FindShowKey(c.key);
+    const ShowSetting* key = FindShowSetting(c.key);
     ASSERT_NE(key, nullptr) << c.key;
     std::string reason;
     nlohmann::ordered_json value = nlohmann::ordered_json::parse(c.value);
