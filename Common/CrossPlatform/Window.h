@@ -158,6 +158,12 @@ public:
 
   // Bordered, at (x, y) in the owner's client area; shown, focused, with the font if given.
   bool Create(CWindow& owner, int x, int y, int width, int height, int controlId, FontHandle font);
+  // The keys the field hands to its owner window as kEditFieldKeyEvent instead of keeping them:
+  // any of kReportTab (Tab and Shift+Tab), kReportEnter, kReportEscape. None at Create.
+  static constexpr unsigned kReportTab = 1;
+  static constexpr unsigned kReportEnter = 2;
+  static constexpr unsigned kReportEscape = 4;
+  void ReportKeys(unsigned keys);
   void SetFont(FontHandle font);
   void SetText(const char* text, bool selectAll); // Windows-1252
   void Select(int first, int last);               // -1 means the end

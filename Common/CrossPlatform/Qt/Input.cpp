@@ -28,9 +28,12 @@ void QueueMouse(PlatformWindow* handle, uint32_t message, QMouseEvent* event) {
   QueueInputEvent(handle, message, ButtonBits(event->buttons(), event->modifiers()), MakeLParam(p.x(), p.y()));
 }
 
-// Repeat count 1 in the low bits; bit 30 set when the key was already down; bit 31 on release.
+// Repeat count 1 in the low bits; bit 30 set when the key was already down; bit 31 on release;
+// kKeyShiftHeld with Shift (Shift+Tab comes as Backtab).
 int32_t KeyFlags(const QKeyEvent* event, bool release) {
   uint32_t flags = 1;
+  if ((event->modifiers() & Qt::ShiftModifier) || event->key() == Qt::Key_Backtab)
+    flags |= static_cast<uint32_t>(kKeyShiftHeld);
   if (event->isAutoRepeat())
     flags |= 1u << 30;
   if (release)
@@ -141,7 +144,8 @@ int CharCodeOf(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
     return key - Qt::Key_A + 1;
   switch (key) {
   case Qt::Key_Backspace: return 8;
-  case Qt::Key_Tab: return 9;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab: return 9;
   case Qt::Key_Return:
   case Qt::Key_Enter: return 13;
   case Qt::Key_Escape: return 27;
@@ -210,8 +214,14 @@ void DeliverTyping(PlatformWindow* window, const QByteArray& text) {
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
     int key = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     QString typed = FromCp1252(QByteArray(1, c).constData());
     switch (u) {
+    case static_cast<unsigned char>(kTypedShiftTab):
+      key = Qt::Key_Backtab;
+      modifiers = Qt::ShiftModifier;
+      typed = QStringLiteral("\t");
+      break;
     case '\r':
       key = Qt::Key_Return;
       break;
@@ -228,9 +238,9 @@ void DeliverTyping(PlatformWindow* window, const QByteArray& text) {
       key = u < 0x80 ? static_cast<int>(QChar(u).toUpper().unicode()) : static_cast<int>(Qt::Key_unknown);
       break;
     }
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, typed);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, typed);
     QApplication::sendEvent(target, &release);
   }
 }
