@@ -121,12 +121,17 @@ bool PostEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t l
 // Appends WM_QUIT with the exit code.
 void PostQuitEvent(int exitCode);
 // Keystrokes a user types at this point of the input (Windows-1252; "\r" is Enter, "\x1b" Esc,
-// "\b" Backspace, "\t" Tab, kTypedShiftTab Shift+Tab). When the queue reaches them each character is pressed and released
+// "\b" Backspace, "\t" Tab, and the kTyped... keys below). When the queue reaches them each character is pressed and released
 // on what has the keyboard focus in the window: its focused edit field, which keeps them, or else
 // the window itself, whose WM_KEYDOWN and WM_CHAR events then take their place in the queue.
 bool PostTyping(WindowHandle window, const char* text);
-// Shift+Tab in a PostTyping text (a control character no key types by itself).
+// Keys without a character in a PostTyping text (control characters no key types by itself):
+// Shift+Tab, the Left and Right arrows, Page Up and Page Down.
 constexpr char kTypedShiftTab = '\x0b';
+constexpr char kTypedLeft = '\x1c';
+constexpr char kTypedRight = '\x1d';
+constexpr char kTypedPageUp = '\x1e';
+constexpr char kTypedPageDown = '\x1f';
 
 // The oldest queued event, left in the queue; false when there is none.
 bool PeekEvent(Event& event);

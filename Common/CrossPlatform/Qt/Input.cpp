@@ -222,6 +222,15 @@ void DeliverTyping(PlatformWindow* window, const QByteArray& text) {
       modifiers = Qt::ShiftModifier;
       typed = QStringLiteral("\t");
       break;
+    case static_cast<unsigned char>(kTypedLeft):
+    case static_cast<unsigned char>(kTypedRight):
+    case static_cast<unsigned char>(kTypedPageUp):
+    case static_cast<unsigned char>(kTypedPageDown): {
+      static const int kKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown};
+      key = kKeys[u - static_cast<unsigned char>(kTypedLeft)];
+      typed.clear();
+      break;
+    }
     case '\r':
       key = Qt::Key_Return;
       break;
