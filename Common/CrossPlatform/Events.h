@@ -79,6 +79,8 @@ constexpr uint32_t VK_DECIMAL = 110;
 constexpr uint32_t VK_DIVIDE = 111;
 constexpr uint32_t VK_F1 = 112; // to VK_F12 = 123
 constexpr uint32_t VK_F3 = 114;
+constexpr uint32_t VK_F10 = 121;
+constexpr uint32_t VK_APPS = 93; // the Menu key
 
 // In lParam of WM_KEYDOWN and WM_CHAR (and kEditFieldKeyEvent): Shift was held with the key, as
 // Win32 programs learn from GetKeyState(VK_SHIFT). Bit 25 is unused by the platform's flags.

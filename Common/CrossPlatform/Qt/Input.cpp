@@ -99,6 +99,7 @@ uint32_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
   case Qt::Key_Down: return VK_DOWN;
   case Qt::Key_Insert: return VK_INSERT;
   case Qt::Key_Delete: return VK_DELETE;
+  case Qt::Key_Menu: return VK_APPS;
   // Shifted digits keep the digit key's code.
   case Qt::Key_Exclam: return '1';
   case Qt::Key_At: return '2';
