@@ -413,10 +413,10 @@ TEST_F(ProgramTest, EveryMenuAndItemHasAKeyboardLetterAndTheFileCommandsHaveKeys
     script.dialogs.clear();
     gShow->modified = false;
     gCurrentFrame = 40;
-    if (std::string(k.dialog) == "(form)")
-      PostTyping(gMainWindow->Handle(), "\x1b"); // Esc on the Make Movie form
     PostEvent(gMainWindow->Handle(), WM_KEYDOWN, static_cast<uint32_t>(k.letter), 1);
     PostEvent(gMainWindow->Handle(), WM_CHAR, static_cast<uint32_t>(k.letter - 'A' + 1), 1);
+    if (std::string(k.dialog) == "(form)")
+      PostTyping(gMainWindow->Handle(), "\x1b"); // Esc on the Make Movie form, once it is open
     Drain();
     if (std::string(k.dialog) == "open:")
       EXPECT_EQ(script.dialogs.size(), 1u);
