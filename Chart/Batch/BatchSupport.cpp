@@ -1,6 +1,8 @@
 #include "BatchSupport.h"
 
 #include "../../Common/CrossPlatform/Messages.h"
+#include "../Movie/MakeMovie.h"
+#include "../../Common/Utilities/Timecode.h"
 
 #include <cerrno>
 #include <charconv>
@@ -9,7 +11,7 @@
 
 namespace {
 int Error(std::ostream& err, const std::string& subject, const std::string& reason, int status) {
-  err << "plotvane-cli: " << subject << ": " << reason << "\n";
+  err << "plotvane-cli: " << FileMessage(subject, reason) << "\n";
   return status;
 }
 } // namespace
@@ -103,12 +105,7 @@ bool MakeSpec(const std::string& path, FileSpec& spec, std::ostream& err, int& s
 }
 
 std::string CannotRead(const std::string& path) {
-  const int error = errno;
-  // The readers refuse anything but regular files before opening them, so errno may say nothing.
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    return S_ISDIR(info.st_mode) ? "cannot read: Is a directory" : "cannot read: not a regular file";
-  return std::string("cannot read: ") + (error ? std::strerror(error) : "read failed");
+  return std::string("cannot read: ") + ReadErrorText(path.c_str(), errno);
 }
 
 BatchShow::BatchShow() : previous_(gShow) { gShow = &show_; }
@@ -225,7 +222,7 @@ bool BatchShow::Save(const std::string& path, std::ostream& err, int& status) {
   errno = 0;
   if (show_.SaveShowFile(spec))
     return true;
-  status = InputError(err, path, std::string("cannot write: ") + (errno ? std::strerror(errno) : "write failed"));
+  status = InputError(err, path, std::string("cannot write: ") + FileErrorText(errno));
   return false;
 }
 
@@ -240,5 +237,33 @@ bool ReadAspect(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& s
       return false;
     }
   }
+  return true;
+}
+
+bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
+                  int& status) {
+  const auto text = parsed.Value(name);
+  if (!text)
+    return true;
+  if (const std::string problem = CheckMovieTimecode(text->c_str(), frame, lastFrame); !problem.empty()) {
+    status = UsageError(err, name, "'" + *text + "' " + problem);
+    return false;
+  }
+  return true;
+}
+
+bool ReadFrameSize(const ParsedArgs& parsed, int& width, int& height, std::ostream& err, int& status) {
+  const auto size = parsed.Value("--size");
+  if (!size)
+    return true;
+  const size_t x = size->find_first_of("xX");
+  const auto w = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(0, x));
+  const auto h = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(x + 1));
+  if (!w || !h || *w < 1 || *h < 1 || *w > 4096 || *h > 4096) {
+    status = UsageError(err, "--size", "'" + *size + "' is not a size from 1x1 to 4096x4096");
+    return false;
+  }
+  width = *w;
+  height = *h;
   return true;
 }

@@ -13,8 +13,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,19 +94,14 @@ private:
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-std::string Timecode(int frame) {
-  char text[16];
-  FrameToTimecode(text, frame, false);
-  return text;
-}
-
 } // namespace
 
-int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten) {
+int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten,
+                    CMovieRendererPool* pool) {
   const std::string subject = job.path.empty() ? "render" : job.path;
   BatchProgress progress(err, job.progress);
   const InterruptWatch interrupt;
-  const MovieResult made = MakeMovieFile(show, job, progress);
+  const MovieResult made = MakeMovieFile(show, job, progress, pool);
   if (framesWritten)
     *framesWritten = made.framesWritten;
   if (job.sayWhySerial && !made.serialReason.empty())
@@ -117,16 +116,17 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
   case MovieFailure::CannotFinish: return InputError(err, subject, "cannot finish the movie: " + made.reason);
   case MovieFailure::FrameNotRendered:
   case MovieFailure::FrameNotWritten: {
-    const std::string reason = made.failure == MovieFailure::FrameNotRendered ? "could not be rendered"
-                                                                               : "could not be written: " + made.reason;
+    const std::string reason = made.failure == MovieFailure::FrameNotWritten ? "could not be written: " + made.reason
+                               : made.reason.empty()                        ? "could not be rendered"
+                                                                            : "could not be rendered: " + made.reason;
     return InputError(err, subject,
-                      "frame " + std::to_string(made.failedFrame) + " (" + Timecode(made.failedFrame) +
+                      "frame " + std::to_string(made.failedFrame) + " (" + TimecodeText(made.failedFrame) +
                         ", movie frame " + std::to_string(made.failedIndex) + ") " + reason);
   }
   }
   if (const int signal = InterruptWatch::Signal()) {
     const int at = made.lastFrame;
-    err << "plotvane-cli: " << subject << ": interrupted at frame " << at << " (" << Timecode(at) << ")";
+    err << "plotvane-cli: " << subject << ": interrupted at frame " << at << " (" << TimecodeText(at) << ")";
     if (!job.path.empty() && MovieKindForPath(job.path.c_str()) == kMovieSequence)
       err << "; the " << made.framesWritten << " pictures made before it are kept";
     else if (!job.path.empty())
@@ -139,23 +139,51 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
 
 namespace {
 
-// Reads a timecode option into frame (which holds its default); false with the error printed.
-bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
-                  int& status) {
-  const auto text = parsed.Value(name);
-  if (!text)
-    return true;
-  if (const std::string problem = CheckMovieTimecode(text->c_str(), frame, lastFrame); !problem.empty()) {
-    status = UsageError(err, name, "'" + *text + "' " + problem);
-    return false;
-  }
-  return true;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat existing {};
   return stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 }
+
+// The pairs of a --list file: one show and its movie a line, separated by a tab (or, where the
+// line has no tab, by spaces between two names without spaces); empty lines and lines that
+// begin with # are skipped. False with the error printed.
+bool ReadRenderList(const std::string& path, std::vector<std::pair<std::string, std::string>>& pairs,
+                    std::ostream& err, int& status) {
+  std::ifstream in(path);
+  if (!in) {
+    status = InputError(err, path, "cannot be read");
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::string show;
+    std::string movie;
+    if (const size_t tab = line.find('\t'); tab != std::string::npos) {
+      show = line.substr(0, tab);
+      movie = line.substr(tab + 1);
+    } else {
+      std::istringstream words(line);
+      std::string extra;
+      words >> show >> movie >> extra;
+      if (!extra.empty())
+        movie.clear();
+    }
+    if (show.empty() || movie.empty() || movie.find('\t') != std::string::npos) {
+      status = UsageError(err, path + ":" + std::to_string(number), "wants a show and its movie, separated by a tab");
+      return false;
+    }
+    pairs.emplace_back(show, movie);
+  }
+  return true;
+}
+
+// One show of the run into its movie, with the run's options; 0 or the exit status.
+int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const std::string& moviePath,
+                  CMovieRendererPool& pool, std::ostream& out, std::ostream& err);
 
 } // namespace
 
@@ -164,14 +192,41 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   int status = kExitOk;
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
-                  "--field-order", "--aspect", "--jobs"},
+                  "--field-order", "--aspect", "--jobs", "--list"},
                  {"--reverse", "--force", "--alpha", "--fields", "--allow-missing"}, parsed, err, status))
     return status;
-  if (parsed.positional.size() != 2)
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (parsed.positional.size() % 2 != 0)
+    return UsageError(err, "render", "needs a show and a movie: plotvane-cli render SHOW.pvn OUT.avi [SHOW.pvn OUT.avi ...]");
+  for (size_t i = 0; i + 1 < parsed.positional.size(); i += 2)
+    pairs.emplace_back(parsed.positional[i], parsed.positional[i + 1]);
+  if (const auto list = parsed.Value("--list"); list && !ReadRenderList(*list, pairs, err, status))
+    return status;
+  if (pairs.empty())
     return UsageError(err, "render", "needs a show and a movie: plotvane-cli render SHOW.pvn OUT.avi");
-  const std::string& showPath = parsed.positional[0];
+  if (pairs.size() > 1 && parsed.Has("--key"))
+    return UsageError(err, "--key", "names one key movie: render the shows that want keys one at a time");
+  // One pool of renderers for every show of the run: each later show starts at once.
+  CMovieRendererPool pool;
+  int first = kExitOk;
+  for (const auto& [showPath, moviePath] : pairs) {
+    status = RenderOneShow(parsed, showPath, moviePath, pool, out, err);
+    if (first == kExitOk)
+      first = status;
+    // A usage error would be the same for every show, and Ctrl+C ends the run.
+    if (status == kExitUsage || status > 128)
+      return status;
+  }
+  return first;
+}
+
+namespace {
+
+int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const std::string& moviePath,
+                  CMovieRendererPool& pool, std::ostream& out, std::ostream& err) {
+  int status = kExitOk;
   RenderJob job;
-  job.path = parsed.positional[1];
+  job.path = moviePath;
   const MovieKind kind = MovieKindForPath(job.path.c_str());
 
   std::optional<int> rate;
@@ -180,15 +235,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     if (!rate || (*rate != 2997 && *rate != 2500 && *rate != 2397))
       return UsageError(err, "--rate", "'" + *parsed.Value("--rate") + "' is not 2997, 2500 or 2397");
   }
-  if (const auto size = parsed.Value("--size")) {
-    const size_t x = size->find_first_of("xX");
-    const auto w = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(0, x));
-    const auto h = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxFrameSide || *h > kMaxFrameSide)
-      return UsageError(err, "--size", "'" + *size + "' is not a size from 1x1 to 4096x4096");
-    job.width = *w;
-    job.height = *h;
-  }
+  if (!ReadFrameSize(parsed, job.width, job.height, err, status))
+    return status;
   if (const auto fps = parsed.Value("--fps")) {
     double value = 0;
     if (const std::string problem = CheckMovieFrameRate(fps->c_str(), value); !problem.empty())
@@ -267,7 +315,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!parsed.Has("--fps"))
     job.rate = MovieRate::FromFramesPerSecond(std::atof(defaults.fps));
   // Start and hold count from 0, the end from the frame of the last keyframe.
-  job.end = show->keyFrames[show->keyFrameCount - 1].frame;
+  job.end = show->LastKeyFrameOnTimeline();
   const int last = show->maxFrame;
   if (!ReadTimecode(parsed, "--start", job.start, last, err, status) ||
       !ReadTimecode(parsed, "--end", job.end, last, err, status) ||
@@ -289,7 +337,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return InputError(err, showPath, error);
   job.progress = &err == &std::cerr && isatty(STDERR_FILENO);
   long written = 0;
-  status = RenderMovieFile(*show, job, err, &written);
+  status = RenderMovieFile(*show, job, err, &written, &pool);
   if (status == kExitOk) {
     out << job.path << ": " << written << (sequence ? " pictures of " : " frames of ") << job.width << "x"
         << job.height << "\n";
@@ -298,3 +346,5 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   }
   return status;
 }
+
+} // namespace

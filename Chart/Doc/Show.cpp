@@ -1,31 +1,21 @@
 #include "Show.h"
 
 #include "Panes.h"
+#include "ShowSettings.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/MovieReader/BackgroundMovie.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <type_traits>
 
 CShow* gShow = nullptr;
 CPanes* gPanes = nullptr;
 
 namespace {
-
-FontSpec MakeFont(float size, PackedColour colour) {
-  FontSpec font;
-  font.size = size;
-  font.style = 0;
-  std::snprintf(font.face, sizeof(font.face), "Arial");
-  font.colour = colour;
-  return font;
-}
-
 
 void MakeBlank(CDib& image) {
   if (image.Create(8, 8, 24) && image.Pixels())
@@ -52,22 +42,20 @@ CShow::CShow(int frameRate) {
   aspectRatio = static_cast<float>((aspect >= 1000 && aspect <= 20000 ? aspect : 7500) * 0.0001);
   fieldSwap = ReadPrefInt("FieldSwap", 0) != 0;
   maxFrame = MaxFrameForRate(frameRate);
-  renderer = nullptr;
 }
 
-CShow::~CShow() {
-  delete renderer;
-  renderer = nullptr;
+CShow::~CShow() = default;
+
+CGLRenderer& CShow::MakeRenderer(GLPresentTarget* window) {
+  renderer = std::make_unique<CGLRenderer>(window, aspectRatio);
+  return *renderer;
 }
 
 void CShow::Reset() {
   keyFrameCount = 1;
   for (KeyFrame& key : keyFrames)
     key = KeyFrame{};
-  KeyFrame& first = keyFrames[0];
-  first.widthScale = 1.0f;
-  first.heightScale = 1.0f;
-  first.ease = kEaseInOut;
+  ResetKeyFrame(keyFrames[0]);
 
   showId = 0;
   modified = false;
@@ -81,52 +69,21 @@ void CShow::Reset() {
 
   std::memset(values, 0, sizeof(values));
 
-  ChartSettings& s = settings;
-  s = ChartSettings{};
-  for (int i = 0; i < kTableSets; ++i)
-    std::snprintf(s.setNames[i], kTextSize, "Set %d", i + 1);
-  for (int i = 0; i < 4; ++i)
-    std::snprintf(s.labels[i], kTextSize, "Label %i", i + 1);
+  ResetChartSettings(settings);
+  // The data table's own defaults: two sets of four values.
   const float set1[4] = {100.5f, 102.5f, 103.5f, 102.0f};
   const float set2[4] = {102.5f, 104.0f, 100.5f, 101.0f};
   for (int j = 0; j < 4; ++j) {
     values[0][j] = set1[j];
     values[1][j] = set2[j];
   }
-  s.style = kStyleBar;
-  s.visibility = 100;
-  s.lighting = 100;
-  s.titleFont = MakeFont(48, 0xffff);
-  s.reservedFont = MakeFont(12, 0xffff);
-  s.seeVideo = 0;
-  s.chartWidth = 100;
-  s.chartHeight = 100;
-  s.gridLines = 25;
-  s.gridColour = 0xffff;
-  s.tickLength = 25;
-  s.tickLines = 25;
-  s.tickColour = 0xffff;
-  s.wallColour = 0xff0000;
-  s.seeBack = 1;
-  s.seeLeft = 0;
-  s.seeBottom = 1;
-  s.dataMin = 100.0f;
-  s.dataMax = 104.0f;
-  s.antiAliasing = 0;
-  s.placement = kPlaceAside;
-  s.reservedInt = 50;
-  s.seriesWidth = 50;
-  s.seriesDepth = 25;
-  s.animateData = 0;
-  s.showSet = 0;
-  const PackedColour colours[kMaxSets] = {0xff, 0xff00, 0xff0000, 0xffff};
-  for (int i = 0; i < kMaxSets; ++i)
-    s.setColour[i] = colours[i];
-  s.valuesFont = MakeFont(18, 0xffff);
-  s.decimalPlaces = 2;
-  s.spacing = 25;
 
   MakeBlank(backgroundImage);
+}
+
+int CShow::LastKeyFrameOnTimeline() const {
+  const int frame = keyFrames[std::clamp(keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  return std::clamp(frame, 0, std::max(maxFrame, 0));
 }
 
 void CShow::GetKeyFrame(int index, KeyFrame& destination) const {
@@ -190,36 +147,8 @@ bool CShow::ShowsBackgroundMovie() const { return settings.seeVideo && IsMovieNa
 
 namespace {
 
-// The fixed part of a render state; the still background's header and pixels follow it.
-#pragma pack(push, 1)
-struct RenderState {
-  FileSpec showFile;
-  int32_t maxFrame;
-  float aspectRatio;
-  uint8_t fieldSwap;
-  KeyFrame keyFrames[kMaxKeyFrames];
-  int32_t keyFrameCount;
-  int32_t selectedKeyFrame;
-  int32_t evaluatedFrame;
-  KeyFrame currentState;
-  float values[kTableSets][kTableLabels];
-  float currentValues[kTableLabels];
-  ChartSettings settings;
-  int32_t backgroundWidth; // 0: no still background
-  int32_t backgroundHeight;
-  int32_t backgroundBits;
-  uint64_t backgroundHeaderBytes;
-  uint64_t backgroundPixelBytes;
-};
-#pragma pack(pop)
-static_assert(std::is_trivially_copyable_v<RenderState>);
-
-// What a render copy takes of its show, field by field: from one show to another, or between a
-// show and the render state a renderer process is sent (the same names and types).
-template <class From, class To>
-void CopyRenderFields(const From& from, To& to) {
-  static_assert(sizeof(to.keyFrames) == sizeof(from.keyFrames) && sizeof(to.values) == sizeof(from.values) &&
-                sizeof(to.currentValues) == sizeof(from.currentValues));
+// What a render copy takes of its show.
+void CopyRenderFields(const CShow& from, CShow& to) {
   to.showFile = from.showFile;
   to.maxFrame = from.maxFrame;
   to.aspectRatio = from.aspectRatio;
@@ -245,54 +174,6 @@ std::unique_ptr<CShow> CShow::RenderCopy() const {
   return copy;
 }
 
-
-bool CShow::WriteRenderState(std::vector<unsigned char>& out) const {
-  RenderState state{};
-  CopyRenderFields(*this, state);
-  const bool still = !IsMovieName(settings.background.name) && backgroundImage.Pixels();
-  if (still) {
-    state.backgroundWidth = backgroundImage.Width();
-    state.backgroundHeight = backgroundImage.Height();
-    state.backgroundBits = backgroundImage.BitsPerPixel();
-    state.backgroundHeaderBytes = backgroundImage.HeaderBytes();
-    state.backgroundPixelBytes =
-        static_cast<uint64_t>(backgroundImage.RowLength()) * static_cast<uint64_t>(backgroundImage.Height());
-  }
-  try {
-    out.resize(sizeof state + state.backgroundHeaderBytes + state.backgroundPixelBytes);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  std::memcpy(out.data(), &state, sizeof state);
-  if (still) {
-    std::memcpy(out.data() + sizeof state, backgroundImage.Header(), state.backgroundHeaderBytes);
-    std::memcpy(out.data() + sizeof state + state.backgroundHeaderBytes, backgroundImage.Pixels(),
-                state.backgroundPixelBytes);
-  }
-  return true;
-}
-
-std::unique_ptr<CShow> CShow::FromRenderState(const unsigned char* bytes, size_t size) {
-  RenderState state{};
-  if (!bytes || size < sizeof state)
-    return nullptr;
-  std::memcpy(&state, bytes, sizeof state);
-  if (size - sizeof state != state.backgroundHeaderBytes + state.backgroundPixelBytes)
-    return nullptr;
-  auto copy = std::make_unique<CShow>();
-  copy->renderCopy_ = true;
-  CopyRenderFields(state, *copy);
-  if (state.backgroundWidth > 0) {
-    CDib& image = copy->backgroundImage;
-    if (!image.Create(state.backgroundWidth, state.backgroundHeight, state.backgroundBits) || !image.Pixels() ||
-        image.HeaderBytes() != state.backgroundHeaderBytes ||
-        static_cast<uint64_t>(image.RowLength()) * static_cast<uint64_t>(image.Height()) != state.backgroundPixelBytes)
-      return nullptr;
-    std::memcpy(image.Header(), bytes + sizeof state, state.backgroundHeaderBytes);
-    std::memcpy(image.Pixels(), bytes + sizeof state + state.backgroundHeaderBytes, state.backgroundPixelBytes);
-  }
-  return copy;
-}
 
 void CShow::SetAspectRatio(float value) {
   aspectRatio = value;

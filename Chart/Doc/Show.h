@@ -15,6 +15,7 @@
 #include <vector>
 
 class CGLRenderer;
+class GLPresentTarget;
 struct FrameDescription;
 
 constexpr int kMaxKeyFrames = 64;
@@ -114,23 +115,22 @@ public:
   CShow(const CShow&) = delete;
   CShow& operator=(const CShow&) = delete;
 
-  // A copy for drawing movie frames on another thread: data, settings, keyframes, the evaluated
-  // state and the still background picture, without renderer, undo or clipboard. Its GoToFrame
-  // and DrawFrame touch no process-wide value and no pane, and it reads no background movie
-  // (the movie reader is the program's one). Null when memory runs out.
+  // A copy to describe a movie's frames from (DescribeAt) while the show itself moves on: data,
+  // settings, keyframes, the evaluated state and the still background picture, without
+  // renderer, undo or clipboard. Its GoToFrame and Describe touch no process-wide value and no
+  // pane, and it reads no background movie (the movie reader is the program's one). Null when
+  // memory runs out.
   std::unique_ptr<CShow> RenderCopy() const;
   bool IsRenderCopy() const { return renderCopy_; }
-  // What RenderCopy copies, as bytes for a renderer process (the same executable, so the packed
-  // records go over as they lie in memory); FromRenderState makes the render copy of them, null
-  // when they are not a whole state or memory runs out. A background movie is not carried.
-  bool WriteRenderState(std::vector<unsigned char>& out) const;
-  static std::unique_ptr<CShow> FromRenderState(const unsigned char* bytes, size_t size);
   // Whether frames show a background movie, which is read in frame order by the one reader.
   bool ShowsBackgroundMovie() const;
 
   // Defaults; leaves maxFrame, aspectRatio, fieldSwap, the clipboard, the renderer and currentState.
   void Reset();
   void GetKeyFrame(int index, KeyFrame& destination) const;
+  // The frame of the last keyframe, kept on the timeline (0 to maxFrame) whatever a file gave it:
+  // where a movie ends by default and End goes.
+  int LastKeyFrameOnTimeline() const;
   void SetKeyFrame(int index, const KeyFrame& source);
   // Loads the background picture or opens the movie; false when it could not. The picture's
   // reader says why unless showMessages is false.
@@ -141,6 +141,9 @@ public:
   std::vector<std::string> MissingFiles(bool forFrames = false) const;
   bool FetchBackgroundFrame(int frame);
   void SetAspectRatio(float value);
+  // Makes the show's renderer at its aspect ratio, presenting to window (null: read back only),
+  // in place of any it had. Returns it; check IsReady before drawing.
+  CGLRenderer& MakeRenderer(GLPresentTarget* window);
 
   // Evaluation at a frame.
   void GoToFrame(int frame, bool redraw);
@@ -198,7 +201,9 @@ public:
   void ClearData();
   // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 converted to
   // Windows-1252. False when it cannot be read.
-  static bool ReadDataFile(const FileSpec& spec, std::string& text);
+  // A file holding a NUL byte is no text: it is refused (false, errno 0) and, when problem is
+  // given, *problem says on which line the byte is.
+  static bool ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem = nullptr);
 
   // Keyframe editing. SetKey stores the scene view's placement at the current frame, in the
   // keyframe within 5 frames or a new one; true when one was added. With kMaxKeyFrames
@@ -255,8 +260,9 @@ public:
   ChartSettings settings = {};
   // 7. background picture or current movie frame
   CDib backgroundImage{16, 16, 8};
-  // 8. the renderer, owned; made by the scene view or the batch tool
-  CGLRenderer* renderer = nullptr;
+  // 8. the renderer, made by MakeRenderer (the scene view's, the batch tool's, a movie
+  // renderer's) and deleted with the show
+  std::unique_ptr<CGLRenderer> renderer;
 
 private:
   // Evaluates every channel at frame (already clamped; gCurrentFrame already set but on a render

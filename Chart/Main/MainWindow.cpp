@@ -96,7 +96,7 @@ constexpr KeyEntry kKeyMap[] = {
 // A failed save leaves the old file as it was and the show marked modified; error is the
 // errno the save left.
 void TellSaveFailed(const FileSpec& file, int error) {
-  ShowMessage((std::string("The show could not be saved to ") + file.name + ": " + FileErrorText(error) +
+  ShowMessage(("The show could not be saved to " + FileMessage(file.name, FileErrorText(error)) +
                ". Nothing on disk was changed.")
                   .c_str());
 }
@@ -111,57 +111,57 @@ CMainWindow::CMainWindow() {
   MoveTo(0, 0, 800, 600, false);
   SetShowTitle(nullptr);
 
-  gMenuBar.Attach(*this);
+  gMenuBar->Attach(*this);
   // The rate in use: a stored FrameRate start-up refused as absurd has fallen back to 2997.
   const int rate = gFrameRate;
   // Each title and item has a letter for the keyboard (Alt+F, then N for New Show); the
   // commands the design left without a key get Ctrl ones that no other key uses.
-  gMenuBar.AddMenu("File", 'F');
-  gMenuBar.AddMenuItem(kCmdNewShow, "New Show/N", 0, 'N');
-  gMenuBar.AddMenuItem(kCmdLoadShow, "Load Show/O", 0, 'L');
-  gMenuBar.AddMenuItem(kCmdSaveShow, "Save Show/S", 0, 'S');
-  gMenuBar.AddMenuItem(kCmdMakeMovie, "Make Movie File/E", 0, 'M');
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdLoadData, "Load Data from File/D", 0, 'D');
-  gMenuBar.AddMenuItem(kCmdClipboardData, "Get Data from Clipboard/G", 0, 'G');
-  gMenuBar.AddMenuItem(kCmdLoadBackground, "Load Background/B", 0, 'B');
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? kMenuChecked : kMenuPlain, 'T');
-  gMenuBar.AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? kMenuChecked : kMenuPlain, 'P');
-  gMenuBar.AddMenuItem(kCmdFilm, "Film", rate == 2397 ? kMenuChecked : kMenuPlain, 'F');
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdExit, "Exit/Q", 0, 'X');
+  gMenuBar->AddMenu("File", 'F');
+  gMenuBar->AddMenuItem(kCmdNewShow, "New Show/N", 0, 'N');
+  gMenuBar->AddMenuItem(kCmdLoadShow, "Load Show/O", 0, 'L');
+  gMenuBar->AddMenuItem(kCmdSaveShow, "Save Show/S", 0, 'S');
+  gMenuBar->AddMenuItem(kCmdMakeMovie, "Make Movie File/E", 0, 'M');
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdLoadData, "Load Data from File/D", 0, 'D');
+  gMenuBar->AddMenuItem(kCmdClipboardData, "Get Data from Clipboard/G", 0, 'G');
+  gMenuBar->AddMenuItem(kCmdLoadBackground, "Load Background/B", 0, 'B');
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? kMenuChecked : kMenuPlain, 'T');
+  gMenuBar->AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? kMenuChecked : kMenuPlain, 'P');
+  gMenuBar->AddMenuItem(kCmdFilm, "Film", rate == 2397 ? kMenuChecked : kMenuPlain, 'F');
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdExit, "Exit/Q", 0, 'X');
 
-  gMenuBar.AddMenu("Edit", 'E');
-  gMenuBar.AddMenuItem(kCmdUndo, "Undo/Z", kMenuGrayed, 'U');
-  gMenuBar.AddMenuItem(kCmdRedo, "Redo/Y", kMenuGrayed, 'R');
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdCut, "Cut/X", kMenuGrayed, 'T');
-  gMenuBar.AddMenuItem(kCmdCopy, "Copy/C", kMenuGrayed, 'C');
-  gMenuBar.AddMenuItem(kCmdPaste, "Paste/V", kMenuGrayed, 'P');
-  gMenuBar.AddMenuItem(kCmdDelete, "Delete", kMenuGrayed, 'D');
+  gMenuBar->AddMenu("Edit", 'E');
+  gMenuBar->AddMenuItem(kCmdUndo, "Undo/Z", kMenuGrayed, 'U');
+  gMenuBar->AddMenuItem(kCmdRedo, "Redo/Y", kMenuGrayed, 'R');
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdCut, "Cut/X", kMenuGrayed, 'T');
+  gMenuBar->AddMenuItem(kCmdCopy, "Copy/C", kMenuGrayed, 'C');
+  gMenuBar->AddMenuItem(kCmdPaste, "Paste/V", kMenuGrayed, 'P');
+  gMenuBar->AddMenuItem(kCmdDelete, "Delete", kMenuGrayed, 'D');
 
   // The marks show the switches as the program uses them: any stored value other than 0 is on
   // (a hand-edited 2 or -5 would otherwise gray the item, leaving a switch no one can turn off),
   // and an absurd aspect mode has fallen back to 4:3.
-  gMenuBar.AddMenu("Options", 'O');
-  gMenuBar.AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area",
+  gMenuBar->AddMenu("Options", 'O');
+  gMenuBar->AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area",
                        ReadPrefInt("ShowTVSafe", 0) != 0 ? kMenuChecked : kMenuPlain, 'S');
-  gMenuBar.AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? kMenuChecked : kMenuPlain,
+  gMenuBar->AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? kMenuChecked : kMenuPlain,
                        'D');
 
   const long aspect = gShow ? std::lround(gShow->aspectRatio * 10000.0) : 7500;
-  gMenuBar.AddMenu("Render", 'R');
-  gMenuBar.AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? kMenuChecked : kMenuPlain,
+  gMenuBar->AddMenu("Render", 'R');
+  gMenuBar->AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? kMenuChecked : kMenuPlain,
                        'F');
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain, '4');
-  gMenuBar.AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain, '1');
-  gMenuBar.AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain, '4');
+  gMenuBar->AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain, '1');
+  gMenuBar->AddMenuItem(-1, "", 0);
 
-  gMenuBar.AddMenu("Help", 'H');
-  gMenuBar.AddMenuItem(kCmdHelp, "Contents", 0, 'C');
-  gMenuBar.AddMenuItem(kCmdAbout, "About", 0, 'A');
+  gMenuBar->AddMenu("Help", 'H');
+  gMenuBar->AddMenuItem(kCmdHelp, "Contents", 0, 'C');
+  gMenuBar->AddMenuItem(kCmdAbout, "About", 0, 'A');
 
   Show(kShowMaximized);
 }
@@ -202,20 +202,20 @@ void CMainWindow::Draw() {
 
 void CMainWindow::UpdateEditMenu() {
   for (uint32_t id : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete})
-    gMenuBar.SetMenuItemState(static_cast<int>(id), kMenuGrayed);
+    gMenuBar->SetMenuItemState(static_cast<int>(id), kMenuGrayed);
   if (!gShow)
     return;
   if (gShow->selectedKeyFrame >= 1) {
-    gMenuBar.SetMenuItemState(kCmdDelete, kMenuPlain);
-    gMenuBar.SetMenuItemState(kCmdCut, kMenuPlain);
-    gMenuBar.SetMenuItemState(kCmdCopy, kMenuPlain);
+    gMenuBar->SetMenuItemState(kCmdDelete, kMenuPlain);
+    gMenuBar->SetMenuItemState(kCmdCut, kMenuPlain);
+    gMenuBar->SetMenuItemState(kCmdCopy, kMenuPlain);
   } else if (gShow->selectedKeyFrame == 0) {
-    gMenuBar.SetMenuItemState(kCmdCopy, kMenuPlain);
+    gMenuBar->SetMenuItemState(kCmdCopy, kMenuPlain);
   }
   if (gShow->clipKeyFrame.frame != kNoClip)
-    gMenuBar.SetMenuItemState(kCmdPaste, kMenuPlain);
-  gMenuBar.SetMenuItemState(kCmdUndo, gShow->CanUndo() ? kMenuPlain : kMenuGrayed);
-  gMenuBar.SetMenuItemState(kCmdRedo, gShow->CanRedo() ? kMenuPlain : kMenuGrayed);
+    gMenuBar->SetMenuItemState(kCmdPaste, kMenuPlain);
+  gMenuBar->SetMenuItemState(kCmdUndo, gShow->CanUndo() ? kMenuPlain : kMenuGrayed);
+  gMenuBar->SetMenuItemState(kCmdRedo, gShow->CanRedo() ? kMenuPlain : kMenuGrayed);
 }
 
 long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -273,7 +273,7 @@ void CMainWindow::Command(uint32_t id) {
     bool fast = ReadPrefInt("DrawFast", 1) != 0;
     bool& on = id == kCmdShowTVSafe ? tvSafe : fast;
     on = !on;
-    gMenuBar.SetMenuItemCheck(static_cast<int>(id), on);
+    gMenuBar->SetMenuItemCheck(static_cast<int>(id), on);
     WritePrefInt(id == kCmdShowTVSafe ? "ShowTVSafe" : "DrawFast", on ? 1 : 0);
     gPanes->SetDisplaySwitches(tvSafe, fast);
     gPanes->ShowChanged();
@@ -291,7 +291,7 @@ void CMainWindow::Command(uint32_t id) {
   case kCmdFilm: {
     const int rate = id == kCmdNTSC ? 2997 : id == kCmdPAL ? 2500 : 2397;
     for (uint32_t item : {kCmdNTSC, kCmdPAL, kCmdFilm})
-      gMenuBar.SetMenuItemCheck(static_cast<int>(item), item == id);
+      gMenuBar->SetMenuItemCheck(static_cast<int>(item), item == id);
     gFrameRate = rate;
     WritePrefInt("FrameRate", rate);
     Draw();
@@ -305,7 +305,7 @@ void CMainWindow::Command(uint32_t id) {
   case kCmdFieldOrder:
     if (gShow) {
       gShow->fieldSwap = !gShow->fieldSwap;
-      gMenuBar.SetMenuItemCheck(kCmdFieldOrder, gShow->fieldSwap);
+      gMenuBar->SetMenuItemCheck(kCmdFieldOrder, gShow->fieldSwap);
       WritePrefInt("FieldSwap", gShow->fieldSwap ? 1 : 0);
     }
     Draw();
@@ -313,8 +313,8 @@ void CMainWindow::Command(uint32_t id) {
   case kCmdAspect43:
   case kCmdAspect169: {
     const bool wide = id == kCmdAspect169;
-    gMenuBar.SetMenuItemCheck(kCmdAspect43, !wide);
-    gMenuBar.SetMenuItemCheck(kCmdAspect169, wide);
+    gMenuBar->SetMenuItemCheck(kCmdAspect43, !wide);
+    gMenuBar->SetMenuItemCheck(kCmdAspect169, wide);
     if (gShow)
       gShow->SetAspectRatio(wide ? 0.5625f : 0.75f);
     WritePrefInt("AspectMode", wide ? 5625 : 7500);
@@ -396,7 +396,7 @@ void CMainWindow::KeyCode(uint32_t message, uint32_t code) {
     case KeyAction::PreviousFrame: gShow->GoToFrame(gCurrentFrame - 1, true); break;
     case KeyAction::FirstFrame: gShow->GoToFrame(0, true); break;
     case KeyAction::LastKey: gShow->GoToFrame(gShow->keyFrames[gShow->keyFrameCount - 1].frame, true); break;
-    case KeyAction::Menus: gMenuBar.OpenForKeyboard(); break;
+    case KeyAction::Menus: gMenuBar->OpenForKeyboard(); break;
     case KeyAction::Command: Command(entry.command); break;
     case KeyAction::TestRender: gControlStrip.TestRender(); break;
     }
@@ -526,14 +526,14 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
   }
   case CShow::LoadResult::kNotAShow:
     // Nothing was read: the open show, its file and its title stay as they were.
-    ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
+    ShowMessage((MessageText(chosen.name) + " is not a Plotvane show.").c_str());
     break;
   case CShow::LoadResult::kDamaged:
     ShowMessage((std::string(chosen.name) + " is a damaged or incomplete Plotvane show, so nothing was loaded.").c_str());
     break;
   case CShow::LoadResult::kCannotOpen:
     // Nothing was read: the show, its file and its title stay as they were.
-    ShowMessage((std::string(chosen.name) + " could not be opened.").c_str());
+    ShowMessage((MessageText(chosen.name) + " could not be opened.").c_str());
     break;
   }
 }
@@ -568,10 +568,13 @@ void CMainWindow::LoadDataFile() {
   InitialFolder(folder);
   if (OpenFileDialog(this, chosen, kDataFilter, ".txt", &folder)) {
     std::string text;
-    if (CShow::ReadDataFile(chosen, text))
+    std::string problem;
+    if (CShow::ReadDataFile(chosen, text, &problem))
       ImportData(text.c_str(), static_cast<long>(text.size()));
+    else if (!problem.empty())
+      ShowMessage(FileMessage(chosen.name, problem).c_str());
     else
-      ShowMessage((std::string(chosen.name) + " could not be read.").c_str());
+      ShowMessage((MessageText(chosen.name) + " could not be read.").c_str());
   }
   Draw();
 }

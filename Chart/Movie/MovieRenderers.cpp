@@ -7,48 +7,65 @@
 #include "../Doc/Show.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
-#include <vector>
 
 namespace {
 
-// One worker thread's renderer and show; made, used and deleted on that thread.
-class ShowFrameWorker : public CFrameWorker {
+// One worker thread's renderer; made, used and deleted on that thread. It draws the
+// descriptions its movie's source gives, and keeps its renderer for the next movie.
+class DescriptionFrameWorker : public CMovieFrameWorker {
 public:
-  ShowFrameWorker(std::unique_ptr<CShow> show, const MovieFrameStep& step) : show_(std::move(show)), step_(step) {}
-  ~ShowFrameWorker() override {
-    show_.reset(); // deletes the renderer while its context is this thread's
+  DescriptionFrameWorker(std::unique_ptr<CGLRenderer> renderer, std::shared_ptr<const CMovieFrameSource> source)
+    : renderer_(std::move(renderer)), source_(std::move(source)) {}
+  ~DescriptionFrameWorker() override {
+    renderer_.reset(); // deleted while its context is this thread's
     CGLRenderer::ReleaseThread();
   }
   bool Render(int frame, int direction, CDib& image) override {
-    return RenderMovieFrame(*show_, frame, direction, image, scratch_, step_);
+    FrameDescription frames[kMostFrameDescriptions];
+    const int count = source_->Describe(frame, direction, frames);
+    return DrawMovieFrame(*renderer_, frames, count, source_->Step(), image, scratch_);
+  }
+  bool TakeMovie(int, MovieWork& work) override {
+    if (!work.source || !FitMovieRenderer(*renderer_, work.width, work.height))
+      return false;
+    source_ = work.source;
+    return true;
   }
 
 private:
-  std::unique_ptr<CShow> show_;
-  MovieFrameStep step_;
+  std::unique_ptr<CGLRenderer> renderer_;
+  std::shared_ptr<const CMovieFrameSource> source_;
   CDib scratch_{16, 16, 24};
 };
 
-// Renderers on threads of this process, each with a render copy of show.
-std::unique_ptr<CFramePipeline> StartRendererThreads(const CShow& show, int jobs, int width, int height,
-                                                     const MovieFrameStep& step, std::string& why) {
-  std::vector<std::unique_ptr<CShow>> copies;
-  for (int i = 0; i < jobs; ++i) {
-    copies.push_back(show.RenderCopy());
-    if (!copies.back()) {
-      why = "not enough memory for a copy of the show per renderer, so one renderer makes the frames";
-      return nullptr;
-    }
-  }
-  auto make = [&](int index) -> std::unique_ptr<CFrameWorker> {
-    std::unique_ptr<CShow> copy = std::move(copies[static_cast<size_t>(index)]);
-    if (!GiveMovieRenderer(*copy, width, height)) {
-      copy.reset();
+constexpr const char* kNoSource =
+    "not enough memory for a copy of the show to describe the frames from, so one renderer makes them";
+
+// What every renderer process of a movie is given.
+RenderProcessSetup ProcessSetup(const std::shared_ptr<const CMovieFrameSource>& source, int jobs, int width,
+                                int height) {
+  RenderProcessSetup setup;
+  setup.source = source;
+  setup.width = width;
+  setup.height = height;
+  // Each process's rasteriser gets its share of the processors.
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  setup.rasterThreads = std::max(1, (processors + jobs / 2) / jobs);
+  return setup;
+}
+
+// Renderers on threads of this process.
+std::unique_ptr<CFramePipeline> StartRendererThreads(const std::shared_ptr<const CMovieFrameSource>& source,
+                                                     int jobs, int width, int height, std::string& why) {
+  auto make = [&](int) -> std::unique_ptr<CFrameWorker> {
+    std::unique_ptr<CGLRenderer> renderer = MakeMovieRenderer(width, height);
+    if (!renderer) {
       CGLRenderer::ReleaseThread();
       return nullptr;
     }
-    return std::make_unique<ShowFrameWorker>(std::move(copy), step);
+    return std::make_unique<DescriptionFrameWorker>(std::move(renderer), source);
   };
   auto pipeline = std::make_unique<CFramePipeline>(jobs, make);
   // The renderers that started share the frames among them.
@@ -61,17 +78,9 @@ std::unique_ptr<CFramePipeline> StartRendererThreads(const CShow& show, int jobs
 
 // Renderer processes, each started from a worker thread of the pipeline (which talks to it);
 // null when none started.
-std::unique_ptr<CFramePipeline> StartRendererProcesses(const CShow& show, int jobs, int width, int height,
-                                                       const MovieFrameStep& step) {
-  RenderProcessSetup setup;
-  if (!show.WriteRenderState(setup.show))
-    return nullptr;
-  setup.width = width;
-  setup.height = height;
-  setup.step = step;
-  // Each process's rasteriser gets its share of the processors.
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  setup.rasterThreads = std::max(1, (processors + jobs / 2) / jobs);
+std::unique_ptr<CFramePipeline> StartRendererProcesses(const std::shared_ptr<const CMovieFrameSource>& source,
+                                                       int jobs, int width, int height) {
+  const RenderProcessSetup setup = ProcessSetup(source, jobs, width, height);
   auto pipeline = std::make_unique<CFramePipeline>(
       jobs, [&setup](int) -> std::unique_ptr<CFrameWorker> { return StartRenderProcess(setup); });
   if (pipeline->Workers() == 0)
@@ -79,16 +88,53 @@ std::unique_ptr<CFramePipeline> StartRendererProcesses(const CShow& show, int jo
   return pipeline;
 }
 
+// Why a movie of show cannot use several renderers ("" when it can), and whether they would be
+// processes.
+std::string SerialReasonFor(const CShow& show, int jobs, bool& processes) {
+  processes = false;
+  if (jobs <= 1)
+    return {};
+  if (show.ShowsBackgroundMovie())
+    return "the background movie is read frame by frame in order, so one renderer makes the frames";
+  // Processes pay off where rasterising dominates: with anti-aliasing every frame is drawn
+  // several times. A one-pass frame rasterises quickly enough for renderers on threads to keep
+  // up, and they start in half the time.
+  processes = WorkerProcessesEnabled() && show.settings.antiAliasing > 0;
+  return {};
+}
+
 } // namespace
 
-bool GiveMovieRenderer(CShow& copy, int width, int height) {
-  copy.renderer = new CGLRenderer(nullptr, copy.aspectRatio);
-  copy.renderer->SetReadBackOnly(true);
-  copy.renderer->SetViewAndProjection(width, height, 0, 0);
+std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height) {
+  auto renderer = std::make_unique<CGLRenderer>(nullptr, 0.75f);
+  renderer->SetReadBackOnly(true);
+  if (!renderer->IsReady() || !FitMovieRenderer(*renderer, width, height))
+    return nullptr;
+  return renderer;
+}
+
+bool FitMovieRenderer(CGLRenderer& renderer, int width, int height) {
+  renderer.SetViewAndProjection(width, height, 0, 0);
   int w = 0;
   int h = 0;
-  copy.renderer->ViewportSize(w, h);
-  return copy.renderer->IsReady() && w == width && h == height;
+  renderer.ViewportSize(w, h);
+  return w == width && h == height;
+}
+
+int MovieFrameDescriptions(const MovieFrameStep& step) { return step.fields != FieldOrder::kProgressive ? 2 : 1; }
+
+bool DrawMovieFrame(CGLRenderer& gl, const FrameDescription* frames, int count, const MovieFrameStep& step,
+                    CDib& image, CDib& scratch) {
+  if (!frames || count != MovieFrameDescriptions(step))
+    return false;
+  if (count == 2) {
+    // The second field first, as the show's own renderer draws them.
+    RenderDescription(gl, frames[1], &scratch, step.bits);
+    RenderDescription(gl, frames[0], &image, step.bits);
+    return InterleaveFields(image, scratch, step.fields);
+  }
+  RenderDescription(gl, frames[0], &image, step.bits == 32 ? 32 : 24);
+  return true;
 }
 
 bool RenderMovieFrame(CShow& show, int frame, int direction, CDib& image, CDib& scratch, const MovieFrameStep& step) {
@@ -99,6 +145,31 @@ bool RenderMovieFrame(CShow& show, int frame, int direction, CDib& image, CDib& 
   return show.RenderFrame(frame, &image);
 }
 
+std::shared_ptr<const CMovieFrameSource> CMovieFrameSource::Make(const CShow& show, const MovieFrameStep& step) {
+  std::unique_ptr<CShow> copy = show.RenderCopy();
+  if (!copy)
+    return nullptr;
+  try {
+    return std::make_shared<const CMovieFrameSource>(std::move(copy), step);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+CMovieFrameSource::CMovieFrameSource(std::unique_ptr<CShow> copy, const MovieFrameStep& step)
+  : copy_(std::move(copy)), step_(step) {}
+
+CMovieFrameSource::~CMovieFrameSource() = default;
+
+int CMovieFrameSource::Describe(int frame, int direction, FrameDescription* out) const {
+  copy_->DescribeAt(frame, out[0]);
+  if (MovieFrameDescriptions(step_) == 1)
+    return 1;
+  // Played backwards the second field lies half a frame before the first.
+  copy_->DescribeAt(frame + (direction < 0 ? -0.5 : 0.5), out[1]);
+  return 2;
+}
+
 int DefaultMovieJobs() {
   const unsigned processors = std::thread::hardware_concurrency();
   return std::clamp(static_cast<int>(processors), 1, kMostMovieJobs);
@@ -107,42 +178,91 @@ int DefaultMovieJobs() {
 std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs, int width, int height,
                                                     const MovieFrameStep& step, std::string& why,
                                                     MovieRendererKind* kind) {
-  why.clear();
   if (kind)
     *kind = MovieRendererKind::kSerial;
   jobs = std::min(jobs, kMostMovieJobs);
-  if (jobs <= 1)
+  bool processes = false;
+  why = SerialReasonFor(show, jobs, processes);
+  if (jobs <= 1 || !why.empty())
     return nullptr;
-  if (show.ShowsBackgroundMovie()) {
-    why = "the background movie is read frame by frame in order, so one renderer makes the frames";
+  std::shared_ptr<const CMovieFrameSource> source = CMovieFrameSource::Make(show, step);
+  if (!source) {
+    why = kNoSource;
     return nullptr;
   }
-  // Processes pay off where rasterising dominates: with anti-aliasing every frame is drawn
-  // several times. A one-pass frame rasterises quickly enough for renderers on threads to keep
-  // up, and they start in half the time.
-  if (WorkerProcessesEnabled() && show.settings.antiAliasing > 0) {
-    if (auto pipeline = StartRendererProcesses(show, jobs, width, height, step)) {
+  if (processes) {
+    if (auto pipeline = StartRendererProcesses(source, jobs, width, height)) {
       if (kind)
         *kind = MovieRendererKind::kProcesses;
       return pipeline;
     }
   }
-  auto pipeline = StartRendererThreads(show, jobs, width, height, step, why);
+  auto pipeline = StartRendererThreads(source, jobs, width, height, why);
   if (pipeline && kind)
     *kind = MovieRendererKind::kThreads;
   return pipeline;
 }
 
-CMovieFrames::CMovieFrames(CShow& show, int jobs, int width, int height, const MovieFrameStep& step)
+CMovieRendererPool::~CMovieRendererPool() { Release(); }
+
+void CMovieRendererPool::Release() {
+  pipeline_.reset();
+  kind_ = MovieRendererKind::kSerial;
+  jobs_ = 0;
+}
+
+int CMovieRendererPool::Kept() const { return pipeline_ ? pipeline_->Workers() : 0; }
+
+CFramePipeline* CMovieRendererPool::Renderers(const CShow& show, int jobs, int width, int height,
+                                              const MovieFrameStep& step, std::string& why, MovieRendererKind& kind) {
+  kind = MovieRendererKind::kSerial;
+  jobs = std::min(jobs, kMostMovieJobs);
+  bool processes = false;
+  why = SerialReasonFor(show, jobs, processes);
+  if (jobs <= 1 || !why.empty())
+    return nullptr; // the renderers kept wait for a movie that can use them
+  const MovieRendererKind wanted = processes ? MovieRendererKind::kProcesses : MovieRendererKind::kThreads;
+  if (pipeline_ && jobs_ == jobs && kind_ == wanted) {
+    // Every kept renderer is handed this movie; should one fail, the pool starts afresh.
+    MovieWork work;
+    work.source = CMovieFrameSource::Make(show, step);
+    work.width = width;
+    work.height = height;
+    const auto task = [&work](int worker, CFrameWorker& renderer) {
+      return static_cast<CMovieFrameWorker&>(renderer).TakeMovie(worker, work);
+    };
+    if (work.source && pipeline_->Retask(task) == jobs) {
+      kind = kind_;
+      return pipeline_.get();
+    }
+  }
+  Release();
+  pipeline_ = StartMovieRenderers(show, jobs, width, height, step, why, &kind_);
+  if (!pipeline_)
+    return nullptr;
+  jobs_ = jobs;
+  kind = kind_;
+  return pipeline_.get();
+}
+
+CMovieFrames::CMovieFrames(CShow& show, int jobs, int width, int height, const MovieFrameStep& step,
+                           CMovieRendererPool* pool)
   : show_(show), step_(step) {
   // Movie frames are only read back, on the show's own renderer too while the movie is made.
   if (show_.renderer)
     show_.renderer->SetReadBackOnly(true);
-  renderers_ = StartMovieRenderers(show, jobs, width, height, step_, serialReason_, &kind_);
+  if (pool) {
+    renderers_ = pool->Renderers(show, jobs, width, height, step_, serialReason_, kind_);
+  } else {
+    own_ = StartMovieRenderers(show, jobs, width, height, step_, serialReason_, &kind_);
+    renderers_ = own_.get();
+  }
 }
 
 CMovieFrames::~CMovieFrames() {
-  renderers_.reset();
+  if (renderers_)
+    renderers_->Abandon();
+  own_.reset();
   if (show_.renderer)
     show_.renderer->SetReadBackOnly(false);
 }
@@ -162,9 +282,10 @@ void CMovieFrames::BeginPass(int from, int to, int hold) {
 }
 
 bool CMovieFrames::Render(int frame, CDib& image) {
+  failure_.clear();
   if (ahead_) {
     int made = -1;
-    const CFramePipeline::Take take = renderers_->Next(image, made);
+    const CFramePipeline::Take take = renderers_->Next(image, made, &failure_);
     if (made == frame) {
       show_.GoToFrame(frame, false);
       return take == CFramePipeline::Take::kFrame;

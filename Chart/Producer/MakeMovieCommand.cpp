@@ -102,7 +102,9 @@ void TellFailure(const MovieResult& made, const std::string& path) {
     ShowMessage(("The movie file " + path + " could not be made: " + made.reason).c_str());
     return;
   case MovieFailure::FrameNotRendered:
-    ShowMessage(("Frame " + FrameText(made.failedFrame) + " could not be rendered").c_str());
+    ShowMessage(("Frame " + FrameText(made.failedFrame) + " could not be rendered" +
+                 (made.reason.empty() ? "" : ": " + made.reason))
+                  .c_str());
     return;
   case MovieFailure::FrameNotWritten:
     ShowMessage(("Frame " + FrameText(made.failedFrame) + " could not be written: " + made.reason).c_str());
@@ -307,6 +309,12 @@ FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop) {
 
 namespace {
 
+// The program's renderers, kept from one movie to the next so a second movie starts at once.
+CMovieRendererPool& KeptRenderers() {
+  static CMovieRendererPool pool;
+  return pool;
+}
+
 enum class Attempt { kMade, kEnded, kFailed };
 
 // One run of the form and, when it is accepted, of the movie. kEnded: the user cancelled the
@@ -360,7 +368,7 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
   }
 
   CMovieProgressBox progress(MovieProgressRect());
-  const MovieResult made = MakeMovieFile(show, options, progress);
+  const MovieResult made = MakeMovieFile(show, options, progress, &KeptRenderers());
   SetCursorKind(1);
   if (show.renderer) {
     Rect client;
@@ -405,6 +413,8 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
 
 } // namespace
 
+void ReleaseMovieRenderers() { KeptRenderers().Release(); }
+
 int MakeMovie() {
   if (!gShow || !gSceneView || !gMainWindow)
     return 0;
@@ -418,7 +428,7 @@ int MakeMovie() {
                     .c_str(),
                 "Make Movie File"))
     return 0;
-  const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  const int lastKeyFrame = show.LastKeyFrameOnTimeline();
   MovieFormValues values = {};
   ReadMovieForm(values, lastKeyFrame, show.showFile.name);
   // After a failure the form comes back with what was typed, until a movie is made or the

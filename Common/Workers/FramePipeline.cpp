@@ -34,10 +34,27 @@ void CFramePipeline::Run(int index, const FrameWorkerFactory& make) {
   frameReady_.notify_all();
   if (!worker)
     return;
+  unsigned taskSeen = taskGeneration_;
   for (;;) {
-    workReady_.wait(lock, [&] { return stopping_ || (claimed_ < count_ && !free_.empty()); });
+    workReady_.wait(lock, [&] {
+      return stopping_ || taskSeen != taskGeneration_ || (claimed_ < count_ && !free_.empty());
+    });
     if (stopping_)
       break;
+    if (taskSeen != taskGeneration_) {
+      taskSeen = taskGeneration_;
+      const WorkerTask& task = *task_;
+      lock.unlock();
+      const bool ready = task(index, *worker);
+      lock.lock();
+      ++tasksDone_;
+      if (!ready)
+        --live_;
+      frameReady_.notify_all();
+      if (!ready)
+        break;
+      continue;
+    }
     std::unique_ptr<CDib> image = std::move(free_.back());
     free_.pop_back();
     const int place = claimed_++;
@@ -48,13 +65,14 @@ void CFramePipeline::Run(int index, const FrameWorkerFactory& make) {
     ++busy_;
     lock.unlock();
     const bool rendered = worker->Render(frame, direction, *image);
+    std::string why = rendered ? std::string() : worker->FailureReason();
     lock.lock();
     --busy_;
     if (generation != generation_) {
       free_.push_back(std::move(image));
       workReady_.notify_one();
     } else {
-      done_[place] = Done{std::move(image), rendered};
+      done_[place] = Done{std::move(image), rendered, std::move(why)};
     }
     frameReady_.notify_all();
   }
@@ -76,7 +94,7 @@ void CFramePipeline::Begin(int first, int count, int step) {
   workReady_.notify_all();
 }
 
-CFramePipeline::Take CFramePipeline::Next(CDib& image, int& frame) {
+CFramePipeline::Take CFramePipeline::Next(CDib& image, int& frame, std::string* why) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (taken_ >= count_ || live_ == 0)
     return Take::kEnded;
@@ -88,6 +106,8 @@ CFramePipeline::Take CFramePipeline::Next(CDib& image, int& frame) {
   frame = first_ + place * step_;
   if (done.rendered)
     image.Swap(*done.image);
+  else if (why)
+    *why = std::move(done.why);
   free_.push_back(std::move(done.image));
   lock.unlock();
   workReady_.notify_one();
@@ -112,6 +132,19 @@ void CFramePipeline::AbandonLocked(std::unique_lock<std::mutex>& lock) {
   done_.clear();
   // A render in progress returns its buffer when it ends; then the pool is whole again.
   frameReady_.wait(lock, [&] { return busy_ == 0; });
+}
+
+int CFramePipeline::Retask(const WorkerTask& task) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  AbandonLocked(lock);
+  const int workers = live_;
+  task_ = &task;
+  tasksDone_ = 0;
+  ++taskGeneration_;
+  workReady_.notify_all();
+  frameReady_.wait(lock, [&] { return tasksDone_ == workers; });
+  task_ = nullptr;
+  return live_;
 }
 
 int CFramePipeline::PeakFramesInFlight() const {

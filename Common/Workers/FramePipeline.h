@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
   // Renders frame into image (re-making it as needed); false when the frame could not be made.
   // direction is the sequence's step, 1 or -1: a reversed pass's frames are played backwards.
   virtual bool Render(int frame, int direction, CDib& image) = 0;
+  // After a failed Render: why, for the user ("" when there is nothing to say).
+  virtual std::string FailureReason() const { return {}; }
 };
 
 // Called on the worker thread that will use the worker, which is also deleted there; null when
@@ -52,18 +55,26 @@ public:
   // handed over is thrown away first.
   void Begin(int first, int count, int step);
   // Waits for the next frame of the sequence and trades it into image (the image's old buffer
-  // goes back to the pool); frame gets its number. After kFailed the caller abandons.
-  Take Next(CDib& image, int& frame);
+  // goes back to the pool); frame gets its number, and why (when given) the worker's reason
+  // after kFailed. After kFailed the caller abandons.
+  Take Next(CDib& image, int& frame, std::string* why = nullptr);
   // Throws away the rest of the sequence: renders in progress are waited for and dropped.
   void Abandon();
 
   // The most frames that were claimed and not yet handed over at once, plus the writer's image.
   int PeakFramesInFlight() const;
 
+  // Between sequences: runs task on every worker that can render, each on its own thread and
+  // all at once, and waits for them. A worker whose task fails is ended there. Returns the
+  // workers left (a pipeline kept for the next movie is handed that movie's work so).
+  using WorkerTask = std::function<bool(int worker, CFrameWorker& renderer)>;
+  int Retask(const WorkerTask& task);
+
 private:
   struct Done {
     std::unique_ptr<CDib> image;
     bool rendered = false;
+    std::string why; // the worker's reason when not rendered
   };
 
   void Run(int index, const FrameWorkerFactory& make);
@@ -86,4 +97,7 @@ private:
   int claimed_ = 0; // places in the sequence given to workers
   int taken_ = 0;   // places handed to the writer
   int peakInFlight_ = 1;
+  const WorkerTask* task_ = nullptr; // the Retask running; each worker runs it once
+  unsigned taskGeneration_ = 0;      // moves on with every Retask
+  int tasksDone_ = 0;
 };

@@ -70,20 +70,20 @@ TEST_F(ProgramTest, MenusAreBuiltInOrderWithShortcutLabels) {
       {1001, 1002},
       {1030, -1, 1031, 1032, -1},
       {1020, 1024}};
-  ASSERT_EQ(gMenuBar.MenuCount(), 5);
+  ASSERT_EQ(gMenuBar->MenuCount(), 5);
   for (int m = 0; m < 5; ++m) {
     char title[64];
-    gMenuBar.GetMenuTitle(m, title, sizeof title);
+    gMenuBar->GetMenuTitle(m, title, sizeof title);
     EXPECT_STREQ(title, titles[m]);
     int got[32];
-    int n = gMenuBar.GetMenuItemIds(m, got, 32);
+    int n = gMenuBar->GetMenuItemIds(m, got, 32);
     EXPECT_EQ(std::vector<int>(got, got + n), ids[m]) << titles[m];
   }
   char text[64];
   int flags = 0;
-  gMenuBar.GetMenuItem(kCmdLoadShow, text, sizeof text, flags);
+  gMenuBar->GetMenuItem(kCmdLoadShow, text, sizeof text, flags);
   EXPECT_STREQ(text, "Load Show\tCtrl+O");
-  gMenuBar.GetMenuItem(kCmdUndo, text, sizeof text, flags);
+  gMenuBar->GetMenuItem(kCmdUndo, text, sizeof text, flags);
   EXPECT_STREQ(text, "Undo\tCtrl+Z");
   EXPECT_EQ(flags, 2);
   for (int id : {9000, 9001, 9002, 9003, 9004, 9005})
@@ -374,17 +374,17 @@ TEST_F(ProgramTest, EveryMenuAndItemHasAKeyboardLetterAndTheFileCommandsHaveKeys
   ASSERT_TRUE(StartProgram());
   // A letter for each title and each item, none twice in one menu (or among the titles).
   std::string titles;
-  for (int m = 0; m < gMenuBar.MenuCount(); ++m) {
-    const char title = static_cast<char>(std::tolower(gMenuBar.MenuMnemonic(m)));
+  for (int m = 0; m < gMenuBar->MenuCount(); ++m) {
+    const char title = static_cast<char>(std::tolower(gMenuBar->MenuMnemonic(m)));
     ASSERT_NE(title, 0) << "menu " << m;
     EXPECT_EQ(titles.find(title), std::string::npos) << "menu " << m;
     titles += title;
     int ids[64];
     std::string letters;
-    for (int i = 0, count = gMenuBar.GetMenuItemIds(m, ids, 64); i < count; ++i) {
+    for (int i = 0, count = gMenuBar->GetMenuItemIds(m, ids, 64); i < count; ++i) {
       if (ids[i] < 0)
         continue;
-      const char letter = static_cast<char>(std::tolower(gMenuBar.ItemMnemonic(ids[i])));
+      const char letter = static_cast<char>(std::tolower(gMenuBar->ItemMnemonic(ids[i])));
       EXPECT_NE(letter, 0) << "item " << ids[i];
       EXPECT_EQ(letters.find(letter), std::string::npos) << "item " << ids[i];
       letters += letter;
@@ -392,15 +392,15 @@ TEST_F(ProgramTest, EveryMenuAndItemHasAKeyboardLetterAndTheFileCommandsHaveKeys
   }
   char text[64];
   int flags = 0;
-  ASSERT_TRUE(gMenuBar.GetMenuItem(kCmdNewShow, text, sizeof text, flags));
+  ASSERT_TRUE(gMenuBar->GetMenuItem(kCmdNewShow, text, sizeof text, flags));
   EXPECT_STREQ(text, "New Show\tCtrl+N") << "the marker of the letter is not part of the text";
 
   // F10 and the Menu key open the File menu for the keyboard.
   for (uint32_t key : {VK_F10, VK_APPS}) {
     PostEvent(gMainWindow->Handle(), WM_KEYDOWN, key, 1);
     Drain();
-    EXPECT_EQ(gMenuBar.OpenMenu(), 0) << key;
-    gMenuBar.CloseMenus();
+    EXPECT_EQ(gMenuBar->OpenMenu(), 0) << key;
+    gMenuBar->CloseMenus();
   }
 
   // Ctrl with a letter, as the keys arrive: the key-down of the letter and its control character.

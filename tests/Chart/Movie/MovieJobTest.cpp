@@ -61,7 +61,7 @@ protected:
     show_.keyFrames[1] = show_.keyFrames[0];
     show_.keyFrames[1].frame = 8;
     show_.keyFrames[1].spin = 40;
-    show_.renderer = new CGLRenderer(nullptr, show_.aspectRatio);
+    show_.MakeRenderer(nullptr);
     ASSERT_TRUE(show_.renderer->IsReady()) << "no OpenGL context (install libegl-mesa0 libgl1-mesa-dri)";
     folder_ = std::filesystem::path(PV_BINARY_DIR) / "test-tmp" / "movie-job";
     std::filesystem::create_directories(folder_);
@@ -106,7 +106,7 @@ TEST_F(MovieJob, AFailureInTheFillOrTheKeyLeavesNeither) {
       return std::make_unique<FailingWriter>(MakeMovieWriter(path, writerOptions), failing == path, c.step);
     };
     CMovieProgress progress;
-    const MovieResult made = MakeMovieFile(show_, options, progress, make);
+    const MovieResult made = MakeMovieFile(show_, options, progress, nullptr, make);
     EXPECT_EQ(made.failure, c.failure) << c.name;
     EXPECT_EQ(made.framesWritten, 0) << c.name;
     EXPECT_FALSE(Exists(options.path)) << c.name << ": the fill is left";
