@@ -43,6 +43,10 @@ struct MovieOptions {
   // holds and the reversed pass included, MovieWrites of them in all) are rendered and written.
   // last below first: the whole movie.
   MovieSegment segment;
+  // A movie is written under a temporary name beside path and takes path only once it is whole.
+  // Without replace it takes it only while the name is free (another render may have taken it
+  // meanwhile); with replace it takes the place of what is there, and only then.
+  bool replace = true;
 };
 
 // The display aspect a show's ratio of picture height to width stands for: 4:3 for 0.75, 16:9
