@@ -42,3 +42,7 @@ double ParseLeadingNumber(const char* text);
 float ToShowFloat(double value);
 // ParseLeadingNumber limited that way.
 float ParseShowFloat(const char* text);
+
+// Formats a value as the chart shows it: prefix, number with decimals places, suffix.
+// Writes into out (at least 256 bytes) and returns out.
+char* FormatValue(char* out, float value, int decimals, const char* prefix, const char* suffix);
