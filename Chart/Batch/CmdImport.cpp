@@ -37,8 +37,9 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
     return status;
   std::string text;
   errno = 0;
-  if (!CShow::ReadDataFile(dataSpec, text))
-    return InputError(err, dataPath, CannotRead(dataPath));
+  std::string problem;
+  if (!CShow::ReadDataFile(dataSpec, text, &problem))
+    return InputError(err, dataPath, problem.empty() ? CannotRead(dataPath) : problem);
   if (!ImportData(*show, text, format, parsed.Has("--replace"), col, row, dataPath, err, status))
     return status;
   // Saved as the program saves: evaluated at frame 0.

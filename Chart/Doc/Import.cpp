@@ -3,6 +3,7 @@
 #include "../../Common/Utilities/Codepage.h"
 #include "../../Common/Utilities/TextUtils.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,15 @@ const char* LineSeparator(const std::string& text) {
   if (text[at] == '\r')
     return next == '\n' ? "\r\n" : "\r";
   return next == '\r' ? "\n\r" : "\n";
+}
+
+// The line (from 1) that byte at lies on, counting CR LF, LF and a lone CR as line ends.
+long LineOf(const std::string& text, size_t at) {
+  long line = 1;
+  for (size_t i = 0; i < at; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+      ++line;
+  return line;
 }
 
 void CopyText(char* field, const char* text) {
@@ -77,7 +87,7 @@ void CShow::ClearData() {
     settings.labels[label][0] = 0;
 }
 
-bool CShow::ReadDataFile(const FileSpec& spec, std::string& text) {
+bool CShow::ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem) {
   FileStream stream;
   if (!stream.Open(spec, kFileRead))
     return false;
@@ -89,7 +99,14 @@ bool CShow::ReadDataFile(const FileSpec& spec, std::string& text) {
     return false;
   data.resize(static_cast<size_t>(got));
   const bool wide = Utf16ToWindows1252(data);
-  data.resize(std::strlen(data.c_str())); // the text ends at its first NUL, as the import reads it
+  // The import would end at a NUL byte and drop the rest without a word (after --replace had
+  // emptied the grid): such a file is refused whole, saying where the byte is.
+  if (const size_t nul = data.find('\0'); nul != std::string::npos) {
+    if (problem)
+      *problem = "holds a NUL byte on line " + std::to_string(LineOf(data, nul)) + ", so it is no text; nothing imported";
+    errno = 0;
+    return false;
+  }
   if (wide) {
     text.swap(data);
     return true;

@@ -7,6 +7,7 @@
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -78,6 +79,11 @@ void CShow::Reset() {
   }
 
   MakeBlank(backgroundImage);
+}
+
+int CShow::LastKeyFrameOnTimeline() const {
+  const int frame = keyFrames[std::clamp(keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  return std::clamp(frame, 0, std::max(maxFrame, 0));
 }
 
 void CShow::GetKeyFrame(int index, KeyFrame& destination) const {

@@ -128,6 +128,9 @@ public:
   // Defaults; leaves maxFrame, aspectRatio, fieldSwap, the clipboard, the renderer and currentState.
   void Reset();
   void GetKeyFrame(int index, KeyFrame& destination) const;
+  // The frame of the last keyframe, kept on the timeline (0 to maxFrame) whatever a file gave it:
+  // where a movie ends by default and End goes.
+  int LastKeyFrameOnTimeline() const;
   void SetKeyFrame(int index, const KeyFrame& source);
   // Loads the background picture or opens the movie; false when it could not. The picture's
   // reader says why unless showMessages is false.
@@ -198,7 +201,9 @@ public:
   void ClearData();
   // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 converted to
   // Windows-1252. False when it cannot be read.
-  static bool ReadDataFile(const FileSpec& spec, std::string& text);
+  // A file holding a NUL byte is no text: it is refused (false, errno 0) and, when problem is
+  // given, *problem says on which line the byte is.
+  static bool ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem = nullptr);
 
   // Keyframe editing. SetKey stores the scene view's placement at the current frame, in the
   // keyframe within 5 frames or a new one; true when one was added. With kMaxKeyFrames
