@@ -175,6 +175,7 @@ TEST(FormatValue, LongPrefixAndSuffixStayInsideTheBuffer) {
   EXPECT_LT(std::strlen(out), 256u);
   EXPECT_EQ(std::string(out).substr(0, 63), prefix);
   EXPECT_EQ(std::string(out).substr(std::strlen(out) - 63), suffix);
+}
 
 TEST(MessageText, OneShortLineWhateverTheName) {
   const struct {
