@@ -153,7 +153,9 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
     stream->codecpar->sample_aspect_ratio = pixel;
     stream->sample_aspect_ratio = pixel;
   }
-  if (avio_open(&m.format->pb, m.path.c_str(), AVIO_FLAG_WRITE) < 0) {
+  createError_ = 0;
+  if (const int opened = avio_open(&m.format->pb, m.path.c_str(), AVIO_FLAG_WRITE); opened < 0) {
+    createError_ = AVUNERROR(opened);
     m.Release(false);
     return MovieFault::CannotCreateFile;
   }
