@@ -37,8 +37,12 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
     return status;
   std::string text;
   errno = 0;
-  if (!CShow::ReadDataFile(dataSpec, text))
-    return InputError(err, dataPath, CannotRead(dataPath));
+  switch (CShow::ReadDataFile(dataSpec, text)) {
+  case CShow::DataFileRead::kRead: break;
+  case CShow::DataFileRead::kCannotRead: return InputError(err, dataPath, CannotRead(dataPath));
+  case CShow::DataFileRead::kNotText:
+    return InputError(err, dataPath, "not a text file (it holds bytes no text has, as a picture does), nothing imported");
+  }
   if (!ImportData(*show, text, format, parsed.Has("--replace"), col, row, dataPath, err, status))
     return status;
   // Saved as the program saves: evaluated at frame 0.

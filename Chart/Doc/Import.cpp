@@ -20,6 +20,19 @@ const char* LineSeparator(const std::string& text) {
   return next == '\r' ? "\n\r" : "\n";
 }
 
+// Text as a spreadsheet or an editor saves it: no control characters but tabs and line ends (and
+// the end-of-file mark old editors put last).
+bool IsDataText(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && !(c == 0x1A && i + 1 == text.size()))
+      return false;
+    if (c == 0x7F)
+      return false;
+  }
+  return true;
+}
+
 void CopyText(char* field, const char* text) {
   std::strncpy(field, text, kTextSize - 1);
   field[kTextSize - 1] = 0;
@@ -77,22 +90,26 @@ void CShow::ClearData() {
     settings.labels[label][0] = 0;
 }
 
-bool CShow::ReadDataFile(const FileSpec& spec, std::string& text) {
+CShow::DataFileRead CShow::ReadDataFile(const FileSpec& spec, std::string& text) {
   FileStream stream;
   if (!stream.Open(spec, kFileRead))
-    return false;
+    return DataFileRead::kCannotRead;
   std::string data(static_cast<size_t>(kMaxDataFileBytes), '\0');
   const long got = stream.Read(data.data(), kMaxDataFileBytes);
   const bool failed = got < 0 || std::ferror(stream.Handle());
   stream.Close();
   if (failed)
-    return false;
+    return DataFileRead::kCannotRead;
   data.resize(static_cast<size_t>(got));
   const bool wide = Utf16ToWindows1252(data);
-  data.resize(std::strlen(data.c_str())); // the text ends at its first NUL, as the import reads it
+  if (!wide && data.find('\0') != std::string::npos)
+    return DataFileRead::kNotText; // a picture or other binary file: no text holds a NUL
+  data.resize(std::strlen(data.c_str()));
   if (wide) {
+    if (!IsDataText(data))
+      return DataFileRead::kNotText;
     text.swap(data);
-    return true;
+    return DataFileRead::kRead;
   }
   if (data.compare(0, 3, "\xEF\xBB\xBF") == 0)
     data.erase(0, 3); // a spreadsheet's byte-order mark is no part of the first cell
@@ -111,7 +128,13 @@ bool CShow::ReadDataFile(const FileSpec& spec, std::string& text) {
     if (keep != data.size() && !IsValidUtf8(data.data() + keep, data.size() - keep))
       data.resize(keep);
   }
+  // Bytes that are not UTF-8 are Windows-1252, which leaves five of them undefined.
+  const bool utf8 = IsValidUtf8(data.data(), data.size());
+  if (!utf8 && data.find_first_of("\x81\x8D\x8F\x90\x9D") != std::string::npos)
+    return DataFileRead::kNotText;
   Utf8ToWindows1252(data);
+  if (!IsDataText(data))
+    return DataFileRead::kNotText;
   text.swap(data);
-  return true;
+  return DataFileRead::kRead;
 }

@@ -190,9 +190,12 @@ public:
   void ImportCells(const DataCells& cells, int col, int row);
   // Empties every set name and label and sets every value to 0; the title stays.
   void ClearData();
-  // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 converted to
-  // Windows-1252. False when it cannot be read.
-  static bool ReadDataFile(const FileSpec& spec, std::string& text);
+  // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 and UTF-16 converted to
+  // Windows-1252. kNotText for a file no text editor or spreadsheet writes (a NUL byte, control
+  // characters other than tabs and line ends, bytes Windows-1252 does not define): a picture
+  // loaded by mistake. text is set only for kRead.
+  enum class DataFileRead { kRead, kCannotRead, kNotText };
+  static DataFileRead ReadDataFile(const FileSpec& spec, std::string& text);
 
   // Keyframe editing. SetKey stores the scene view's placement at the current frame, in the
   // keyframe within 5 frames or a new one; true when one was added. With kMaxKeyFrames

@@ -277,6 +277,8 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
       {{"eval", "/dev/zero", "--frame", "1"}, "/dev/zero: cannot read: not a regular file"},
       {{"import", File("good.pvn"), fifo.Path()}, "pipe.pvn: cannot read: not a regular file"},
       {{"import", File("good.pvn"), "/dev/zero"}, "/dev/zero: cannot read: not a regular file"},
+      {{"import", File("good.pvn"), std::string(PV_SOURCE_DIR) + "/tests/Common/CDib/fixtures/png-rgb.png"},
+       "png-rgb.png: not a text file"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
