@@ -2,10 +2,12 @@
 
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../Doc/Show.h"
+#include "../Movie/MakeMovie.h"
 
 void DefaultFrameSize(int rate, int& width, int& height) {
-  width = 720;
-  height = rate == 2500 ? 576 : 486;
+  const RateDefaults defaults = MovieDefaultsForRate(rate);
+  width = defaults.width;
+  height = defaults.height;
 }
 
 bool AttachBatchRenderer(CShow& show, int width, int height, std::string& error) {

@@ -82,7 +82,7 @@ const BatchCommand kBatchCommands[] = {
      "The kind of file follows the name (.mov, .dps, .rtv anywhere in the path; else a name ending in "
      ".png, .tga, .tif or .tiff is a picture sequence, NAME_00000.png on, or numbered as a %0Nd in the "
      "name says; else AVI). Defaults: "
-     "720 by 486 (576 at rate 2500), 29.97 frames a second (25 at 2500), quality 100, full uncompressed "
+     "720 by 486 (576 at rate 2500), 29.97 frames a second (25 at 2500, 23.976 at 2397), quality 100, full uncompressed "
      "frames in AVI files and Animation in QuickTime movies; --codec picks another compressor by its "
      "code. An existing movie is kept unless --force is given. A background picture or movie (when See "
      "Video? is on) or a texture the show names that cannot be read stops the render with the file's "

@@ -257,12 +257,15 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ReadAspect(parsed, *show, err, status))
     return status;
   DisplayAspectFor(show->aspectRatio, job.aspectX, job.aspectY);
-  if (!parsed.Has("--size"))
-    job.height = VideoHeightFor(MovieRate{gFrameRate});
+  const RateDefaults defaults = MovieDefaultsForRate(gFrameRate);
+  if (!parsed.Has("--size")) {
+    job.width = defaults.width;
+    job.height = defaults.height;
+  }
   if (job.fields != FieldOrder::kProgressive && !order)
     job.fields = FieldOrderForHeight(job.height);
   if (!parsed.Has("--fps"))
-    job.rate = MovieRate{gFrameRate == kPalRate ? kPalRate : 2997};
+    job.rate = MovieRate::FromFramesPerSecond(std::atof(defaults.fps));
   // Start and hold count from 0, the end from the frame of the last keyframe.
   job.end = show->keyFrames[show->keyFrameCount - 1].frame;
   const int last = show->maxFrame;

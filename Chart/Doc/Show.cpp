@@ -7,6 +7,7 @@
 #include "../../Common/Utilities/Globals.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -143,7 +144,23 @@ void CShow::SetKeyFrame(int index, const KeyFrame& source) {
 // Case-sensitive, as the show has always told its background movies from pictures.
 bool IsMovieName(const char* name) { return std::strstr(name, ".avi") || std::strstr(name, ".mov"); }
 
-bool CShow::SetBackground(const FileSpec& spec) {
+std::vector<std::string> CShow::MissingFiles(bool forFrames) const {
+  std::vector<std::string> missing;
+  auto check = [&](const FileSpec& file) {
+    if (file.IsEmpty() || IsRegularFile(file.name))
+      return;
+    if (std::find(missing.begin(), missing.end(), file.name) == missing.end())
+      missing.emplace_back(file.name);
+  };
+  if (!forFrames || settings.seeVideo)
+    check(settings.background);
+  check(settings.wallTexture);
+  for (const FileSpec& texture : settings.setTexture)
+    check(texture);
+  return missing;
+}
+
+bool CShow::SetBackground(const FileSpec& spec, bool showMessages) {
   if (spec.IsEmpty()) {
     MakeBlank(backgroundImage);
     return false;
@@ -152,7 +169,7 @@ bool CShow::SetBackground(const FileSpec& spec) {
   if (IsMovieName(chosen.name)) {
     if (OpenBackgroundMovie(chosen, backgroundImage) == 0)
       return false;
-  } else if (backgroundImage.LoadFile(chosen, true) != kLoadFileLoaded) {
+  } else if (backgroundImage.LoadFile(chosen, showMessages) != kLoadFileLoaded) {
     return false;
   }
   settings.background = chosen;

@@ -132,7 +132,13 @@ public:
   void Reset();
   void GetKeyFrame(int index, KeyFrame& destination) const;
   void SetKeyFrame(int index, const KeyFrame& source);
-  bool SetBackground(const FileSpec& spec);
+  // Loads the background picture or opens the movie; false when it could not. The picture's
+  // reader says why unless showMessages is false.
+  bool SetBackground(const FileSpec& spec, bool showMessages = true);
+  // The pictures and movies the show names that are not there (no regular file at the path):
+  // the background (with forFrames only while "See Video?" shows it), the wall texture and the
+  // set textures, in that order, each path once.
+  std::vector<std::string> MissingFiles(bool forFrames = false) const;
   bool FetchBackgroundFrame(int frame);
   void SetAspectRatio(float value);
 

@@ -129,7 +129,9 @@ bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw) {
   undoPosition = -1;
   undoCount = 0;
   redoCount = 0;
-  SetBackground(settings.background);
+  // A picture that is gone is named with the show's other missing files by whoever opened it;
+  // one that is there and cannot be read says why.
+  SetBackground(settings.background, IsRegularFile(settings.background.name));
   return true;
 }
 

@@ -494,13 +494,19 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
     return;
   RememberFolder(chosen);
   switch (gShow->LoadShow(chosen, true)) {
-  case CShow::LoadResult::kLoaded:
+  case CShow::LoadResult::kLoaded: {
     SetShowTitle(&gShow->showFile);
+    // Pictures and movies moved or deleted since the show was saved: said once, all of them.
+    // The show keeps their names, so it finds them again once they are back.
+    const std::vector<std::string> missing = gShow->MissingFiles();
+    if (!missing.empty())
+      ShowMessage(("The show opens without these missing files: " + JoinTexts(missing, ", ") + ".").c_str());
     // The load drew the frame before it opened the show's background; draw it again so
     // the preview shows the picture the show holds.
     if (gPanes)
       gPanes->ShowChanged();
     break;
+  }
   case CShow::LoadResult::kNotAShow:
     // Nothing was read: the open show, its file and its title stay as they were.
     ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());

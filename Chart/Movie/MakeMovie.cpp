@@ -166,6 +166,26 @@ std::string KeyMoviePath(const std::string& fillPath) {
   return fillPath.substr(0, dot) + "_key" + fillPath.substr(dot);
 }
 
+RateDefaults MovieDefaultsForRate(int rate) {
+  RateDefaults defaults;
+  defaults.height = VideoHeightFor(MovieRate{rate});
+  if (MovieRate{rate}.IsPal()) {
+    defaults.fps = "25";
+  } else if (rate == 2397) {
+    defaults.fps = "23.976";
+  }
+  return defaults;
+}
+
+int RateOfMovieFps(const char* fps) {
+  const double value = fps ? std::atof(fps) : 0;
+  if (std::fabs(value - 25) < 0.01)
+    return 2500;
+  if (value > 23.9 && value < 24.01)
+    return 2397;
+  return 2997;
+}
+
 std::string CheckMovieTimecode(const char* text, int& frame, int lastFrame) {
   const std::string typed = text ? text : "";
   size_t at = !typed.empty() && (typed[0] == '+' || typed[0] == '-') ? 1 : 0;

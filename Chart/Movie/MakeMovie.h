@@ -49,6 +49,19 @@ void DisplayAspectFor(float aspectRatio, int& x, int& y);
 // clip_key.mov, clip_%04d.png gives clip_%04d_key.png).
 std::string KeyMoviePath(const std::string& fillPath);
 
+// The movie a frame rate (hundredths of a frame per second) makes unless told otherwise: 720 by
+// 576 at 25 frames a second for PAL (2500); 720 by 486 otherwise, at 29.97 for NTSC and 23.976
+// for Film (2397). fps is the text the Make Movie form shows; a program-lifetime string.
+struct RateDefaults {
+  int width = 720;
+  int height = 486;
+  const char* fps = "29.97";
+};
+RateDefaults MovieDefaultsForRate(int rate);
+// The rate whose default frames a second a movie's frames-per-second text stands for: 2500 for
+// 25, 2397 for 23.976 (or 23.98, 24), else 2997.
+int RateOfMovieFps(const char* fps);
+
 // What the user typed for a movie, checked the same way by the options form and plotvane-cli
 // render: "" with the value set when the text is good, else what the field takes ("is not a
 // timecode such as 00:10:00 or +15"), to follow the field's name and the text as typed.

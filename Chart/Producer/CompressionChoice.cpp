@@ -27,6 +27,24 @@ bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieC
   const bool alphaKept = ReadPrefInt("MovieAlpha", 0) != 0;
   const bool keyKept = ReadPrefInt("MovieKey", 0) != 0;
   const CodecEntry* table = CodecTableFor(kind);
+  if (!table && kind == kMovieSequence) {
+    // Pictures have no compressor to pick, but their colour depth (with alpha or not) and a key
+    // sequence beside them are asked and kept as for movies, not taken silently from the last one.
+    CompressorOffer pictures;
+    pictures.name = "Pictures, one a frame (PNG, Targa, TIFF)";
+    pictures.alpha = MovieCarriesAlpha(kind, "");
+    CompressionChoice choice;
+    choice.quality = quality;
+    choice.alpha = alphaKept && pictures.alpha;
+    choice.keyMovie = keyKept;
+    if (!CompressionSettingsDialog(window, &pictures, 1, choice))
+      return false;
+    compressor.alpha = choice.alpha && pictures.alpha;
+    compressor.keyMovie = compressor.alpha && choice.keyMovie;
+    WritePrefInt("MovieAlpha", compressor.alpha ? 1 : 0);
+    WritePrefInt("MovieKey", compressor.keyMovie ? 1 : 0);
+    return true;
+  }
   if (!table) {
     compressor.alpha = alphaKept && MovieCarriesAlpha(kind, "");
     compressor.keyMovie = compressor.alpha && keyKept;

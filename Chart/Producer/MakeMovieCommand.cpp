@@ -10,6 +10,7 @@
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/ItemDialog.h"
+#include "../../Common/Utilities/TextUtils.h"
 #include "../../Common/Utilities/Timecode.h"
 #include "../Main/ControlStrip.h"
 #include "../Main/MainWindow.h"
@@ -135,21 +136,59 @@ void CMovieProgressBox::Show(float fraction, bool inHold) {
 }
 
 bool CMovieProgressBox::CancelRequested(bool inHold) {
+  // Stopping to quit ends every loop and hold that is left, as Esc and a key would: the movie
+  // is closed with the frames made and plays.
+  if (stopping_)
+    return true;
   Event event;
-  if (!PollEvent(event) || event.message != WM_KEYDOWN)
+  if (!PollEvent(event))
+    return false;
+  const bool onMain = gMainWindow && event.window == gMainWindow->Handle();
+  if (onMain && (event.message == WM_CLOSE || (event.message == WM_COMMAND && LowWord(event.wParam) == kCmdExit)))
+    return AskToStop();
+  if (event.message != WM_KEYDOWN)
     return false;
   return inHold || event.wParam == VK_ESCAPE;
 }
 
+bool CMovieProgressBox::AskToStop() {
+  switch (AskYesNoCancel("A movie is being made. Stop it now and quit? The frames made so far stay in the movie, "
+                         "which plays. No quits once the movie is finished.",
+                         "Exit Application")) {
+  case 1:
+    quitAfter_ = true;
+    stopping_ = true;
+    return true;
+  case 0:
+    quitAfter_ = true;
+    return false;
+  default:
+    return false;
+  }
+}
+
 void ReadMovieForm(MovieFormValues& values, int lastKeyFrame, const char* showFile) {
-  const MovieRate rate{gFrameRate};
-  const std::string height = std::to_string(VideoHeightFor(rate));
-  const char* defaults[kMovieFormItems] = {"720", height.c_str(), "00:00:00", "", "00:00:00",
-                                           rate.IsPal() ? "25" : "29.97", "100", "1", ""};
+  const RateDefaults rate = MovieDefaultsForRate(gFrameRate);
+  const std::string width = std::to_string(rate.width);
+  const std::string height = std::to_string(rate.height);
+  const char* defaults[kMovieFormItems] = {width.c_str(), height.c_str(), "00:00:00", "", "00:00:00",
+                                           rate.fps, "100", "1", ""};
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
   WriteTimecode(values[kEnd], lastKeyFrame);
+  // Options remembered at another rate than the one in force would make a movie of the wrong
+  // size or speed: a standard frame of that rate becomes this rate's, and the frames a second
+  // always follow. Options kept before the rate was stored with them tell it by their speed.
+  const int madeAt = static_cast<int>(ReadPrefInt("MovieRate", RateOfMovieFps(values[kFrameRate])));
+  if (madeAt != gFrameRate) {
+    const RateDefaults before = MovieDefaultsForRate(madeAt);
+    if (std::atoi(values[kWidth]) == before.width && std::atoi(values[kHeight]) == before.height) {
+      std::snprintf(values[kWidth], sizeof values[kWidth], "%d", rate.width);
+      std::snprintf(values[kHeight], sizeof values[kHeight], "%d", rate.height);
+    }
+    std::snprintf(values[kFrameRate], sizeof values[kFrameRate], "%s", rate.fps);
+  }
   // A start kept from another show's movie would cut this one's beginning off unnoticed.
   char startShow[256];
   ReadPrefString(kStartShowKey, "", startShow, 255);
@@ -209,6 +248,7 @@ void StoreMovieForm(const MovieFormValues& values, const char* showFile) {
     if (kFormKeys[i])
       WritePrefString(kFormKeys[i], values[i]);
   WritePrefString(kStartShowKey, showFile ? showFile : "");
+  WritePrefInt("MovieRate", gFrameRate);
 }
 
 const char* MovieFileFilter(int movieType) {
@@ -343,10 +383,17 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
   RedisplayCurrentFrame();
   if (gTabPanel)
     gTabPanel->Draw();
+  // Asked to quit while the frames were made: the window's own close follows, with its question
+  // about a modified show; only a failure is worth a message on the way out, and the form does
+  // not come back after it.
+  if (progress.QuitAfter() && gMainWindow)
+    PostEvent(gMainWindow->Handle(), WM_CLOSE, 0, 0);
   if (!made.Made()) {
     TellFailure(made, chosen.name);
-    return Attempt::kFailed;
+    return progress.QuitAfter() ? Attempt::kEnded : Attempt::kFailed;
   }
+  if (progress.QuitAfter())
+    return Attempt::kMade;
   if (made.cancelled)
     ShowMessage(("Movie file made, stopped with Esc: it holds " + std::to_string(made.framesWritten) + " of " +
                  std::to_string(made.frameCount) + " frames")
@@ -362,6 +409,15 @@ int MakeMovie() {
   if (!gShow || !gSceneView || !gMainWindow)
     return 0;
   CShow& show = *gShow;
+  // Frames drawn without a picture the show names would look finished and be wrong: say so
+  // first, and let the user stop.
+  const std::vector<std::string> missing = show.MissingFiles(true);
+  if (!missing.empty() &&
+      !AskYesNo(("The movie will be made without these missing files: " + JoinTexts(missing, ", ") +
+                 ". Make it anyway?")
+                    .c_str(),
+                "Make Movie File"))
+    return 0;
   const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
   MovieFormValues values = {};
   ReadMovieForm(values, lastKeyFrame, show.showFile.name);

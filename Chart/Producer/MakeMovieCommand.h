@@ -51,13 +51,22 @@ public:
   void PassStarting(int from, int to) override;
   void FrameStarting(int frame) override;
   void Show(float fraction, bool inHold) override;
-  // Esc in a frame loop, any key in a hold.
+  // Esc in a frame loop, any key in a hold. Closing the main window (or File > Exit) asks
+  // whether to stop the movie and quit, or quit when it is finished.
   bool CancelRequested(bool inHold) override;
-  // Esc ends only the frame loop it was pressed in: the reversed pass still runs.
-  bool RunReversedPass(bool) override { return true; }
+  // Esc ends only the frame loop it was pressed in: the reversed pass still runs. Stopping to
+  // quit ends the movie there.
+  bool RunReversedPass(bool) override { return !stopping_; }
+  // The user asked to quit while the frames were made: the program quits after the movie.
+  bool QuitAfter() const { return quitAfter_; }
 
 private:
+  // Asks what a close request during the movie means; true when the movie stops now.
+  bool AskToStop();
+
   Rect box_;
+  bool quitAfter_ = false;
+  bool stopping_ = false;
   uint32_t startTick_ = 0; // when the pass's frame loop began
   uint32_t holdTick_ = 0;  // when the hold being written began
 };

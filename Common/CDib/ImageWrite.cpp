@@ -83,7 +83,7 @@ void PngFlush(png_structp) {}
 
 void PngWarning(png_structp, png_const_charp) {}
 
-bool EncodePng(const CDib& image, std::vector<uint8_t>& out, std::string& error) {
+bool EncodePng(const CDib& image, std::vector<uint8_t>& out, std::string& error, PixelShape shape) {
   const int w = image.Width();
   const int h = image.Height();
   // PNG runs top row first: the image's last stored row comes first.
@@ -107,6 +107,12 @@ bool EncodePng(const CDib& image, std::vector<uint8_t>& out, std::string& error)
   const int colourType = image.BitsPerPixel() == 32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, colourType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // The rendered picture is sRGB (gAMA and cHRM beside it for readers that know only those), and
+  // pHYs with no unit gives the pixel's shape alone.
+  png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  if (shape.width > 0 && shape.height > 0 && shape.width != shape.height)
+    png_set_pHYs(png, info, static_cast<png_uint_32>(shape.height), static_cast<png_uint_32>(shape.width),
+                 PNG_RESOLUTION_UNKNOWN);
   // Charts are flat colour: the Sub filter and a fast deflate keep files small at a fraction of
   // the default effort, so a picture sequence keeps pace with a movie.
   png_set_compression_level(png, 1);
@@ -155,7 +161,7 @@ void TiffUnmap(thandle_t, tdata_t, toff_t) {}
 
 // Uncompressed-then-LZW RGB or RGBA strips, top row first; alpha is marked unassociated
 // (straight), which is how the frames are stored.
-bool EncodeTiff(const CDib& image, std::vector<uint8_t>& out, std::string& error) {
+bool EncodeTiff(const CDib& image, std::vector<uint8_t>& out, std::string& error, PixelShape shape) {
   const int w = image.Width();
   const int h = image.Height();
   const int channels = image.BitsPerPixel() / 8;
@@ -183,6 +189,12 @@ bool EncodeTiff(const CDib& image, std::vector<uint8_t>& out, std::string& error
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+  // 72 pixels an inch down and as many across as the pixel's shape gives: a wide pixel is fewer.
+  if (shape.width > 0 && shape.height > 0) {
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0f * shape.height / shape.width);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0f);
+  }
   std::vector<uint8_t> row(static_cast<size_t>(w) * channels);
   bool ok = true;
   for (int y = 0; y < h && ok; ++y) {
@@ -231,7 +243,8 @@ ImageFormat ImageFormatFor(const char* path) {
 
 bool ImageFormatHasAlpha(ImageFormat format) { return format != ImageFormat::Bmp && format != ImageFormat::Unknown; }
 
-bool EncodeImage(const CDib& image, ImageFormat format, std::vector<uint8_t>& out, std::string& error) {
+bool EncodeImage(const CDib& image, ImageFormat format, std::vector<uint8_t>& out, std::string& error,
+                 PixelShape shape) {
   out.clear();
   const int bits = image.HasHeader() && image.Pixels() ? image.BitsPerPixel() : 0;
   if (bits != 24 && !(bits == 32 && ImageFormatHasAlpha(format))) {
@@ -240,7 +253,7 @@ bool EncodeImage(const CDib& image, ImageFormat format, std::vector<uint8_t>& ou
   }
   switch (format) {
   case ImageFormat::Png:
-    return EncodePng(image, out, error);
+    return EncodePng(image, out, error, shape);
   case ImageFormat::Bmp:
     EncodeBmp(image, out);
     return true;
@@ -248,7 +261,7 @@ bool EncodeImage(const CDib& image, ImageFormat format, std::vector<uint8_t>& ou
     EncodeTga(image, out);
     return true;
   case ImageFormat::Tiff:
-    return EncodeTiff(image, out, error);
+    return EncodeTiff(image, out, error, shape);
   case ImageFormat::Unknown:
     break;
   }

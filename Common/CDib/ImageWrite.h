@@ -17,9 +17,17 @@ ImageFormat ImageFormatFor(const char* path);
 // True when the format can hold an alpha channel.
 bool ImageFormatHasAlpha(ImageFormat format);
 
+// The shape of one pixel, width to height (1:1 square), that PNG (pHYs) and TIFF (X and Y
+// resolution) pictures record, so a compositing program shows a 720 x 486 frame at 4:3.
+struct PixelShape {
+  int width = 1;
+  int height = 1;
+};
+
 // Encodes image into out. False, with the reason in error, when the image is not 24 or 32 bits
-// (32 where the format has alpha) or the encoder fails.
-bool EncodeImage(const CDib& image, ImageFormat format, std::vector<uint8_t>& out, std::string& error);
+// (32 where the format has alpha) or the encoder fails. PNG pictures also say they are sRGB.
+bool EncodeImage(const CDib& image, ImageFormat format, std::vector<uint8_t>& out, std::string& error,
+                 PixelShape shape = {});
 
 // Encodes image in the format path names and writes it without ever leaving a half-written file
 // behind; false with the reason in error.

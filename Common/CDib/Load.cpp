@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 long LoadResultText(int result, char* text, size_t size) {
   switch (result) {
@@ -32,7 +33,7 @@ int CDib::LoadFile(const FileSpec& spec, bool showMessages) {
   FileStream stream;
   if (!stream.Open(spec, kFileRead)) {
     if (showMessages) {
-      ShowMessage("Can't open graphics file");
+      ShowMessage((std::string("Can't open graphics file ") + spec.name).c_str());
       return kLoadFileFailed;
     }
     return kLoadFileFailedQuietly;

@@ -9,13 +9,13 @@ MessageHandler* gHandler = nullptr;
 
 void FormatMessageText(char* out, const char* text, long number) {
   if (number == kNoNumber)
-    std::snprintf(out, 256, "%s", text ? text : "");
+    std::snprintf(out, kMessageBytes, "%s", text ? text : "");
   else
-    std::snprintf(out, 256, "%s  [ %ld ]", text ? text : "", number);
+    std::snprintf(out, kMessageBytes, "%s  [ %ld ]", text ? text : "", number);
 }
 
 void ShowMessage(const char* text, long number) {
-  char full[256];
+  char full[kMessageBytes];
   FormatMessageText(full, text, number);
   if (gHandler)
     gHandler->Show(full);

@@ -11,8 +11,10 @@ int AskYesNoCancel(const char* text, const char* title);
 // True only for Yes.
 bool AskYesNo(const char* text, const char* title);
 
+// Room for a message that names several files by their full paths (each up to 255 bytes).
+constexpr int kMessageBytes = 2048;
 // Formats the text ShowMessage shows: the text, then "  [ %ld ]" unless number is kNoNumber,
-// cut to 255 characters. Writes into out (at least 256 bytes).
+// cut to kMessageBytes - 1 characters. Writes into out (at least kMessageBytes bytes).
 void FormatMessageText(char* out, const char* text, long number);
 
 // Who answers the boxes. Without a handler, messages go to stderr and questions answer

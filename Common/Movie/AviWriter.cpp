@@ -82,7 +82,7 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, const MovieWrit
   // The compressor is opened before the file, so a refusal leaves no file behind.
   if (compressed_) {
     const MovieFault opened = encoder_.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
-                                            static_cast<int>(rate), quality, false, keyFrameInterval, picture.fields);
+                                            static_cast<int>(rate), quality, false, keyFrameInterval, picture);
     if (opened != MovieFault::None)
       return opened;
   }

@@ -88,7 +88,7 @@ void CPictureSequence::Stop() {
   stopping_ = false;
 }
 
-MovieFault CPictureSequence::Open(const char* path, const CDib& image, const MovieWriterOptions&) {
+MovieFault CPictureSequence::Open(const char* path, const CDib& image, const MovieWriterOptions& options) {
   Stop();
   open_ = false;
   added_ = 0;
@@ -121,6 +121,7 @@ MovieFault CPictureSequence::Open(const char* path, const CDib& image, const Mov
   width_ = image.Width();
   height_ = image.Height();
   bits_ = image.BitsPerPixel();
+  SampleAspectFor(options.picture, width_, height_, shape_.width, shape_.height);
   const int workers = WorkerCount();
   for (int i = 0; i < workers; ++i)
     workers_.emplace_back([this] { Work(); });
@@ -131,7 +132,7 @@ MovieFault CPictureSequence::Open(const char* path, const CDib& image, const Mov
 MovieFault CPictureSequence::Write(const Job& job) const {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!EncodeImage(*job.image, format_, bytes, error))
+  if (!EncodeImage(*job.image, format_, bytes, error, shape_))
     return MovieFault::EncoderFailed;
   FileSpec spec;
   if (!spec.SetPath(SequencePictureName(path_, job.index).c_str()))

@@ -38,7 +38,8 @@ public:
   CPictureSequence& operator=(const CPictureSequence&) = delete;
 
   MovieKind Kind() const override { return kMovieSequence; }
-  // The pictures' kind comes from the path's ending; the options ask nothing of them.
+  // The pictures' kind comes from the path's ending; the options' display aspect goes into each
+  // picture as the pixel's shape.
   MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options = {}) override;
   // Hands image over as the next picture. A picture that could not be written is reported by
   // the next call (and by Close).
@@ -64,6 +65,7 @@ private:
   int width_ = 0;
   int height_ = 0;
   int bits_ = 0;
+  PixelShape shape_;
   long added_ = 0;
   bool open_ = false;
 

@@ -125,7 +125,7 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   const int quality = (spatial * 100 + 511) / 1023;
   const MovieFault opened = m.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
                                            static_cast<int>(rate), quality, true,
-                                           options.compressor.keyFrameInterval, picture.fields);
+                                           options.compressor.keyFrameInterval, picture);
   if (opened != MovieFault::None)
     return opened;
 
@@ -146,13 +146,8 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   stream->avg_frame_rate = AVRational{static_cast<int>(rate), 100};
   // The field information and the pixel shape go into the sample description.
   stream->codecpar->field_order = FieldOrderForMov(picture.fields);
-  if (picture.aspectX > 0 && picture.aspectY > 0) {
-    AVRational pixel{1, 1};
-    av_reduce(&pixel.num, &pixel.den, static_cast<int64_t>(picture.aspectX) * image.Height(),
-              static_cast<int64_t>(picture.aspectY) * image.Width(), 1 << 16);
-    stream->codecpar->sample_aspect_ratio = pixel;
-    stream->sample_aspect_ratio = pixel;
-  }
+  // The stream's own pixel shape (the encoder's) is the container's too.
+  stream->sample_aspect_ratio = stream->codecpar->sample_aspect_ratio;
   createError_ = 0;
   if (const int opened = avio_open(&m.format->pb, m.path.c_str(), AVIO_FLAG_WRITE); opened < 0) {
     createError_ = AVUNERROR(opened);

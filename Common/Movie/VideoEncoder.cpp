@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 
 int MjpegScaleFor(int quality) {
   const int q = std::clamp(quality, 0, 100);
@@ -20,6 +21,29 @@ int MjpegScaleFor(int quality) {
 int H264RateFactorFor(int quality) {
   const int q = std::clamp(quality, 0, 100);
   return 51 - q * 41 / 100;
+}
+
+void SampleAspectFor(const MoviePicture& picture, int width, int height, int& num, int& den) {
+  num = 1;
+  den = 1;
+  if (picture.aspectX > 0 && picture.aspectY > 0 && width > 0 && height > 0)
+    av_reduce(&num, &den, static_cast<int64_t>(picture.aspectX) * height, static_cast<int64_t>(picture.aspectY) * width,
+              1 << 16);
+}
+
+MovieColour MovieColourFor(const char* pixelFormat, int height) {
+  const AVPixelFormat format = pixelFormat ? av_get_pix_fmt(pixelFormat) : AV_PIX_FMT_BGR24;
+  const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
+  const bool rgb = !layout || (layout->flags & AV_PIX_FMT_FLAG_RGB) || layout->nb_components < 3;
+  if (rgb)
+    return {AVCOL_PRI_BT709, AVCOL_TRC_BT709, AVCOL_SPC_RGB, AVCOL_RANGE_JPEG};
+  const bool ntsc = height == 480 || height == 486 || height == 487 || height == 508 || height == 512;
+  const int primaries = height >= 720 ? AVCOL_PRI_BT709 : ntsc ? AVCOL_PRI_SMPTE170M : AVCOL_PRI_BT470BG;
+  // JPEG (JFIF) is BT.601 at full range whatever the size; decoders read it so.
+  if (std::strncmp(pixelFormat, "yuvj", 4) == 0)
+    return {primaries, AVCOL_TRC_BT709, AVCOL_SPC_BT470BG, AVCOL_RANGE_JPEG};
+  const int matrix = height >= 720 ? AVCOL_SPC_BT709 : ntsc ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT470BG;
+  return {primaries, AVCOL_TRC_BT709, matrix, AVCOL_RANGE_MPEG};
 }
 
 void CVideoEncoder::Close() {
@@ -33,7 +57,7 @@ void CVideoEncoder::Close() {
 }
 
 MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate,
-                               int quality, bool globalHeader, int keyFrameInterval, FieldOrder fields) {
+                               int quality, bool globalHeader, int keyFrameInterval, const MoviePicture& picture) {
   Close();
   // libav's notes on deprecated pixel formats and the like are not the user's concern.
   if (av_log_get_level() > AV_LOG_ERROR)
@@ -45,7 +69,15 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     return MovieFault::CodecUnavailable;
   // 32-bit frames carry alpha; a compressor with an alpha layout keeps it.
   const bool alpha = bitsPerPixel == 32 && codec.alphaPixelFormat;
-  const AVPixelFormat target = av_get_pix_fmt(alpha ? codec.alphaPixelFormat : codec.pixelFormat);
+  const FieldOrder fields = picture.fields;
+  const bool interlaced = fields != FieldOrder::kProgressive;
+  const bool h264 = encoder->id == AV_CODEC_ID_H264;
+  // Interlaced 4:2:0 needs whole chroma lines in each field, which a height that is no multiple
+  // of 4 (486) does not give: such frames go to H.264 as 4:2:2, which keeps every chroma line.
+  const char* layoutName = alpha ? codec.alphaPixelFormat : codec.pixelFormat;
+  if (h264 && interlaced && height % 4 != 0 && std::strcmp(layoutName, "yuv420p") == 0)
+    layoutName = "yuv422p";
+  const AVPixelFormat target = av_get_pix_fmt(layoutName);
   if (target == AV_PIX_FMT_NONE)
     return MovieFault::CodecUnavailable;
   if (bitsPerPixel != 24 && bitsPerPixel != 32)
@@ -71,7 +103,14 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   // One tick a frame; reduced, since some encoders reject a time base with a common factor.
   av_reduce(&context_->time_base.num, &context_->time_base.den, 100, rate, 1 << 30);
   context_->framerate = AVRational{context_->time_base.den, context_->time_base.num};
-  context_->sample_aspect_ratio = AVRational{1, 1};
+  SampleAspectFor(picture, width, height, context_->sample_aspect_ratio.num, context_->sample_aspect_ratio.den);
+  const MovieColour colour = MovieColourFor(layoutName, height);
+  context_->color_primaries = static_cast<AVColorPrimaries>(colour.primaries);
+  context_->color_trc = static_cast<AVColorTransferCharacteristic>(colour.transfer);
+  context_->colorspace = static_cast<AVColorSpace>(colour.matrix);
+  context_->color_range = static_cast<AVColorRange>(colour.range);
+  if (interlaced)
+    context_->field_order = fields == FieldOrder::kUpperFirst ? AV_FIELD_TT : AV_FIELD_BB;
   context_->max_b_frames = 0; // AVI has no presentation times, and each sample lasts one frame
   context_->gop_size = codec.intraOnly ? 1 : keyFrameInterval > 0 ? keyFrameInterval : kDefaultKeyFrameInterval;
   context_->thread_count = 0;
@@ -88,17 +127,12 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     context_->global_quality = FF_QP2LAMBDA * scale;
     context_->qmin = 1;
     context_->qmax = 31;
-    context_->color_range = AVCOL_RANGE_JPEG;
-  } else if (encoder->id == AV_CODEC_ID_H264) {
+  } else if (h264) {
     av_dict_set_int(&options, "crf", H264RateFactorFor(quality), 0);
     av_dict_set(&options, "preset", "medium", 0);
-    // Interlaced 4:2:0 needs whole chroma lines in each field; at 486 lines the frames stay
-    // progressive in the stream and only the container says how they were drawn.
-    if (fields != FieldOrder::kProgressive && height % 4 == 0) {
+    if (interlaced) {
       context_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
-      const bool upperFirst = fields == FieldOrder::kUpperFirst;
-      context_->field_order = upperFirst ? AV_FIELD_TT : AV_FIELD_BB;
-      av_dict_set(&options, "x264-params", upperFirst ? "tff=1" : "bff=1", 0);
+      av_dict_set(&options, "x264-params", fields == FieldOrder::kUpperFirst ? "tff=1" : "bff=1", 0);
     }
   }
   const int opened = avcodec_open2(context_, encoder, &options);
@@ -134,6 +168,16 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     Close();
     return MovieFault::EncoderFailed;
   }
+  // The rendered RGB is full range; YUV gets the matrix and range the stream says it has.
+  if (!(av_pix_fmt_desc_get(target)->flags & AV_PIX_FMT_FLAG_RGB)) {
+    const int table = colour.matrix == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    const int* coefficients = sws_getCoefficients(table);
+    if (sws_setColorspaceDetails(scaler_, coefficients, 1, coefficients, colour.range == AVCOL_RANGE_JPEG ? 1 : 0, 0,
+                                 1 << 16, 1 << 16) < 0) {
+      Close();
+      return MovieFault::EncoderFailed;
+    }
+  }
   source_->format = source;
   source_->width = width;
   source_->height = height;
@@ -147,6 +191,15 @@ MovieFault CVideoEncoder::Drain(const PacketSink& sink) {
       return MovieFault::None;
     if (got < 0)
       return MovieFault::EncoderFailed;
+    // libavcodec's ProRes encoders leave the frame header's colour "unspecified"; decoders, and
+    // ffprobe, take it from there rather than from the container.
+    constexpr int kProResColourAt = 22; // frame size, "icpf", then 14 bytes of the frame header
+    if (context_->codec_id == AV_CODEC_ID_PRORES && packet_->size > kProResColourAt + 2 &&
+        std::memcmp(packet_->data + 4, "icpf", 4) == 0 && av_packet_make_writable(packet_) >= 0) {
+      packet_->data[kProResColourAt] = static_cast<uint8_t>(context_->color_primaries);
+      packet_->data[kProResColourAt + 1] = static_cast<uint8_t>(context_->color_trc);
+      packet_->data[kProResColourAt + 2] = static_cast<uint8_t>(context_->colorspace);
+    }
     const bool kept = sink(*packet_);
     av_packet_unref(packet_);
     if (!kept)

@@ -22,6 +22,24 @@ struct MoviePicture {
   int aspectY = 0;
 };
 
+// The shape of one pixel that makes the frame show at the picture's display aspect: the sample
+// aspect every stream and container of the movie carries. 1:1 when the picture has none.
+void SampleAspectFor(const MoviePicture& picture, int width, int height, int& num, int& den);
+
+// The colour a movie's frames are coded in, as the H.264 VUI, ProRes frame headers, the QuickTime
+// colr atom and Matroska's colour elements say it. YUV: BT.709 from 720 lines up, BT.601 below
+// (SMPTE 170M at 525-line heights, BT.470 BG at 576 and other SD ones), limited range; the JPEG
+// compressors keep JPEG's own BT.601 matrix at full range. RGB compressors: full range, BT.709 primaries
+// and transfer (what the rendered sRGB picture is), RGB matrix.
+struct MovieColour {
+  int primaries = 0; // libavutil's AVColorPrimaries
+  int transfer = 0;  // AVColorTransferCharacteristic
+  int matrix = 0;    // AVColorSpace
+  int range = 0;     // AVColorRange
+};
+// pixelFormat: the compressor's layout by libavutil's name; null for uncompressed RGB rows.
+MovieColour MovieColourFor(const char* pixelFormat, int height);
+
 // Frames between key frames when the user chose no interval.
 constexpr int kDefaultKeyFrameInterval = 250;
 
@@ -38,11 +56,12 @@ public:
   // rate: hundredths of a frame per second; packets carry time stamps in frames (time base
   // 100 / rate, reduced). quality 0 to 100. globalHeader puts parameter sets in the extradata (QuickTime).
   // keyFrameInterval: frames from one key frame to the next for a compressor that is not
-  // intra-only; 0 or less takes kDefaultKeyFrameInterval. fields: how the frames were drawn; H.264
-  // then codes them as two fields in that order where its 4:2:0 layout allows (a height that is
-  // a multiple of 4), so decoders read the field order from the stream itself.
+  // intra-only; 0 or less takes kDefaultKeyFrameInterval. picture: how the frames were drawn and
+  // are shown; the stream carries its pixel shape and, for H.264 and Motion JPEG, its fields:
+  // H.264 codes them as two fields in that order (in 4:2:2 where a height that is no multiple
+  // of 4 leaves 4:2:0 no whole chroma lines a field), so decoders read the order from the stream.
   MovieFault Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate, int quality,
-                  bool globalHeader, int keyFrameInterval = 0, FieldOrder fields = FieldOrder::kProgressive);
+                  bool globalHeader, int keyFrameInterval = 0, const MoviePicture& picture = {});
   // Compresses image (the opened size and depth, bottom row first) as frame index.
   MovieFault Encode(const CDib& image, int64_t index, const PacketSink& sink);
   // Hands over the packets the compressor still holds; the encoder takes no frames afterwards.

@@ -163,3 +163,13 @@ float ToShowFloat(double value) {
 }
 
 float ParseShowFloat(const char* text) { return ToShowFloat(ParseLeadingNumber(text)); }
+
+std::string JoinTexts(const std::vector<std::string>& texts, const char* separator) {
+  std::string joined;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0)
+      joined += separator;
+    joined += texts[i];
+  }
+  return joined;
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 constexpr int kMaxPieces = 256;
 
@@ -11,6 +13,9 @@ constexpr int kMaxPieces = 256;
 // an empty first piece, two in a row an empty piece, one at the very end no further piece.
 // Returns the number of pieces stored.
 int SplitText(char* text, char** pieces, const char* separator);
+
+// The texts one after another with separator between each two ("a, b, c").
+std::string JoinTexts(const std::vector<std::string>& texts, const char* separator);
 
 // Removes trailing "0"s and then a trailing "." from a number with a decimal point.
 void TrimZeros(char* text);

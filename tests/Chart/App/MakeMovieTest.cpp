@@ -303,7 +303,7 @@ TEST_F(ProgramTest, TheFormsDefaultsFollowTheFrameRate) {
     int rate;
     const char* height;
     const char* fps;
-  } cases[] = {{2500, "576", "25"}, {2997, "486", "29.97"}, {2397, "486", "29.97"}};
+  } cases[] = {{2500, "576", "25"}, {2997, "486", "29.97"}, {2397, "486", "23.976"}};
   for (const auto& c : cases) {
     gFrameRate = c.rate;
     MovieFormValues values = {};
@@ -434,4 +434,146 @@ TEST_F(MakeMovieTest, AStartAfterTheEndSaysSoAndMakesNothing) {
   EXPECT_TRUE(script.dialogs.empty()) << "no file was asked for";
   EXPECT_FALSE(FileExists(movie));
   EXPECT_EQ(Setting("MovieType"), "(none)");
+}
+
+TEST_F(MakeMovieTest, TheOptionsFollowARateChosenSinceTheLastMovie) {
+  // An NTSC movie at the standard size, then the other rates from the File menu: each offers
+  // its own frame and speed. A size of one's own stays; the speed always follows the rate.
+  StoreOption("MovieWid", "720");
+  StoreOption("MovieHgt", "486");
+  MakeMovieFile(Path("ntsc.avi"));
+  ASSERT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_EQ(Setting("MovieRate"), "2997");
+  const struct {
+    uint32_t command;
+    const char* height;
+    const char* fps;
+    const char* stored;
+  } rates[] = {{kCmdPAL, "576", "25/1", "25"},
+               {kCmdFilm, "486", "1199/50", "23.976"},
+               {kCmdNTSC, "486", "2997/100", "29.97"}};
+  for (const auto& c : rates) {
+    SCOPED_TRACE(c.fps);
+    PostEvent(host->Handle(), WM_COMMAND, c.command, 0);
+    Pump();
+    const std::string movie = Path("rate.avi");
+    std::filesystem::remove(movie);
+    MakeMovieFile(movie);
+    ASSERT_EQ(Shown(), "Movie file successfully made");
+    auto probe = Probe(movie);
+    EXPECT_EQ(probe["width"], "720");
+    EXPECT_EQ(probe["height"], c.height);
+    EXPECT_EQ(probe["r_frame_rate"], c.fps);
+    EXPECT_EQ(Setting("MovieFPS"), c.stored);
+  }
+  // A size of one's own is kept at the new rate.
+  StoreOption("MovieWid", "64");
+  StoreOption("MovieHgt", "48");
+  PostEvent(host->Handle(), WM_COMMAND, kCmdPAL, 0);
+  Pump();
+  MakeMovieFile(Path("small.avi"));
+  auto probe = Probe(Path("small.avi"));
+  EXPECT_EQ(probe["height"], "48");
+  EXPECT_EQ(probe["r_frame_rate"], "25/1");
+}
+
+TEST_F(MakeMovieTest, ClosingTheWindowDuringTheFramesAsksToStopOrToQuitAfter) {
+  KeyAt(30);
+  StoreOption("MovieReverse", "1");
+  const struct {
+    const char* what;
+    std::deque<int> answers; // to the movie's question, then to the save question on the way out
+    const char* frames;
+    bool quits;
+  } cases[] = {
+      {"stop now and quit", {1, 0}, "4", true},
+      {"quit when finished", {0, 0}, "60", true},
+      {"keep going, stay open", {-1}, "60", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.answers = c.answers;
+    script.asked.clear();
+    quitPosted = false;
+    const std::string movie = Path("closing.avi");
+    std::filesystem::remove(movie);
+    MakeMovieFile(movie, "", [this] {
+      for (int i = 0; i < 3; ++i)
+        Post(scene, WM_MOUSEMOVE, 10 + i, 10);
+      PostEvent(host->Handle(), WM_CLOSE, 0, 0);
+    });
+    Drain();
+    EXPECT_EQ(Probe(movie)["nb_read_frames"], c.frames) << "the movie plays";
+    EXPECT_EQ(quitPosted, c.quits);
+    ASSERT_FALSE(script.asked.empty());
+    EXPECT_EQ(script.asked[0], "Exit Application");
+    EXPECT_EQ(script.shown.empty(), c.quits) << "no success message on the way out";
+    EXPECT_TRUE(script.answers.empty()) << "the save question comes once, after the movie";
+  }
+}
+
+TEST_F(MakeMovieTest, MissingPicturesAreNamedOnOpeningAndBeforeAMovie) {
+  // A show saved with a background picture and textures that are gone since.
+  gShow->settings.background.SetPath(Path("gone.bmp").c_str());
+  gShow->settings.seeVideo = 1;
+  gShow->settings.wallTexture.SetPath(Path("wall.tga").c_str());
+  gShow->settings.setTexture[1].SetPath(Path("brick.tga").c_str());
+  gShow->settings.setTexture[3].SetPath(Path("wall.tga").c_str()); // named twice, said once
+  FileSpec file;
+  file.SetPath(Path("old.pvn").c_str());
+  ASSERT_TRUE(gShow->SaveShowFile(file));
+  gShow->modified = false;
+  script.shown.clear();
+  script.files.push_back(Path("old.pvn"));
+  PostEvent(host->Handle(), WM_COMMAND, kCmdLoadShow, 0);
+  Pump();
+  const std::string named = Path("gone.bmp") + ", " + Path("wall.tga") + ", " + Path("brick.tga");
+  ASSERT_EQ(script.shown.size(), 1u) << "one message for all of them, none from the picture reader";
+  EXPECT_EQ(script.shown[0], "The show opens without these missing files: " + named + ".");
+  EXPECT_STREQ(gShow->settings.background.name, Path("gone.bmp").c_str()) << "the show keeps the names";
+
+  // Make Movie says so first; No stops it before the form, Yes makes the movie without them.
+  script.answers = {0};
+  script.asked.clear();
+  MakeMovieFile(Path("without.avi"));
+  ClearEventQueue(); // the Enter meant for the form
+  EXPECT_EQ(script.asked, std::vector<std::string>{"Make Movie File"});
+  EXPECT_TRUE(script.dialogs.empty() || script.dialogs.back() != "save:") << "no file asked for";
+  EXPECT_FALSE(FileExists(Path("without.avi")));
+  script.answers = {1};
+  MakeMovieFile(Path("without.avi"));
+  EXPECT_EQ(Shown(), "Movie file successfully made");
+  EXPECT_TRUE(FileExists(Path("without.avi")));
+  // Without "See Video?" the background plays no part in the frames.
+  gShow->settings.seeVideo = 0;
+  EXPECT_EQ(gShow->MissingFiles(true), (std::vector<std::string>{Path("wall.tga"), Path("brick.tga")}));
+}
+
+TEST_F(MakeMovieTest, APictureSequenceAsksItsColoursAndKeepsThem) {
+  // The last movie was a fill with its key; the pictures ask instead of following it.
+  WritePrefInt("MovieAlpha", 1);
+  WritePrefInt("MovieKey", 1);
+  const struct {
+    int depth;
+    const char* pixels;
+    bool key;
+    const char* alphaKept;
+  } cases[] = {{0, "rgb24", false, "0"}, {2, "rgba", true, "1"}, {1, "rgba", false, "1"}};
+  bool offered = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    std::filesystem::remove_all(folder_ / "pictures");
+    std::filesystem::create_directories(folder_ / "pictures");
+    script.dialogs.clear();
+    script.depths = {c.depth};
+    MakeMovieFile(Path("pictures/shot.png"));
+    ASSERT_EQ(Shown(), "Movie file successfully made");
+    EXPECT_NE(std::find(script.dialogs.begin(), script.dialogs.end(), "compression"), script.dialogs.end());
+    EXPECT_EQ(script.offered, std::vector<std::string>{"Pictures, one a frame (PNG, Targa, TIFF)"});
+    EXPECT_EQ(script.offeredAlpha, offered) << "the last choice is offered";
+    EXPECT_EQ(StreamEntry(Path("pictures/shot_00000.png"), "pix_fmt"), c.pixels);
+    EXPECT_EQ(FileExists(Path("pictures/shot_key_00000.png")), c.key);
+    EXPECT_EQ(Setting("MovieAlpha"), c.alphaKept);
+    offered = c.depth >= 1;
+  }
 }

@@ -32,6 +32,10 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
   // Compression Settings: the compressor to pick by name ("" keeps the preselected one, as
   // Enter does; "cancel" cancels), and what the dialog offered the last time.
   std::deque<std::string> compressors;
+  // The colours to pick, as the dialog's depth list and key box would: 0 Millions of Colors,
+  // 1 Millions of Colors+, 2 Millions of Colors+ with a key movie; none keeps what is offered.
+  std::deque<int> depths;
+  bool offeredAlpha = false; // what the last dialog offered: Millions of Colors+
   std::vector<std::string> offered;
   std::string preselected;
   // The descriptions of the last open dialog's filter; of a save dialog, "description|pattern".
@@ -85,6 +89,12 @@ struct ScriptedAnswers : MessageHandler, DialogHandler {
     for (int i = 0; i < count; ++i)
       offered.emplace_back(offers[i].name);
     preselected = offered[choice.selected];
+    offeredAlpha = choice.alpha;
+    if (!depths.empty()) {
+      choice.alpha = depths.front() >= 1;
+      choice.keyMovie = depths.front() == 2;
+      depths.pop_front();
+    }
     const std::string pick = compressors.empty() ? "" : compressors.front();
     if (!compressors.empty())
       compressors.pop_front();

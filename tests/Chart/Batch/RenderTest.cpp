@@ -126,7 +126,7 @@ TEST_F(Render, DefaultsFollowTheFrameRate) {
     const char* rate;
     const char* height;
     const char* fps;
-  } cases[] = {{"2500", "576", "25/1"}, {"2997", "486", "2997/100"}, {"2397", "486", "2997/100"}};
+  } cases[] = {{"2500", "576", "25/1"}, {"2997", "486", "2997/100"}, {"2397", "486", "1199/50"}};
   for (const auto& c : cases) {
     const std::string movie = TempPath(std::string("defaults-") + c.rate + ".avi");
     const Result r = Run({"render", show, movie, "--rate", c.rate, "--force"});
@@ -652,17 +652,19 @@ TEST_F(Render, InterlacedMoviesSayTheirFieldOrderAndEveryMovieItsShape) {
 
 TEST_F(Render, InterlacedH264CarriesItsFieldOrderInTheStream) {
   // Decoders take an H.264 movie's field order from the stream, not the container: the frames
-  // are coded as fields wherever 4:2:0 allows it (a height that is a multiple of 4).
+  // are coded as fields, in 4:2:2 where a height that is no multiple of 4 leaves 4:2:0 no whole
+  // chroma lines a field.
   const std::string show = MakeShow(2);
   const struct {
     const char* size;
     const char* order;
     const char* reported;
+    const char* layout;
   } cases[] = {
-      {"720x480", "lower", "bb"},
-      {"720x480", "upper", "tt"},
-      {"1920x1080", "lower", "bb"},
-      {"720x486", "lower", "progressive"}, // the container still says so
+      {"720x480", "lower", "bb", "yuv420p"},
+      {"720x480", "upper", "tt", "yuv420p"},
+      {"1920x1080", "lower", "bb", "yuv420p"},
+      {"720x486", "lower", "bb", "yuv422p"},
   };
   for (const auto& c : cases) {
     for (const auto& [name, codec] : {std::pair{"h264.mov", "avc1"}, std::pair{"h264.avi", "H264"}}) {
@@ -672,6 +674,7 @@ TEST_F(Render, InterlacedH264CarriesItsFieldOrderInTheStream) {
                             "--field-order", c.order, "--force"});
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(StreamEntry(movie, "field_order"), c.reported);
+      EXPECT_EQ(StreamEntry(movie, "pix_fmt"), c.layout);
       const int width = std::atoi(c.size);
       const int height = std::atoi(std::strchr(c.size, 'x') + 1);
       EXPECT_EQ(DecodeBgr(movie).size(), static_cast<size_t>(4 * width * height * 3));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <cstdio>
 #include <cstring>
@@ -203,4 +204,44 @@ TEST(ImageWrite, OurOwnPicturesLoadBackAsTheyWereWritten) {
         EXPECT_EQ(std::memcmp(loaded.Row(y), image->Row(y), bytes), 0) << "row " << y;
     }
   }
+}
+
+TEST(ImageWrite, PicturesRecordThePixelsShapeAndPngItsColour) {
+  // A 720 x 486 frame shown at 16:9 has pixels 6 wide to 5 high.
+  CDib image;
+  MakePicture(image);
+  std::vector<uint8_t> out;
+  std::string error;
+  ASSERT_TRUE(EncodeImage(image, ImageFormat::Png, out, error, PixelShape{6, 5})) << error;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    FAIL() << "libpng cannot read it";
+  }
+  PngReader reader{&out};
+  png_set_read_fn(png, &reader, ReadBytes);
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+  EXPECT_FLOAT_EQ(png_get_pixel_aspect_ratio(png, info), 1.2f);
+  int intent = -1;
+  EXPECT_EQ(png_get_sRGB(png, info, &intent), PNG_INFO_sRGB);
+  png_destroy_read_struct(&png, &info, nullptr);
+
+  // TIFF: as many pixels an inch across as the shape gives, 72 down.
+  ASSERT_TRUE(EncodeImage(image, ImageFormat::Tiff, out, error, PixelShape{9, 10})) << error;
+  const std::string path = std::string(PV_BINARY_DIR) + "/shape.tif";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(file);
+  std::fwrite(out.data(), 1, out.size(), file);
+  std::fclose(file);
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  ASSERT_TRUE(tiff);
+  float x = 0;
+  float y = 0;
+  EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x));
+  EXPECT_TRUE(TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y));
+  TIFFClose(tiff);
+  EXPECT_FLOAT_EQ(x, 80.0f);
+  EXPECT_FLOAT_EQ(y, 72.0f);
 }

@@ -99,7 +99,7 @@ TEST(ImageLoad, MissingFile) {
   EXPECT_EQ(image.Row(0)[0], 77);
   EXPECT_EQ(image.LoadFile(missing, true), kLoadFileFailed);
   ASSERT_EQ(catcher.shown.size(), 1u);
-  EXPECT_EQ(catcher.shown[0], "Can't open graphics file");
+  EXPECT_EQ(catcher.shown[0], "Can't open graphics file " + std::string(missing.name)) << "named";
 }
 
 TEST(ImageLoad, ImageWithoutHeader) {
