@@ -71,7 +71,7 @@ const BatchCommand kBatchCommands[] = {
      "It draws with OpenGL through Mesa and needs no display or GPU; when OpenGL cannot start it says "
      "so and names the Debian packages to install (libegl-mesa0 libgl1-mesa-dri)."},
     {"render",
-     "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
+     "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [SHOW.pvn OUT ...] [--list FILE] [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
      "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields] "
      "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--allow-missing] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
@@ -106,7 +106,14 @@ const BatchCommand kBatchCommands[] = {
      "On a terminal a progress bar with the time to go is drawn on stderr. A frame that cannot be "
      "rendered or written stops the render, names the frame and removes the unfinished movie. Ctrl+C "
      "(or kill) during the frames ends them as Esc does in the program: the movie is closed with the "
-     "frames made so far and plays, and the tool says at which frame it stopped."},
+     "frames made so far and plays, and the tool says at which frame it stopped.\n\n"
+     "Several shows render in one run, one after the other with the same options: as pairs "
+     "(render A.pvn A.mov B.pvn B.mov ...) and from --list FILE, a show and its movie a line separated "
+     "by a tab (or a space where neither name has one; empty lines and lines beginning with # are "
+     "skipped). The renderers are started once for the run, so each later show begins at once; every "
+     "movie is the one a run of its own would make. A show that cannot be rendered is named and the "
+     "run goes on with the next; the exit status is then the first failure's. Ctrl+C ends the run. "
+     "--key names one key movie and so takes one show."},
     {"codecs", "", "list the compressors each kind of movie file offers", RunCodecs,
      "Lists the compressors of each kind of movie file with their codes, and whether the companion "
      "libraries are installed and where they are looked for."},

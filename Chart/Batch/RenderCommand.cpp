@@ -13,8 +13,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,11 +102,12 @@ std::string Timecode(int frame) {
 
 } // namespace
 
-int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten) {
+int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten,
+                    CMovieRendererPool* pool) {
   const std::string subject = job.path.empty() ? "render" : job.path;
   BatchProgress progress(err, job.progress);
   const InterruptWatch interrupt;
-  const MovieResult made = MakeMovieFile(show, job, progress);
+  const MovieResult made = MakeMovieFile(show, job, progress, pool);
   if (framesWritten)
     *framesWritten = made.framesWritten;
   if (job.sayWhySerial && !made.serialReason.empty())
@@ -157,6 +162,47 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 }
 
+// The pairs of a --list file: one show and its movie a line, separated by a tab (or, where the
+// line has no tab, by spaces between two names without spaces); empty lines and lines that
+// begin with # are skipped. False with the error printed.
+bool ReadRenderList(const std::string& path, std::vector<std::pair<std::string, std::string>>& pairs,
+                    std::ostream& err, int& status) {
+  std::ifstream in(path);
+  if (!in) {
+    status = InputError(err, path, "cannot be read");
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::string show;
+    std::string movie;
+    if (const size_t tab = line.find('\t'); tab != std::string::npos) {
+      show = line.substr(0, tab);
+      movie = line.substr(tab + 1);
+    } else {
+      std::istringstream words(line);
+      std::string extra;
+      words >> show >> movie >> extra;
+      if (!extra.empty())
+        movie.clear();
+    }
+    if (show.empty() || movie.empty() || movie.find('\t') != std::string::npos) {
+      status = UsageError(err, path + ":" + std::to_string(number), "wants a show and its movie, separated by a tab");
+      return false;
+    }
+    pairs.emplace_back(show, movie);
+  }
+  return true;
+}
+
+// One show of the run into its movie, with the run's options; 0 or the exit status.
+int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const std::string& moviePath,
+                  CMovieRendererPool& pool, std::ostream& out, std::ostream& err);
+
 } // namespace
 
 int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
@@ -164,14 +210,41 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   int status = kExitOk;
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
-                  "--field-order", "--aspect", "--jobs"},
+                  "--field-order", "--aspect", "--jobs", "--list"},
                  {"--reverse", "--force", "--alpha", "--fields", "--allow-missing"}, parsed, err, status))
     return status;
-  if (parsed.positional.size() != 2)
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (parsed.positional.size() % 2 != 0)
+    return UsageError(err, "render", "needs a show and a movie: plotvane-cli render SHOW.pvn OUT.avi [SHOW.pvn OUT.avi ...]");
+  for (size_t i = 0; i + 1 < parsed.positional.size(); i += 2)
+    pairs.emplace_back(parsed.positional[i], parsed.positional[i + 1]);
+  if (const auto list = parsed.Value("--list"); list && !ReadRenderList(*list, pairs, err, status))
+    return status;
+  if (pairs.empty())
     return UsageError(err, "render", "needs a show and a movie: plotvane-cli render SHOW.pvn OUT.avi");
-  const std::string& showPath = parsed.positional[0];
+  if (pairs.size() > 1 && parsed.Has("--key"))
+    return UsageError(err, "--key", "names one key movie: render the shows that want keys one at a time");
+  // One pool of renderers for every show of the run: each later show starts at once.
+  CMovieRendererPool pool;
+  int first = kExitOk;
+  for (const auto& [showPath, moviePath] : pairs) {
+    status = RenderOneShow(parsed, showPath, moviePath, pool, out, err);
+    if (first == kExitOk)
+      first = status;
+    // A usage error would be the same for every show, and Ctrl+C ends the run.
+    if (status == kExitUsage || status > 128)
+      return status;
+  }
+  return first;
+}
+
+namespace {
+
+int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const std::string& moviePath,
+                  CMovieRendererPool& pool, std::ostream& out, std::ostream& err) {
+  int status = kExitOk;
   RenderJob job;
-  job.path = parsed.positional[1];
+  job.path = moviePath;
   const MovieKind kind = MovieKindForPath(job.path.c_str());
 
   std::optional<int> rate;
@@ -289,7 +362,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return InputError(err, showPath, error);
   job.progress = &err == &std::cerr && isatty(STDERR_FILENO);
   long written = 0;
-  status = RenderMovieFile(*show, job, err, &written);
+  status = RenderMovieFile(*show, job, err, &written, &pool);
   if (status == kExitOk) {
     out << job.path << ": " << written << (sequence ? " pictures of " : " frames of ") << job.width << "x"
         << job.height << "\n";
@@ -298,3 +371,5 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   }
   return status;
 }
+
+} // namespace

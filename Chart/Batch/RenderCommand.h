@@ -16,5 +16,6 @@ struct RenderJob : MovieOptions {
 
 // Renders the job's passes off show (which needs its renderer) into the movie. 0 on success;
 // otherwise the exit status, with one line on err naming the file, the frame and the reason.
-// A movie that failed part-way is removed.
-int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten = nullptr);
+// A movie that failed part-way is removed. With pool, the renderers come from it and stay in it.
+int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten = nullptr,
+                    CMovieRendererPool* pool = nullptr);

@@ -275,7 +275,7 @@ std::string MovieOptionsProblem(const MovieOptions& options) {
 }
 
 MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgress& progress,
-                          const MovieWriterMaker& makeWriter) {
+                          CMovieRendererPool* pool, const MovieWriterMaker& makeWriter) {
   MovieResult result;
   result.frameCount = MovieFrameCount(options.start, options.end, options.hold, options.reverse);
   const bool writing = !options.path.empty();
@@ -323,7 +323,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   MovieFrameStep step;
   step.bits = image.BitsPerPixel();
   step.fields = options.fields;
-  CMovieFrames frames(show, jobs, options.width, options.height, step);
+  CMovieFrames frames(show, jobs, options.width, options.height, step, pool);
   result.serialReason = frames.SerialReason();
   result.renderers = frames.Kind();
   JobPassSteps steps(frames, image, writing ? &files : nullptr, !options.keyPath.empty(), progress);

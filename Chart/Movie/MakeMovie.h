@@ -142,6 +142,7 @@ using MovieWriterMaker = std::function<std::unique_ptr<CMovieWriter>(const char*
 // them: the fill and, when asked, the key, each through a writer of its own that the job owns.
 // The renderer's viewport is left at the movie size; the caller restores its own. When any file
 // fails (to open, take a frame or finish) every file the job made goes (a regular file only; a
-// picture sequence keeps its pictures, each one whole).
+// picture sequence keeps its pictures, each one whole). With pool, the renderers come from it
+// and are left in it for the next movie.
 MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgress& progress,
-                          const MovieWriterMaker& makeWriter = MakeMovieWriter);
+                          CMovieRendererPool* pool = nullptr, const MovieWriterMaker& makeWriter = MakeMovieWriter);

@@ -10,8 +10,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CShow;
+struct RenderProcessSetup;
 
 // Renderers a movie uses at most, and by default: the processors, at most that.
 constexpr int kMostMovieJobs = 8;
@@ -49,13 +51,59 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
                                                     const MovieFrameStep& step, std::string& why,
                                                     MovieRendererKind* kind = nullptr);
 
+// The next movie's work for a renderer kept from the last one: for renderers on threads one
+// render copy of the show each (by worker index, taken by the worker), for renderer processes
+// the setup they are sent.
+struct MovieWork {
+  std::vector<std::unique_ptr<CShow>>* copies = nullptr;
+  const RenderProcessSetup* processes = nullptr;
+  int width = 0;
+  int height = 0;
+  MovieFrameStep step;
+};
+
+// Every movie renderer, on a thread or in a process: it can be handed the next movie.
+class CMovieFrameWorker : public CFrameWorker {
+public:
+  // Called on the worker's own thread between movies; false when it cannot make that movie's
+  // frames (it is then ended).
+  virtual bool TakeMovie(int worker, MovieWork& work) = 0;
+};
+
+// Renderers kept between movies, so a second movie does not pay for starting them again: the
+// renderer processes stay and are sent the next show, the renderer threads keep their contexts'
+// display. A movie that wants another kind or number of renderers, or frames larger than the
+// processes' shared blocks, gets new ones, which are then kept instead.
+class CMovieRendererPool {
+public:
+  CMovieRendererPool() = default;
+  ~CMovieRendererPool();
+  CMovieRendererPool(const CMovieRendererPool&) = delete;
+  CMovieRendererPool& operator=(const CMovieRendererPool&) = delete;
+
+  // As StartMovieRenderers, from the renderers kept where they fit; null when the frames must be
+  // made one at a time (why says so). The pool keeps the renderers; kind tells which they are.
+  CFramePipeline* Renderers(const CShow& show, int jobs, int width, int height, const MovieFrameStep& step,
+                            std::string& why, MovieRendererKind& kind);
+  // Ends the renderers kept (the processes are reaped).
+  void Release();
+  int Kept() const;
+
+private:
+  std::unique_ptr<CFramePipeline> pipeline_;
+  MovieRendererKind kind_ = MovieRendererKind::kSerial;
+  int jobs_ = 0;
+};
+
 // The frames of a movie's passes, as the movie job asks for them in pass order: from several
 // renderers working ahead, or one at a time from the show's own renderer.
 class CMovieFrames {
 public:
   // jobs renderers; with 1, or where several cannot apply (SerialReason says why), the show's
-  // own renderer makes each frame when it is asked for.
-  CMovieFrames(CShow& show, int jobs, int width, int height, const MovieFrameStep& step);
+  // own renderer makes each frame when it is asked for. With pool, the renderers come from it
+  // and stay in it.
+  CMovieFrames(CShow& show, int jobs, int width, int height, const MovieFrameStep& step,
+               CMovieRendererPool* pool = nullptr);
   ~CMovieFrames();
   CMovieFrames(const CMovieFrames&) = delete;
   CMovieFrames& operator=(const CMovieFrames&) = delete;
@@ -76,7 +124,8 @@ private:
   CShow& show_;
   MovieFrameStep step_;
   CDib scratch_{16, 16, 24};
-  std::unique_ptr<CFramePipeline> renderers_;
+  std::unique_ptr<CFramePipeline> own_; // the renderers of this movie alone
+  CFramePipeline* renderers_ = nullptr; // own_, a pool's, or none
   std::string serialReason_;
   MovieRendererKind kind_ = MovieRendererKind::kSerial;
   bool ahead_ = false; // this pass's frames come from the renderers

@@ -5,6 +5,7 @@
 #include "../../Common/Utilities/Globals.h"
 #include "../Doc/Show.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <poll.h>
@@ -35,7 +36,8 @@ struct SetupRecord {
   int32_t bits;
   int32_t fields; // FieldOrder
   int32_t frameRate;
-  uint64_t frameBytes; // the shared block: the frame's header, then its pixels
+  uint64_t frameBytes; // the frame in the shared block: its header, then its pixels
+  uint64_t blockBytes; // the shared block, the same for every movie of the process
 };
 #pragma pack(pop)
 
@@ -50,90 +52,106 @@ size_t FrameBytes(int width, int height, int bits) {
 
 bool Reply(uint32_t kind, bool ok) { return SendWorkerMessage(kWorkerChannelFd, kind, ok ? 1 : 0); }
 
-// The renderer process: one render copy of the show and its renderer, frames on request.
-int ServeFrames() {
-  WorkerMessage message;
-  if (!ReceiveWorkerMessage(kWorkerChannelFd, message, kMostSetupBytes) || message.kind != kSetupMessage ||
-      message.payload.size() < sizeof(SetupRecord))
-    return 2;
-  SetupRecord setup{};
+// What a setup message asks of the renderer process: the record and the show after it.
+enum class SetupTaken { kReady, kBroken, kNoShow, kNoRenderer };
+
+// Takes one movie's setup: the show's render copy and its renderer replace the last movie's
+// (deleted first, while its context is this thread's). The shared block is mapped at the first
+// setup and stays the process's: every later one must name the same block.
+SetupTaken TakeSetup(const WorkerMessage& message, CSharedBlock& block, SetupRecord& setup, MovieFrameStep& step,
+                     std::unique_ptr<CShow>& show) {
+  show.reset();
+  if (message.payload.size() < sizeof(SetupRecord))
+    return SetupTaken::kBroken;
   std::memcpy(&setup, message.payload.data(), sizeof setup);
-  if (setup.magic != kSetupMagic || setup.frameBytes != FrameBytes(setup.width, setup.height, setup.bits))
-    return 2;
+  if (setup.magic != kSetupMagic || setup.frameBytes != FrameBytes(setup.width, setup.height, setup.bits) ||
+      setup.frameBytes > setup.blockBytes || (block.Data() && setup.blockBytes != block.Size()))
+    return SetupTaken::kBroken;
   gFrameRate = setup.frameRate;
-  MovieFrameStep step;
   step.bits = setup.bits;
   step.fields = static_cast<FieldOrder>(setup.fields);
-  std::unique_ptr<CShow> show =
-      CShow::FromRenderState(message.payload.data() + sizeof setup, message.payload.size() - sizeof setup);
-  message.payload = {};
+  show = CShow::FromRenderState(message.payload.data() + sizeof setup, message.payload.size() - sizeof setup);
+  if (!show || (!block.Data() && !block.Attach(kWorkerMemoryFd, setup.blockBytes)))
+    return SetupTaken::kNoShow;
+  return GiveMovieRenderer(*show, setup.width, setup.height) ? SetupTaken::kReady : SetupTaken::kNoRenderer;
+}
+
+// The renderer process: one render copy of a show and its renderer, frames on request; a new
+// setup between movies replaces them, so a kept process makes the next movie's frames too.
+int ServeFrames() {
+  WorkerMessage message;
   CSharedBlock block;
-  if (!show || !block.Attach(kWorkerMemoryFd, setup.frameBytes)) {
-    Reply(kReadyMessage, false);
-    return 2;
-  }
-  const bool ready = GiveMovieRenderer(*show, setup.width, setup.height);
+  SetupRecord setup{};
+  MovieFrameStep step;
+  std::unique_ptr<CShow> show;
+  CDib image(16, 16, 24);
+  CDib scratch(16, 16, 24);
   int code = 0;
-  if (!Reply(kReadyMessage, ready) || !ready) {
-    code = ready ? 0 : 3;
-  } else {
-    CDib image(16, 16, 24);
-    CDib scratch(16, 16, 24);
-    const size_t headerBytes = FrameHeaderBytes(setup.bits);
-    // Until the parent closes the channel: a finished movie, a cancel, or the parent gone.
-    while (ReceiveWorkerMessage(kWorkerChannelFd, message, 0)) {
-      if (message.kind != kRenderMessage && message.kind != kRenderBackMessage) {
+  // Until the parent closes the channel: the pool let go, or the parent gone.
+  while (ReceiveWorkerMessage(kWorkerChannelFd, message, kMostSetupBytes)) {
+    if (message.kind == kSetupMessage) {
+      const SetupTaken taken = TakeSetup(message, block, setup, step, show);
+      message.payload = {};
+      if (taken == SetupTaken::kBroken) {
         code = 2;
         break;
       }
-      const int direction = message.kind == kRenderBackMessage ? -1 : 1;
-      bool ok = RenderMovieFrame(*show, message.value, direction, image, scratch, step) && image.Pixels() &&
-                image.Width() == setup.width && image.Height() == setup.height &&
-                image.BitsPerPixel() == setup.bits && image.HeaderBytes() == headerBytes;
-      if (ok) {
-        std::memcpy(block.Data(), image.Header(), headerBytes);
-        std::memcpy(block.Data() + headerBytes, image.Pixels(), setup.frameBytes - headerBytes);
-      }
-      if (!Reply(kRenderedMessage, ok))
+      const bool ready = taken == SetupTaken::kReady;
+      if (!Reply(kReadyMessage, ready) || !ready) {
+        code = ready ? 0 : taken == SetupTaken::kNoRenderer ? 3 : 2;
         break;
+      }
+      continue;
     }
+    if ((message.kind != kRenderMessage && message.kind != kRenderBackMessage) || !message.payload.empty() ||
+        !show) {
+      code = 2;
+      break;
+    }
+    const size_t headerBytes = FrameHeaderBytes(setup.bits);
+    const int direction = message.kind == kRenderBackMessage ? -1 : 1;
+    bool ok = RenderMovieFrame(*show, message.value, direction, image, scratch, step) && image.Pixels() &&
+              image.Width() == setup.width && image.Height() == setup.height &&
+              image.BitsPerPixel() == setup.bits && image.HeaderBytes() == headerBytes;
+    if (ok) {
+      std::memcpy(block.Data(), image.Header(), headerBytes);
+      std::memcpy(block.Data() + headerBytes, image.Pixels(), setup.frameBytes - headerBytes);
+    }
+    if (!Reply(kRenderedMessage, ok))
+      break;
   }
   show.reset(); // deletes the renderer while its context is this thread's
   CGLRenderer::ReleaseThread();
   return code;
 }
 
-class ProcessFrameWorker : public CFrameWorker {
+// The shared block is made for frames up to 1920 x 1080 at 32 bits (or the first movie's, when
+// larger), so a kept process takes the next movie's frames without a new block; its pages are
+// only taken when written.
+size_t BlockBytesFor(size_t frameBytes) { return std::max(frameBytes, FrameBytes(1920, 1080, 32)); }
+
+class ProcessFrameWorker : public CMovieFrameWorker {
 public:
-  ProcessFrameWorker(int width, int height, int bits) : width_(width), height_(height), bits_(bits) {}
   ~ProcessFrameWorker() override {
     if (started_ && !process_.Stop())
       ++gFailed;
   }
 
   bool Start(const RenderProcessSetup& setup) {
-    const size_t frameBytes = FrameBytes(width_, height_, bits_);
     std::vector<std::string> env;
     if (setup.rasterThreads > 0)
       env.push_back("LP_NUM_THREADS=" + std::to_string(setup.rasterThreads));
-    if (!block_.Create(frameBytes) || !process_.Start(block_, env))
+    if (!block_.Create(BlockBytesFor(FrameBytes(setup.width, setup.height, setup.step.bits))) ||
+        !process_.Start(block_, env))
       return false;
     started_ = true;
-    const SetupRecord record{kSetupMagic, width_, height_, bits_, static_cast<int32_t>(setup.step.fields),
-                             gFrameRate, frameBytes};
-    std::vector<unsigned char> payload(sizeof record + setup.show.size());
-    std::memcpy(payload.data(), &record, sizeof record);
-    std::memcpy(payload.data() + sizeof record, setup.show.data(), setup.show.size());
-    if (!SendWorkerMessage(process_.Channel(), kSetupMessage, 0, payload.data(), payload.size()))
-      return false;
-    pollfd wait{process_.Channel(), POLLIN, 0};
-    WorkerMessage ready;
-    if (poll(&wait, 1, kStartMilliseconds) != 1 || !ReceiveWorkerMessage(process_.Channel(), ready, 0) ||
-        ready.kind != kReadyMessage || ready.value != 1)
+    if (!TakeMovie(setup))
       return false;
     ++gStarted;
     return true;
   }
+
+  bool TakeMovie(int, MovieWork& work) override { return work.processes && TakeMovie(*work.processes); }
 
   bool Render(int frame, int direction, CDib& image) override {
     if (broken_)
@@ -151,14 +169,43 @@ public:
       return false;
     const size_t headerBytes = image.HeaderBytes();
     std::memcpy(image.Header(), block_.Data(), headerBytes);
-    std::memcpy(image.Pixels(), block_.Data() + headerBytes, block_.Size() - headerBytes);
+    std::memcpy(image.Pixels(), block_.Data() + headerBytes, frameBytes_ - headerBytes);
     return true;
   }
 
 private:
-  int width_;
-  int height_;
-  int bits_;
+  // Hands the process a movie's setup and waits until its renderer is ready.
+  bool TakeMovie(const RenderProcessSetup& setup) {
+    const size_t frameBytes = FrameBytes(setup.width, setup.height, setup.step.bits);
+    if (broken_ || frameBytes > block_.Size())
+      return false;
+    width_ = setup.width;
+    height_ = setup.height;
+    bits_ = setup.step.bits;
+    frameBytes_ = frameBytes;
+    const SetupRecord record{kSetupMagic, width_, height_, bits_, static_cast<int32_t>(setup.step.fields),
+                             gFrameRate, frameBytes, block_.Size()};
+    std::vector<unsigned char> payload(sizeof record + setup.show.size());
+    std::memcpy(payload.data(), &record, sizeof record);
+    std::memcpy(payload.data() + sizeof record, setup.show.data(), setup.show.size());
+    if (!SendWorkerMessage(process_.Channel(), kSetupMessage, 0, payload.data(), payload.size()))
+      return Broken();
+    pollfd wait{process_.Channel(), POLLIN, 0};
+    WorkerMessage ready;
+    if (poll(&wait, 1, kStartMilliseconds) != 1 || !ReceiveWorkerMessage(process_.Channel(), ready, 0) ||
+        ready.kind != kReadyMessage || ready.value != 1)
+      return Broken();
+    return true;
+  }
+  bool Broken() {
+    broken_ = true;
+    return false;
+  }
+
+  int width_ = 0;
+  int height_ = 0;
+  int bits_ = 24;
+  size_t frameBytes_ = 0;
   CSharedBlock block_;
   CWorkerProcess process_;
   bool started_ = false;
@@ -176,8 +223,8 @@ bool RunRenderWorkerIfAsked(int argc, char** argv, int& code) {
   return false;
 }
 
-std::unique_ptr<CFrameWorker> StartRenderProcess(const RenderProcessSetup& setup) {
-  auto worker = std::make_unique<ProcessFrameWorker>(setup.width, setup.height, setup.step.bits);
+std::unique_ptr<CMovieFrameWorker> StartRenderProcess(const RenderProcessSetup& setup) {
+  auto worker = std::make_unique<ProcessFrameWorker>();
   if (!worker->Start(setup))
     return nullptr;
   return worker;

@@ -32,7 +32,8 @@ struct RenderProcessSetup {
 // Starts one renderer process and waits until its renderer is ready; null when it cannot start,
 // cannot make its GL context or breaks off. Each frame comes back through a block of memory
 // shared with the process; a process that dies during a frame fails that frame.
-std::unique_ptr<CFrameWorker> StartRenderProcess(const RenderProcessSetup& setup);
+// The worker takes later movies' setups (CMovieFrameWorker::TakeMovie) while it lasts.
+std::unique_ptr<CMovieFrameWorker> StartRenderProcess(const RenderProcessSetup& setup);
 
 // Renderer processes that became ready, and those that ended other than cleanly (a crash, a
 // sanitizer's report), since the program started.

@@ -307,6 +307,12 @@ FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop) {
 
 namespace {
 
+// The program's renderers, kept from one movie to the next so a second movie starts at once.
+CMovieRendererPool& KeptRenderers() {
+  static CMovieRendererPool pool;
+  return pool;
+}
+
 enum class Attempt { kMade, kEnded, kFailed };
 
 // One run of the form and, when it is accepted, of the movie. kEnded: the user cancelled the
@@ -360,7 +366,7 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
   }
 
   CMovieProgressBox progress(MovieProgressRect());
-  const MovieResult made = MakeMovieFile(show, options, progress);
+  const MovieResult made = MakeMovieFile(show, options, progress, &KeptRenderers());
   SetCursorKind(1);
   if (show.renderer) {
     Rect client;
@@ -404,6 +410,8 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
 }
 
 } // namespace
+
+void ReleaseMovieRenderers() { KeptRenderers().Release(); }
 
 int MakeMovie() {
   if (!gShow || !gSceneView || !gMainWindow)

@@ -76,4 +76,7 @@ private:
 Rect MovieProgressRect();
 
 // The whole command. 1 when a movie was written (also one stopped with Esc), 0 otherwise.
+// The renderers are kept for the next movie of the run.
 int MakeMovie();
+// Ends the renderers the command keeps between movies (at the program's end).
+void ReleaseMovieRenderers();

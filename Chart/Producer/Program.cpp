@@ -69,6 +69,8 @@ void CProgram::End() {
   if (!started_)
     return;
   started_ = false;
+  // The renderers kept between movies go first, while the layer and the show still stand.
+  ReleaseMovieRenderers();
   DeletePanes();
   gMainWindow = nullptr;
   mainWindow_.reset();

@@ -34,10 +34,27 @@ void CFramePipeline::Run(int index, const FrameWorkerFactory& make) {
   frameReady_.notify_all();
   if (!worker)
     return;
+  unsigned taskSeen = taskGeneration_;
   for (;;) {
-    workReady_.wait(lock, [&] { return stopping_ || (claimed_ < count_ && !free_.empty()); });
+    workReady_.wait(lock, [&] {
+      return stopping_ || taskSeen != taskGeneration_ || (claimed_ < count_ && !free_.empty());
+    });
     if (stopping_)
       break;
+    if (taskSeen != taskGeneration_) {
+      taskSeen = taskGeneration_;
+      const WorkerTask& task = *task_;
+      lock.unlock();
+      const bool ready = task(index, *worker);
+      lock.lock();
+      ++tasksDone_;
+      if (!ready)
+        --live_;
+      frameReady_.notify_all();
+      if (!ready)
+        break;
+      continue;
+    }
     std::unique_ptr<CDib> image = std::move(free_.back());
     free_.pop_back();
     const int place = claimed_++;
@@ -112,6 +129,19 @@ void CFramePipeline::AbandonLocked(std::unique_lock<std::mutex>& lock) {
   done_.clear();
   // A render in progress returns its buffer when it ends; then the pool is whole again.
   frameReady_.wait(lock, [&] { return busy_ == 0; });
+}
+
+int CFramePipeline::Retask(const WorkerTask& task) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  AbandonLocked(lock);
+  const int workers = live_;
+  task_ = &task;
+  tasksDone_ = 0;
+  ++taskGeneration_;
+  workReady_.notify_all();
+  frameReady_.wait(lock, [&] { return tasksDone_ == workers; });
+  task_ = nullptr;
+  return live_;
 }
 
 int CFramePipeline::PeakFramesInFlight() const {

@@ -60,6 +60,12 @@ public:
   // The most frames that were claimed and not yet handed over at once, plus the writer's image.
   int PeakFramesInFlight() const;
 
+  // Between sequences: runs task on every worker that can render, each on its own thread and
+  // all at once, and waits for them. A worker whose task fails is ended there. Returns the
+  // workers left (a pipeline kept for the next movie is handed that movie's work so).
+  using WorkerTask = std::function<bool(int worker, CFrameWorker& renderer)>;
+  int Retask(const WorkerTask& task);
+
 private:
   struct Done {
     std::unique_ptr<CDib> image;
@@ -86,4 +92,7 @@ private:
   int claimed_ = 0; // places in the sequence given to workers
   int taken_ = 0;   // places handed to the writer
   int peakInFlight_ = 1;
+  const WorkerTask* task_ = nullptr; // the Retask running; each worker runs it once
+  unsigned taskGeneration_ = 0;      // moves on with every Retask
+  int tasksDone_ = 0;
 };

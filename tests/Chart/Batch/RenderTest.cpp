@@ -771,3 +771,62 @@ TEST_F(Render, PictureSequencesHoldTheMoviesFramesAndReplaceOnlyWithForce) {
   EXPECT_EQ(render(TempPath("pic.png"), {"--force"}).status, 0);
   EXPECT_NE(ReadFile(first), "");
 }
+
+TEST_F(Render, SeveralShowsInOneRunMakeTheMoviesSeparateRunsMake) {
+  // An anti-aliased show (renderer processes) and a plain one (renderer threads), one run.
+  const std::string a = TempPath("a.pvn");
+  const std::string b = TempPath("b.pvn");
+  fs::copy_file(MakeShow(6, "", 20), a, fs::copy_options::overwrite_existing);
+  fs::copy_file(MakeShow(4), b, fs::copy_options::overwrite_existing);
+  const std::vector<std::string> size = {"--size", "64x48", "--jobs", "3"};
+  auto render = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "render");
+    args.insert(args.end(), size.begin(), size.end());
+    return Run(args);
+  };
+  ASSERT_EQ(render({a, TempPath("a-alone.avi")}).status, kExitOk);
+  ASSERT_EQ(render({b, TempPath("b-alone.avi")}).status, kExitOk);
+  const std::string aAlone = ReadFile(TempPath("a-alone.avi"));
+  const std::string bAlone = ReadFile(TempPath("b-alone.avi"));
+
+  Result r = render({a, TempPath("a.avi"), b, TempPath("b.avi"), a, TempPath("a-again.avi")});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out, TempPath("a.avi") + ": 6 frames of 64x48\n" + TempPath("b.avi") + ": 4 frames of 64x48\n" +
+                     TempPath("a-again.avi") + ": 6 frames of 64x48\n");
+  EXPECT_EQ(ReadFile(TempPath("a.avi")), aAlone);
+  EXPECT_EQ(ReadFile(TempPath("b.avi")), bAlone);
+  EXPECT_EQ(ReadFile(TempPath("a-again.avi")), aAlone);
+
+  // A list file: comments and empty lines skipped, a tab or spaces between the names. A show
+  // that cannot be read fails alone; the others are made and the run says it failed.
+  const std::string list = TempPath("tonight.txt");
+  std::ofstream(list) << "# tonight's charts\n\n" << a << "\t" << TempPath("x.avi") << "\n"
+                      << TempPath("missing.pvn") << "\t" << TempPath("y.avi") << "\n"
+                      << b << " " << TempPath("z.avi") << "\n";
+  r = render({"--list", list});
+  EXPECT_EQ(r.status, kExitBadInput);
+  EXPECT_NE(r.err.find("missing.pvn"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(TempPath("x.avi")), aAlone);
+  EXPECT_FALSE(FileExists(TempPath("y.avi")));
+  EXPECT_EQ(ReadFile(TempPath("z.avi")), bAlone);
+
+  // What cannot be a run is refused before anything is made.
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{a, TempPath("r1.avi"), b}, "needs a show and a movie"},
+      {{a, TempPath("r1.avi"), b, TempPath("r2.avi"), "--key", TempPath("k.avi")}, "--key"},
+      {{"--list", TempPath("no-such-list.txt")}, "cannot be read"},
+  };
+  for (const auto& c : refused) {
+    r = render(c.args);
+    EXPECT_NE(r.status, kExitOk) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(TempPath("r1.avi"))) << c.says;
+  }
+  std::ofstream(list) << a << "\n";
+  r = render({"--list", list});
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_NE(r.err.find(list + ":1"), std::string::npos) << r.err;
+}

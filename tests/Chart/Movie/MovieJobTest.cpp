@@ -106,7 +106,7 @@ TEST_F(MovieJob, AFailureInTheFillOrTheKeyLeavesNeither) {
       return std::make_unique<FailingWriter>(MakeMovieWriter(path, writerOptions), failing == path, c.step);
     };
     CMovieProgress progress;
-    const MovieResult made = MakeMovieFile(show_, options, progress, make);
+    const MovieResult made = MakeMovieFile(show_, options, progress, nullptr, make);
     EXPECT_EQ(made.failure, c.failure) << c.name;
     EXPECT_EQ(made.framesWritten, 0) << c.name;
     EXPECT_FALSE(Exists(options.path)) << c.name << ": the fill is left";

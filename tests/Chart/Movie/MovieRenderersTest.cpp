@@ -292,3 +292,61 @@ TEST(MovieRenderers, ARenderCopyCarriesTheStillBackground) {
   EXPECT_FALSE(CShow::FromRenderState(state.data(), state.size() - 1));
   EXPECT_FALSE(CShow::FromRenderState(state.data(), 100));
 }
+
+TEST_F(MovieRenderersTest, APoolHandsItsRenderersTheNextMovieAndItsFramesAreThatShowsOwn) {
+  // Two different shows at two sizes, one after the other on the same kept renderers.
+  auto first = MovingShow();
+  auto second = MovingShow();
+  second->keyFrames[1].spin = -60;
+  second->settings.antiAliasing = 10;
+  std::snprintf(second->settings.title, kTextSize, "Annual");
+  for (CShow* show : {first.get(), second.get()}) {
+    show->renderer = new CGLRenderer(nullptr, show->aspectRatio);
+    ASSERT_TRUE(show->renderer->IsReady()) << "no OpenGL context (install libegl-mesa0 libgl1-mesa-dri)";
+  }
+  for (MovieRendererKind wanted : {MovieRendererKind::kProcesses, MovieRendererKind::kThreads}) {
+    SCOPED_TRACE(KindName(wanted));
+    SetWorkerProcessesEnabled(wanted == MovieRendererKind::kProcesses);
+    CMovieRendererPool pool;
+    CFramePipeline* kept = nullptr;
+    int startedAfterFirst = 0;
+    const struct {
+      CShow* show;
+      int width, height;
+    } movies[] = {{first.get(), kWidth, kHeight}, {second.get(), 200, 150}, {first.get(), kWidth, kHeight}};
+    for (const auto& movie : movies) {
+      std::string why;
+      MovieRendererKind kind = MovieRendererKind::kSerial;
+      CFramePipeline* renderers = pool.Renderers(*movie.show, 3, movie.width, movie.height, MovieFrameStep{}, why, kind);
+      ASSERT_TRUE(renderers) << why;
+      EXPECT_EQ(kind, wanted);
+      EXPECT_EQ(renderers->Workers(), 3);
+      if (!kept) {
+        kept = renderers;
+        startedAfterFirst = RenderProcessesStarted();
+      }
+      EXPECT_EQ(renderers, kept) << "the kept renderers make the next movie";
+      EXPECT_EQ(RenderProcessesStarted(), startedAfterFirst) << "no process is started again";
+      movie.show->renderer->SetViewAndProjection(movie.width, movie.height, 0, 0);
+      renderers->Begin(0, 6, 4);
+      for (int i = 0; i < 6; ++i) {
+        CDib image(16, 16, 24);
+        CDib own(movie.width, movie.height, 24);
+        int frame = -1;
+        ASSERT_EQ(renderers->Next(image, frame), CFramePipeline::Take::kFrame);
+        ASSERT_TRUE(movie.show->RenderFrame(frame, &own));
+        EXPECT_TRUE(SameImages(image, own)) << "frame " << frame << " at " << movie.width;
+      }
+    }
+    // A movie that wants another number of renderers gets new ones, which the pool keeps.
+    std::string why;
+    MovieRendererKind kind = MovieRendererKind::kSerial;
+    CFramePipeline* other = pool.Renderers(*first, 2, kWidth, kHeight, MovieFrameStep{}, why, kind);
+    ASSERT_TRUE(other) << why;
+    EXPECT_EQ(other->Workers(), 2);
+    EXPECT_EQ(pool.Kept(), 2);
+    pool.Release();
+    EXPECT_EQ(pool.Kept(), 0);
+    EXPECT_TRUE(ChildProcesses().empty()) << "the processes are reaped";
+  }
+}

@@ -79,13 +79,10 @@ TEST(MovieColour, QuickTimeMoviesTagTheirColourAndDecodeToTheRenderedLevels) {
     const int width = c.height == 1080 ? 1920 : 720;
     const std::string path = TempPath(std::string("colour-") + (c.code[3] == ' ' ? "rle" : c.code) +
                                       std::to_string(c.height) + ".mov");
-    QuickTimeCompression settings;
-    std::snprintf(settings.codecType, sizeof settings.codecType, "%s", c.code);
-    settings.spatialQuality = 1023;
     CDib image(width, c.height, 24);
     GreyAndGreen(image);
     CQuickTimeWriter writer;
-    ASSERT_EQ(writer.Open(path.c_str(), image, 29.97f, settings), MovieFault::None);
+    ASSERT_EQ(writer.Open(path.c_str(), image, WriterOptions(2997, c.code, 100)), MovieFault::None);
     ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
     ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
     ASSERT_EQ(writer.Close(), MovieFault::None);
@@ -107,7 +104,7 @@ TEST(MovieColour, AviStreamsDecodeToTheRenderedLevelsAndH264SaysItsColour) {
       CDib image(width, height, 24);
       GreyAndGreen(image);
       CAviWriter writer;
-      ASSERT_EQ(writer.Open(path.c_str(), image, 29.97f, FindCodec(kAviCodecs, code), 100), MovieFault::None);
+      ASSERT_EQ(writer.Open(path.c_str(), image, WriterOptions(2997, code, 100)), MovieFault::None);
       ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
       ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
       ASSERT_EQ(writer.Close(), MovieFault::None);
@@ -132,15 +129,13 @@ TEST(MovieColour, TheStreamsPixelShapeIsTheContainersAndSurvivesACopyIntoATransp
     SCOPED_TRACE(std::to_string(c.height) + " lines at " + std::to_string(c.aspectX) + ":" + std::to_string(c.aspectY));
     const std::string path = TempPath("shape.mov");
     const std::string copied = TempPath("shape.ts");
-    QuickTimeCompression settings;
-    std::snprintf(settings.codecType, sizeof settings.codecType, "avc1");
     CDib image(c.width, c.height, 24);
     GreyAndGreen(image);
     CQuickTimeWriter writer;
-    MoviePicture picture;
-    picture.aspectX = c.aspectX;
-    picture.aspectY = c.aspectY;
-    ASSERT_EQ(writer.Open(path.c_str(), image, 29.97f, settings, picture), MovieFault::None);
+    MovieWriterOptions options = WriterOptions(2997, "avc1");
+    options.picture.aspectX = c.aspectX;
+    options.picture.aspectY = c.aspectY;
+    ASSERT_EQ(writer.Open(path.c_str(), image, options), MovieFault::None);
     ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
     ASSERT_EQ(writer.Close(), MovieFault::None);
     EXPECT_EQ(StreamEntry(path, "sample_aspect_ratio"), c.sampleAspect);
