@@ -14,7 +14,7 @@ inline std::unique_ptr<CShow> SampleShow(int width, int height, int antiAliasing
     return nullptr;
   show->aspectRatio = 0.75f;
   show->settings.antiAliasing = antiAliasing;
-  show->renderer = new CGLRenderer(nullptr, show->aspectRatio);
+  show->MakeRenderer(nullptr);
   if (!show->renderer->IsReady())
     return nullptr;
   show->renderer->SetViewAndProjection(width, height, 0, 0);

@@ -11,11 +11,9 @@ void DefaultFrameSize(int rate, int& width, int& height) {
 }
 
 bool AttachBatchRenderer(CShow& show, int width, int height, std::string& error) {
-  delete show.renderer;
-  show.renderer = new CGLRenderer(nullptr, show.aspectRatio);
+  show.MakeRenderer(nullptr);
   if (!show.renderer->IsReady()) {
-    delete show.renderer;
-    show.renderer = nullptr;
+    show.renderer.reset();
     error = "no OpenGL: install the Debian packages libegl-mesa0 libgl1-mesa-dri";
     return false;
   }
@@ -24,8 +22,7 @@ bool AttachBatchRenderer(CShow& show, int width, int height, std::string& error)
   int h = 0;
   show.renderer->ViewportSize(w, h);
   if (w != width || h != height) {
-    delete show.renderer;
-    show.renderer = nullptr;
+    show.renderer.reset();
     error = "OpenGL cannot draw a frame of " + std::to_string(width) + " by " + std::to_string(height) + " pixels";
     return false;
   }

@@ -52,12 +52,13 @@ CShow::CShow(int frameRate) {
   aspectRatio = static_cast<float>((aspect >= 1000 && aspect <= 20000 ? aspect : 7500) * 0.0001);
   fieldSwap = ReadPrefInt("FieldSwap", 0) != 0;
   maxFrame = MaxFrameForRate(frameRate);
-  renderer = nullptr;
 }
 
-CShow::~CShow() {
-  delete renderer;
-  renderer = nullptr;
+CShow::~CShow() = default;
+
+CGLRenderer& CShow::MakeRenderer(GLPresentTarget* window) {
+  renderer = std::make_unique<CGLRenderer>(window, aspectRatio);
+  return *renderer;
 }
 
 void CShow::Reset() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CGLRenderer;
+class GLPresentTarget;
 struct FrameDescription;
 
 constexpr int kMaxKeyFrames = 64;
@@ -141,6 +142,9 @@ public:
   std::vector<std::string> MissingFiles(bool forFrames = false) const;
   bool FetchBackgroundFrame(int frame);
   void SetAspectRatio(float value);
+  // Makes the show's renderer at its aspect ratio, presenting to window (null: read back only),
+  // in place of any it had. Returns it; check IsReady before drawing.
+  CGLRenderer& MakeRenderer(GLPresentTarget* window);
 
   // Evaluation at a frame.
   void GoToFrame(int frame, bool redraw);
@@ -258,8 +262,9 @@ public:
   ChartSettings settings = {};
   // 7. background picture or current movie frame
   CDib backgroundImage{16, 16, 8};
-  // 8. the renderer, owned; made by the scene view or the batch tool
-  CGLRenderer* renderer = nullptr;
+  // 8. the renderer, made by MakeRenderer (the scene view's, the batch tool's, a movie
+  // renderer's) and deleted with the show
+  std::unique_ptr<CGLRenderer> renderer;
 
 private:
   // Evaluates every channel at frame (already clamped; gCurrentFrame already set but on a render

@@ -100,53 +100,53 @@ CMainWindow::CMainWindow() {
   MoveTo(0, 0, 800, 600, false);
   SetShowTitle(nullptr);
 
-  gMenuBar.Attach(*this);
+  gMenuBar->Attach(*this);
   // The rate in use: a stored FrameRate start-up refused as absurd has fallen back to 2997.
   const int rate = gFrameRate;
-  gMenuBar.AddMenu("File");
-  gMenuBar.AddMenuItem(kCmdNewShow, "New Show", 0);
-  gMenuBar.AddMenuItem(kCmdLoadShow, "Load Show/O", 0);
-  gMenuBar.AddMenuItem(kCmdSaveShow, "Save Show/S", 0);
-  gMenuBar.AddMenuItem(kCmdMakeMovie, "Make Movie File", 0);
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdLoadData, "Load Data from File", 0);
-  gMenuBar.AddMenuItem(kCmdClipboardData, "Get Data from Clipboard", 0);
-  gMenuBar.AddMenuItem(kCmdLoadBackground, "Load Background", 0);
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? kMenuChecked : kMenuPlain);
-  gMenuBar.AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? kMenuChecked : kMenuPlain);
-  gMenuBar.AddMenuItem(kCmdFilm, "Film", rate == 2397 ? kMenuChecked : kMenuPlain);
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdExit, "Exit", 0);
+  gMenuBar->AddMenu("File");
+  gMenuBar->AddMenuItem(kCmdNewShow, "New Show", 0);
+  gMenuBar->AddMenuItem(kCmdLoadShow, "Load Show/O", 0);
+  gMenuBar->AddMenuItem(kCmdSaveShow, "Save Show/S", 0);
+  gMenuBar->AddMenuItem(kCmdMakeMovie, "Make Movie File", 0);
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdLoadData, "Load Data from File", 0);
+  gMenuBar->AddMenuItem(kCmdClipboardData, "Get Data from Clipboard", 0);
+  gMenuBar->AddMenuItem(kCmdLoadBackground, "Load Background", 0);
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenuItem(kCmdFilm, "Film", rate == 2397 ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdExit, "Exit", 0);
 
-  gMenuBar.AddMenu("Edit");
-  gMenuBar.AddMenuItem(kCmdUndo, "Undo/Z", kMenuGrayed);
-  gMenuBar.AddMenuItem(kCmdRedo, "Redo/Y", kMenuGrayed);
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdCut, "Cut/X", kMenuGrayed);
-  gMenuBar.AddMenuItem(kCmdCopy, "Copy/C", kMenuGrayed);
-  gMenuBar.AddMenuItem(kCmdPaste, "Paste/V", kMenuGrayed);
-  gMenuBar.AddMenuItem(kCmdDelete, "Delete", kMenuGrayed);
+  gMenuBar->AddMenu("Edit");
+  gMenuBar->AddMenuItem(kCmdUndo, "Undo/Z", kMenuGrayed);
+  gMenuBar->AddMenuItem(kCmdRedo, "Redo/Y", kMenuGrayed);
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdCut, "Cut/X", kMenuGrayed);
+  gMenuBar->AddMenuItem(kCmdCopy, "Copy/C", kMenuGrayed);
+  gMenuBar->AddMenuItem(kCmdPaste, "Paste/V", kMenuGrayed);
+  gMenuBar->AddMenuItem(kCmdDelete, "Delete", kMenuGrayed);
 
   // The marks show the switches as the program uses them: any stored value other than 0 is on
   // (a hand-edited 2 or -5 would otherwise gray the item, leaving a switch no one can turn off),
   // and an absurd aspect mode has fallen back to 4:3.
-  gMenuBar.AddMenu("Options");
-  gMenuBar.AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area",
+  gMenuBar->AddMenu("Options");
+  gMenuBar->AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area",
                        ReadPrefInt("ShowTVSafe", 0) != 0 ? kMenuChecked : kMenuPlain);
-  gMenuBar.AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? kMenuChecked : kMenuPlain);
 
   const long aspect = gShow ? std::lround(gShow->aspectRatio * 10000.0) : 7500;
-  gMenuBar.AddMenu("Render");
-  gMenuBar.AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? kMenuChecked : kMenuPlain);
-  gMenuBar.AddMenuItem(-1, "", 0);
-  gMenuBar.AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain);
-  gMenuBar.AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain);
-  gMenuBar.AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenu("Render");
+  gMenuBar->AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenuItem(-1, "", 0);
 
-  gMenuBar.AddMenu("Help");
-  gMenuBar.AddMenuItem(kCmdHelp, "Contents", 0);
-  gMenuBar.AddMenuItem(kCmdAbout, "About", 0);
+  gMenuBar->AddMenu("Help");
+  gMenuBar->AddMenuItem(kCmdHelp, "Contents", 0);
+  gMenuBar->AddMenuItem(kCmdAbout, "About", 0);
 
   Show(kShowMaximized);
 }
@@ -187,20 +187,20 @@ void CMainWindow::Draw() {
 
 void CMainWindow::UpdateEditMenu() {
   for (uint32_t id : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete})
-    gMenuBar.SetMenuItemState(static_cast<int>(id), kMenuGrayed);
+    gMenuBar->SetMenuItemState(static_cast<int>(id), kMenuGrayed);
   if (!gShow)
     return;
   if (gShow->selectedKeyFrame >= 1) {
-    gMenuBar.SetMenuItemState(kCmdDelete, kMenuPlain);
-    gMenuBar.SetMenuItemState(kCmdCut, kMenuPlain);
-    gMenuBar.SetMenuItemState(kCmdCopy, kMenuPlain);
+    gMenuBar->SetMenuItemState(kCmdDelete, kMenuPlain);
+    gMenuBar->SetMenuItemState(kCmdCut, kMenuPlain);
+    gMenuBar->SetMenuItemState(kCmdCopy, kMenuPlain);
   } else if (gShow->selectedKeyFrame == 0) {
-    gMenuBar.SetMenuItemState(kCmdCopy, kMenuPlain);
+    gMenuBar->SetMenuItemState(kCmdCopy, kMenuPlain);
   }
   if (gShow->clipKeyFrame.frame != kNoClip)
-    gMenuBar.SetMenuItemState(kCmdPaste, kMenuPlain);
-  gMenuBar.SetMenuItemState(kCmdUndo, gShow->CanUndo() ? kMenuPlain : kMenuGrayed);
-  gMenuBar.SetMenuItemState(kCmdRedo, gShow->CanRedo() ? kMenuPlain : kMenuGrayed);
+    gMenuBar->SetMenuItemState(kCmdPaste, kMenuPlain);
+  gMenuBar->SetMenuItemState(kCmdUndo, gShow->CanUndo() ? kMenuPlain : kMenuGrayed);
+  gMenuBar->SetMenuItemState(kCmdRedo, gShow->CanRedo() ? kMenuPlain : kMenuGrayed);
 }
 
 long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -258,7 +258,7 @@ void CMainWindow::Command(uint32_t id) {
     bool fast = ReadPrefInt("DrawFast", 1) != 0;
     bool& on = id == kCmdShowTVSafe ? tvSafe : fast;
     on = !on;
-    gMenuBar.SetMenuItemCheck(static_cast<int>(id), on);
+    gMenuBar->SetMenuItemCheck(static_cast<int>(id), on);
     WritePrefInt(id == kCmdShowTVSafe ? "ShowTVSafe" : "DrawFast", on ? 1 : 0);
     gPanes->SetDisplaySwitches(tvSafe, fast);
     gPanes->ShowChanged();
@@ -276,7 +276,7 @@ void CMainWindow::Command(uint32_t id) {
   case kCmdFilm: {
     const int rate = id == kCmdNTSC ? 2997 : id == kCmdPAL ? 2500 : 2397;
     for (uint32_t item : {kCmdNTSC, kCmdPAL, kCmdFilm})
-      gMenuBar.SetMenuItemCheck(static_cast<int>(item), item == id);
+      gMenuBar->SetMenuItemCheck(static_cast<int>(item), item == id);
     gFrameRate = rate;
     WritePrefInt("FrameRate", rate);
     Draw();
@@ -290,7 +290,7 @@ void CMainWindow::Command(uint32_t id) {
   case kCmdFieldOrder:
     if (gShow) {
       gShow->fieldSwap = !gShow->fieldSwap;
-      gMenuBar.SetMenuItemCheck(kCmdFieldOrder, gShow->fieldSwap);
+      gMenuBar->SetMenuItemCheck(kCmdFieldOrder, gShow->fieldSwap);
       WritePrefInt("FieldSwap", gShow->fieldSwap ? 1 : 0);
     }
     Draw();
@@ -298,8 +298,8 @@ void CMainWindow::Command(uint32_t id) {
   case kCmdAspect43:
   case kCmdAspect169: {
     const bool wide = id == kCmdAspect169;
-    gMenuBar.SetMenuItemCheck(kCmdAspect43, !wide);
-    gMenuBar.SetMenuItemCheck(kCmdAspect169, wide);
+    gMenuBar->SetMenuItemCheck(kCmdAspect43, !wide);
+    gMenuBar->SetMenuItemCheck(kCmdAspect169, wide);
     if (gShow)
       gShow->SetAspectRatio(wide ? 0.5625f : 0.75f);
     WritePrefInt("AspectMode", wide ? 5625 : 7500);

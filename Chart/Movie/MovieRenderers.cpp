@@ -123,7 +123,7 @@ std::string SerialReasonFor(const CShow& show, int jobs, bool& processes) {
 } // namespace
 
 bool GiveMovieRenderer(CShow& copy, int width, int height) {
-  copy.renderer = new CGLRenderer(nullptr, copy.aspectRatio);
+  copy.MakeRenderer(nullptr);
   copy.renderer->SetReadBackOnly(true);
   copy.renderer->SetViewAndProjection(width, height, 0, 0);
   int w = 0;

@@ -29,7 +29,9 @@ bool CProgram::Start(CPanes* panes) {
   gFrameRate = ReadFrameRateSetting();
   show_.reset(new (std::nothrow) CShow(gFrameRate));
   gShow = show_.get();
-  if (show_)
+  menuBar_.reset(new (std::nothrow) CMenuBar);
+  gMenuBar = menuBar_.get();
+  if (show_ && menuBar_)
     mainWindow_.reset(new (std::nothrow) CMainWindow);
   gMainWindow = mainWindow_.get();
   if (!mainWindow_ || !mainWindow_->Handle()) {
@@ -74,6 +76,8 @@ void CProgram::End() {
   DeletePanes();
   gMainWindow = nullptr;
   mainWindow_.reset();
+  gMenuBar = nullptr;
+  menuBar_.reset();
   gPanes = nullptr;
   gShow = nullptr;
   show_.reset();

@@ -1,5 +1,5 @@
-// The program's one owner: the show, the main window with its menus and the three panes live
-// here from start-up to teardown, and the design's gShow, gMainWindow, gSceneView, gTimeline and
+// The program's one owner: the show, the main window with its menu bar and the three panes live
+// here from start-up to teardown, and gShow, gMenuBar, gMainWindow, gSceneView, gTimeline and
 // gTabPanel are plain pointers it sets while they exist. It is also the one CPanes: the panes
 // and the document reach each other only through it.
 #pragma once
@@ -9,6 +9,7 @@
 #include <memory>
 
 class CMainWindow;
+class CMenuBar;
 class CSceneView;
 class CShow;
 class CTabPanel;
@@ -48,6 +49,7 @@ private:
 
   bool started_ = false;
   std::unique_ptr<CShow> show_;
+  std::unique_ptr<CMenuBar> menuBar_;
   std::unique_ptr<CMainWindow> mainWindow_;
   std::unique_ptr<CSceneView> sceneView_;
   std::unique_ptr<CTimeline> timeline_;

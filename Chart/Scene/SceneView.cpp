@@ -30,7 +30,7 @@ CSceneView::CSceneView(CWindow* ownerWindow) {
     if (gShow->renderer) {
       gShow->renderer->AttachWindow(this);
     } else {
-      gShow->renderer = new CGLRenderer(this, gShow->aspectRatio);
+      gShow->MakeRenderer(this);
     }
     if (!gShow->renderer->IsReady()) {
       ShowMessage("OpenGL is not installed!");
@@ -144,7 +144,7 @@ void CSceneView::Draw() {
     return;
   if (mode == kModeEditData) {
     // The grid is drawn on the window's own image; the renderer must not present over it.
-    CGLRenderer* renderer = gShow->renderer;
+    CGLRenderer* renderer = gShow->renderer.get();
     if (renderer)
       renderer->AttachWindow(nullptr);
     DrawDataGrid();

@@ -145,7 +145,8 @@ private:
   Impl* impl_ = nullptr; // owned
   CWindow* owner_ = nullptr;
 };
-extern CMenuBar gMenuBar;
+// The main window's menu bar, owned by the program; null while there is none.
+extern CMenuBar* gMenuBar;
 
 // A single-line edit field inside a window. Its keys and clicks stay with the field (also Enter
 // and Esc); the program reads it with GetText and ends it with Destroy.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-CMenuBar gMenuBar;
+CMenuBar* gMenuBar = nullptr;
 
 struct CMenuBar::Impl {
   QPointer<QMenuBar> bar;

@@ -26,16 +26,16 @@ TEST_F(ProgramTest, TheManualDescribesEveryMenuItem) {
   ASSERT_TRUE(StartProgram());
   const std::string menus = Page("menus.html");
   ASSERT_FALSE(menus.empty());
-  for (int m = 0; m < gMenuBar.MenuCount(); ++m) {
+  for (int m = 0; m < gMenuBar->MenuCount(); ++m) {
     char title[64];
-    ASSERT_TRUE(gMenuBar.GetMenuTitle(m, title, sizeof title));
+    ASSERT_TRUE(gMenuBar->GetMenuTitle(m, title, sizeof title));
     EXPECT_NE(menus.find("<h2>" + HtmlText(title) + "</h2>"), std::string::npos) << title;
     int ids[64];
-    const int count = gMenuBar.GetMenuItemIds(m, ids, 64);
+    const int count = gMenuBar->GetMenuItemIds(m, ids, 64);
     for (int i = 0; i < count; ++i) {
       char text[128];
       int flags = 0;
-      if (ids[i] < 0 || !gMenuBar.GetMenuItem(ids[i], text, sizeof text, flags))
+      if (ids[i] < 0 || !gMenuBar->GetMenuItem(ids[i], text, sizeof text, flags))
         continue;
       std::string item = text;
       item = item.substr(0, item.find_first_of("/\t")); // the shortcut follows the name

@@ -70,20 +70,20 @@ TEST_F(ProgramTest, MenusAreBuiltInOrderWithShortcutLabels) {
       {1001, 1002},
       {1030, -1, 1031, 1032, -1},
       {1020, 1024}};
-  ASSERT_EQ(gMenuBar.MenuCount(), 5);
+  ASSERT_EQ(gMenuBar->MenuCount(), 5);
   for (int m = 0; m < 5; ++m) {
     char title[64];
-    gMenuBar.GetMenuTitle(m, title, sizeof title);
+    gMenuBar->GetMenuTitle(m, title, sizeof title);
     EXPECT_STREQ(title, titles[m]);
     int got[32];
-    int n = gMenuBar.GetMenuItemIds(m, got, 32);
+    int n = gMenuBar->GetMenuItemIds(m, got, 32);
     EXPECT_EQ(std::vector<int>(got, got + n), ids[m]) << titles[m];
   }
   char text[64];
   int flags = 0;
-  gMenuBar.GetMenuItem(kCmdLoadShow, text, sizeof text, flags);
+  gMenuBar->GetMenuItem(kCmdLoadShow, text, sizeof text, flags);
   EXPECT_STREQ(text, "Load Show\tCtrl+O");
-  gMenuBar.GetMenuItem(kCmdUndo, text, sizeof text, flags);
+  gMenuBar->GetMenuItem(kCmdUndo, text, sizeof text, flags);
   EXPECT_STREQ(text, "Undo\tCtrl+Z");
   EXPECT_EQ(flags, 2);
   for (int id : {9000, 9001, 9002, 9003, 9004, 9005})

@@ -154,7 +154,7 @@ protected:
   int Flags(int id) {
     char text[64];
     int flags = -1;
-    gMenuBar.GetMenuItem(id, text, sizeof text, flags);
+    gMenuBar->GetMenuItem(id, text, sizeof text, flags);
     return flags;
   }
   ScriptedAnswers script;

@@ -8,7 +8,7 @@ namespace {
 int MenuFlags(int id) {
   char text[64];
   int flags = -1;
-  gMenuBar.GetMenuItem(id, text, sizeof text, flags);
+  gMenuBar->GetMenuItem(id, text, sizeof text, flags);
   return flags;
 }
 } // namespace

@@ -90,12 +90,11 @@ TEST_F(FrameDescriptionTest, ADescriptionIsDrawnWithoutTheShow) {
   FrameDescription described;
   show->DescribeAt(27, described);
   described.background = &background;
-  CGLRenderer* renderer = show->renderer;
-  show->renderer = nullptr;
+  std::unique_ptr<CGLRenderer> renderer = std::move(show->renderer);
   show.reset();
   show = std::make_unique<CShow>();
-  show->renderer = renderer;
+  show->renderer = std::move(renderer);
 
-  RenderDescription(*renderer, described, &image, 24);
+  RenderDescription(*show->renderer, described, &image, 24);
   EXPECT_TRUE(PixelsOf(image) == expected);
 }

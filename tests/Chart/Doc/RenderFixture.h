@@ -46,7 +46,7 @@ protected:
     show = std::make_unique<CShow>();
     show->aspectRatio = 0.75f;
     show->settings.lighting = 0; // flat colours: pixels are exactly the colours asked for
-    show->renderer = new CGLRenderer(nullptr, show->aspectRatio);
+    show->MakeRenderer(nullptr);
     if (!show->renderer->IsReady())
       GTEST_FAIL() << "no OpenGL context (install libegl-mesa0 libgl1-mesa-dri)";
     show->renderer->SetViewAndProjection(kWidth, kHeight, 0, 0);

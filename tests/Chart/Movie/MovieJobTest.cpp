@@ -61,7 +61,7 @@ protected:
     show_.keyFrames[1] = show_.keyFrames[0];
     show_.keyFrames[1].frame = 8;
     show_.keyFrames[1].spin = 40;
-    show_.renderer = new CGLRenderer(nullptr, show_.aspectRatio);
+    show_.MakeRenderer(nullptr);
     ASSERT_TRUE(show_.renderer->IsReady()) << "no OpenGL context (install libegl-mesa0 libgl1-mesa-dri)";
     folder_ = std::filesystem::path(PV_BINARY_DIR) / "test-tmp" / "movie-job";
     std::filesystem::create_directories(folder_);

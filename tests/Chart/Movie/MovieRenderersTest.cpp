@@ -111,7 +111,7 @@ const char* KindName(MovieRendererKind kind) {
 
 TEST_F(MovieRenderersTest, FramesFromSeveralRenderersAreTheShowsOwnByteForByte) {
   auto show = MovingShow();
-  show->renderer = new CGLRenderer(nullptr, show->aspectRatio);
+  show->MakeRenderer(nullptr);
   ASSERT_TRUE(show->renderer->IsReady()) << "no OpenGL context (install libegl-mesa0 libgl1-mesa-dri)";
   show->renderer->SetViewAndProjection(kWidth, kHeight, 0, 0);
   // Whole frames, a fill with straight alpha, and fields of either order.
@@ -301,7 +301,7 @@ TEST_F(MovieRenderersTest, APoolHandsItsRenderersTheNextMovieAndItsFramesAreThat
   second->settings.antiAliasing = 10;
   std::snprintf(second->settings.title, kTextSize, "Annual");
   for (CShow* show : {first.get(), second.get()}) {
-    show->renderer = new CGLRenderer(nullptr, show->aspectRatio);
+    show->MakeRenderer(nullptr);
     ASSERT_TRUE(show->renderer->IsReady()) << "no OpenGL context (install libegl-mesa0 libgl1-mesa-dri)";
   }
   for (MovieRendererKind wanted : {MovieRendererKind::kProcesses, MovieRendererKind::kThreads}) {
