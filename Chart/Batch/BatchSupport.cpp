@@ -1,6 +1,8 @@
 #include "BatchSupport.h"
 
 #include "../../Common/CrossPlatform/Messages.h"
+#include "../Movie/MakeMovie.h"
+#include "../../Common/Utilities/Timecode.h"
 
 #include <cerrno>
 #include <charconv>
@@ -240,5 +242,33 @@ bool ReadAspect(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& s
       return false;
     }
   }
+  return true;
+}
+
+bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
+                  int& status) {
+  const auto text = parsed.Value(name);
+  if (!text)
+    return true;
+  if (const std::string problem = CheckMovieTimecode(text->c_str(), frame, lastFrame); !problem.empty()) {
+    status = UsageError(err, name, "'" + *text + "' " + problem);
+    return false;
+  }
+  return true;
+}
+
+bool ReadFrameSize(const ParsedArgs& parsed, int& width, int& height, std::ostream& err, int& status) {
+  const auto size = parsed.Value("--size");
+  if (!size)
+    return true;
+  const size_t x = size->find_first_of("xX");
+  const auto w = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(0, x));
+  const auto h = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(x + 1));
+  if (!w || !h || *w < 1 || *h < 1 || *w > 4096 || *h > 4096) {
+    status = UsageError(err, "--size", "'" + *size + "' is not a size from 1x1 to 4096x4096");
+    return false;
+  }
+  width = *w;
+  height = *h;
   return true;
 }

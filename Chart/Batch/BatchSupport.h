@@ -79,3 +79,11 @@ std::vector<MissingFile> MissingShowFiles(CShow& show);
 // --aspect 4:3|16:9 sets the shape the show is drawn for; without it the show keeps the one the
 // settings file gives (AspectMode). False with the error printed.
 bool ReadAspect(const ParsedArgs& parsed, CShow& show, std::ostream& err, int& status);
+
+// Reads a timecode option into frame (which holds its default); false with the error printed.
+// Nothing lies past the timeline's last frame (lastFrame).
+bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
+                  int& status);
+// --size WxH into width and height (which hold the defaults), from 1x1 to 4096x4096; false
+// with the error printed.
+bool ReadFrameSize(const ParsedArgs& parsed, int& width, int& height, std::ostream& err, int& status);

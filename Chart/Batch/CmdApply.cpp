@@ -53,6 +53,24 @@ bool FollowsTheKeyFrames(const ShowKey& key) {
 
 } // namespace
 
+bool ParseChanges(const std::string& text, json& changes, std::string& reason) {
+  try {
+    changes = json::parse(text);
+  } catch (const json::exception& e) {
+    // A parse error, or a number beyond what a double holds.
+    std::string what = e.what();
+    if (const size_t at = what.find("] "); at != std::string::npos)
+      what.erase(0, at + 2);
+    reason = "not JSON: " + what;
+    return false;
+  }
+  if (!changes.is_object()) {
+    reason = "must be a JSON object of settings, as plotvane-cli info prints";
+    return false;
+  }
+  return true;
+}
+
 int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
@@ -69,16 +87,9 @@ int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
   if (!ReadChanges(changesPath, text, err, status))
     return status;
   json changes;
-  try {
-    changes = json::parse(text);
-  } catch (const json::parse_error& e) {
-    std::string what = e.what();
-    if (const size_t at = what.find("] "); at != std::string::npos)
-      what.erase(0, at + 2);
-    return InputError(err, changesName, "not JSON: " + what);
-  }
-  if (!changes.is_object())
-    return InputError(err, changesName, "must be a JSON object of settings, as plotvane-cli info prints");
+  std::string reason;
+  if (!ParseChanges(text, changes, reason))
+    return InputError(err, changesName, reason);
 
   BatchShow show;
   if (!show.Load(showPath, err, status))

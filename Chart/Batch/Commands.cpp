@@ -114,6 +114,35 @@ const BatchCommand kBatchCommands[] = {
      "movie is the one a run of its own would make. A show that cannot be rendered is named and the "
      "run goes on with the next; the exit status is then the first failure's. Ctrl+C ends the run. "
      "--key names one key movie and so takes one show."},
+    {"play",
+     "SHOW.pvn --to URL [--key-to URL] [--codec FOURCC] [--alpha] [--nut] [--size WxH] [--aspect 4:3|16:9] "
+     "[--fields] [--field-order upper|lower] [--rate R] [--quality Q] [--start TC] [--end TC] [--hold TC] "
+     "[--reverse] [--loop | --hold-last] [--watch FILE] [--morph N] [--control [HOST:]PORT] "
+     "[--control-allow ADDR,...] [--for TC]",
+     "play the show out live, in real time, as a stream", RunPlay,
+     "Plays the show's frames in real time at its frame rate, timed from a monotonic clock from the first "
+     "frame on, as a live stream: to udp://, srt://, rist:// or rtp:// addresses as MPEG-TS with H.264 "
+     "coded for low delay, and to tcp:// addresses or - (standard output) as streamable Matroska (--nut: "
+     "NUT), which may carry any of the movie compressors and, with --alpha, the alpha of FFV1 or PNG "
+     "(--codec FFV1 is the default with --alpha). --key-to URL sends the key (the alpha as opaque grey, "
+     "as render's --key writes it) as a second stream, frame for frame with the fill. --size, --aspect, "
+     "--fields, --field-order, --rate and --quality are as for render; the programme is --start to --end "
+     "with holds and --reverse as a movie's frames are, then it ends, starts again (--loop) or stays on "
+     "the last frame (--hold-last). --for TC ends the play-out after that long.\n\n"
+     "When a picture is not ready in time the one before goes again: frames are repeated, never late. "
+     "The frames sent, repeated and late are printed when the play-out ends, and on standard error "
+     "whenever the process is sent SIGUSR1. Ctrl+C (or kill) ends it after the frame being sent.\n\n"
+     "--watch FILE reads the data file (tab text, CSV by its .csv ending, or a changes file as apply "
+     "takes by its .json ending) again each time it is written and closed, or renamed into place; a "
+     "file caught half-written is read again, never shown. The values on air move to the new ones over "
+     "--morph N frames (default half a second), eased in and out; names, labels and every other setting "
+     "change at once.\n\n"
+     "--control [HOST:]PORT takes commands on a TCP connection, one a line, each answered with one line "
+     "(OK ... or ERR reason): PLAY [TIMECODE], STOP, GOTO TIMECODE, APPLY {json} (the keys and checks of "
+     "apply, values moved as with --watch), LOAD SHOW [CUT] (the next show, its values moved from those "
+     "on air unless CUT), STATUS (the frame on air, frames sent, repeated and late, the show), QUIT. A bad "
+     "line gets ERR and changes nothing; several clients may connect. It listens on 127.0.0.1 unless "
+     "--control-allow names the address (and the clients) it may also serve, 0.0.0.0 for any."},
     {"codecs", "", "list the compressors each kind of movie file offers", RunCodecs,
      "Lists the compressors of each kind of movie file with their codes, and whether the companion "
      "libraries are installed and where they are looked for."},

@@ -36,3 +36,4 @@ int RunImport(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunFrame(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err);
 int RunCodecs(const BatchArgs& args, std::ostream& out, std::ostream& err);
+int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err);

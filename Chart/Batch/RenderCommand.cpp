@@ -94,12 +94,6 @@ private:
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-std::string Timecode(int frame) {
-  char text[16];
-  FrameToTimecode(text, frame, false);
-  return text;
-}
-
 } // namespace
 
 int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten,
@@ -125,13 +119,13 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
     const std::string reason = made.failure == MovieFailure::FrameNotRendered ? "could not be rendered"
                                                                                : "could not be written: " + made.reason;
     return InputError(err, subject,
-                      "frame " + std::to_string(made.failedFrame) + " (" + Timecode(made.failedFrame) +
+                      "frame " + std::to_string(made.failedFrame) + " (" + TimecodeText(made.failedFrame) +
                         ", movie frame " + std::to_string(made.failedIndex) + ") " + reason);
   }
   }
   if (const int signal = InterruptWatch::Signal()) {
     const int at = made.lastFrame;
-    err << "plotvane-cli: " << subject << ": interrupted at frame " << at << " (" << Timecode(at) << ")";
+    err << "plotvane-cli: " << subject << ": interrupted at frame " << at << " (" << TimecodeText(at) << ")";
     if (!job.path.empty() && MovieKindForPath(job.path.c_str()) == kMovieSequence)
       err << "; the " << made.framesWritten << " pictures made before it are kept";
     else if (!job.path.empty())
@@ -143,19 +137,6 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
 }
 
 namespace {
-
-// Reads a timecode option into frame (which holds its default); false with the error printed.
-bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int lastFrame, std::ostream& err,
-                  int& status) {
-  const auto text = parsed.Value(name);
-  if (!text)
-    return true;
-  if (const std::string problem = CheckMovieTimecode(text->c_str(), frame, lastFrame); !problem.empty()) {
-    status = UsageError(err, name, "'" + *text + "' " + problem);
-    return false;
-  }
-  return true;
-}
 
 bool IsRegularFile(const std::string& path) {
   struct stat existing {};
@@ -253,15 +234,8 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
     if (!rate || (*rate != 2997 && *rate != 2500 && *rate != 2397))
       return UsageError(err, "--rate", "'" + *parsed.Value("--rate") + "' is not 2997, 2500 or 2397");
   }
-  if (const auto size = parsed.Value("--size")) {
-    const size_t x = size->find_first_of("xX");
-    const auto w = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(0, x));
-    const auto h = x == std::string::npos ? std::nullopt : ParseInteger(size->substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxFrameSide || *h > kMaxFrameSide)
-      return UsageError(err, "--size", "'" + *size + "' is not a size from 1x1 to 4096x4096");
-    job.width = *w;
-    job.height = *h;
-  }
+  if (!ReadFrameSize(parsed, job.width, job.height, err, status))
+    return status;
   if (const auto fps = parsed.Value("--fps")) {
     double value = 0;
     if (const std::string problem = CheckMovieFrameRate(fps->c_str(), value); !problem.empty())

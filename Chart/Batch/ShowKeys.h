@@ -51,3 +51,7 @@ struct KeyFrameField {
   size_t offset; // in KeyFrame: a float, or frame's 32-bit integer
 };
 std::span<const KeyFrameField> KeyFrameFields();
+
+// A changes file's text as apply takes it: a JSON object; false with the reason ("not JSON: ..."
+// with where it breaks, or what it must be).
+bool ParseChanges(const std::string& text, nlohmann::ordered_json& changes, std::string& reason);

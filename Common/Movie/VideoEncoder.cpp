@@ -129,7 +129,9 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     context_->qmax = 31;
   } else if (h264) {
     av_dict_set_int(&options, "crf", H264RateFactorFor(quality), 0);
-    av_dict_set(&options, "preset", "medium", 0);
+    av_dict_set(&options, "preset", lowLatency_ ? "veryfast" : "medium", 0);
+    if (lowLatency_)
+      av_dict_set(&options, "tune", "zerolatency", 0);
     if (interlaced) {
       context_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
       av_dict_set(&options, "x264-params", fields == FieldOrder::kUpperFirst ? "tff=1" : "bff=1", 0);

@@ -70,6 +70,9 @@ public:
   // Threads that turn each image into the compressor's pixels, for the next Open: 0 (the default)
   // one a processor. The pixels are the same whatever the number.
   void SetConversionThreads(int threads) { conversionThreads_ = threads; }
+  // For the next Open: a compressor that can trade size for delay does (H.264 sends each frame
+  // as soon as it is coded, with no frames held back to look ahead).
+  void SetLowLatency(bool on) { lowLatency_ = on; }
 
   bool IsOpen() const { return context_ != nullptr; }
   // Owned by the encoder; null while closed.
@@ -88,6 +91,7 @@ private:
   int bits_ = 0;
   bool flushed_ = false;
   int conversionThreads_ = 0;
+  bool lowLatency_ = false;
 };
 
 // The compressor's quality knob for a 0 to 100 quality (100 best).

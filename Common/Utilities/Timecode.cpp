@@ -71,3 +71,9 @@ void TimecodeToFrame(int& frame, const char* text, int rate) {
     parsed = INT32_MIN;
   frame = static_cast<int>(parsed);
 }
+
+std::string TimecodeText(int frame, int rate) {
+  char text[16];
+  FrameToTimecode(text, frame, false, rate);
+  return text;
+}

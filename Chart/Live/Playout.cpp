@@ -1,0 +1,536 @@
+#include "Playout.h"
+
+#include "../../Common/CDib/FrameOps.h"
+#include "../../Common/Utilities/Interpolate.h"
+#include "../../Common/Utilities/Timecode.h"
+#include "../Doc/ImportCsv.h"
+#include "../Doc/Show.h"
+#include "../Movie/MakeMovie.h"
+#include "../Movie/MovieRenderers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <future>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void AppendPass(std::vector<int>& order, int from, int to, int hold) {
+  const int step = to >= from ? 1 : -1;
+  for (int i = 0; i < hold; ++i)
+    order.push_back(from);
+  int last = from;
+  for (int f = from; f != to; f += step) {
+    order.push_back(f);
+    last = f;
+  }
+  for (int i = 0; i < hold; ++i)
+    order.push_back(last);
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t a = 0;
+  size_t b = text.size();
+  while (a < b && (text[a] == ' ' || text[a] == '\t'))
+    ++a;
+  while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t' || text[b - 1] == '\r'))
+    --b;
+  return text.substr(a, b - a);
+}
+
+bool EndsWith(const std::string& text, const char* ending) {
+  const size_t n = std::strlen(ending);
+  if (text.size() < n)
+    return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != ending[i])
+      return false;
+  return true;
+}
+
+// The part of a path after its last slash.
+std::string FileName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+} // namespace
+
+std::vector<int> PlayoutOrder(int start, int end, int hold, bool reverse) {
+  std::vector<int> order;
+  AppendPass(order, start, end, hold);
+  if (reverse)
+    AppendPass(order, end, start, hold);
+  if (order.empty())
+    order.push_back(start);
+  return order;
+}
+
+std::string PlayoutStatusLine(const PlayoutStatus& s) {
+  return "on air " + TimecodeText(s.frameOnAir) + ", sent " + std::to_string(s.sent) + ", repeated " +
+         std::to_string(s.repeated) + ", late " + std::to_string(s.late) + (s.playing ? ", playing" : ", stopped") +
+         ", show " + (s.show.empty() ? std::string("(new)") : s.show);
+}
+
+// A job for the render thread and the reply it leaves.
+struct CPlayout::Pending {
+  std::function<std::string()> run;
+  std::promise<std::string> reply;
+};
+
+CPlayout::CPlayout(CShow& show, const PlayoutOptions& options, ApplyChanges apply)
+    : show_(show), options_(options), apply_(std::move(apply)) {
+  order_ = PlayoutOrder(options.start, options.end, options.hold, options.reverse);
+  status_.show = FileName(show.showFile.name);
+}
+
+CPlayout::~CPlayout() {
+  Quit();
+  if (sender_.joinable())
+    sender_.join();
+}
+
+bool CPlayout::Open(std::string& why) {
+  if (!fill_.Open(options_.fill, why)) {
+    why = options_.fill.address + ": " + why;
+    return false;
+  }
+  if (!options_.keyAddress.empty()) {
+    LiveStreamOptions key = options_.fill;
+    key.address = options_.keyAddress;
+    key.bitsPerPixel = 24; // the alpha as opaque grey
+    LiveContainer container = key.container;
+    if (!LiveContainerFor(key.address, key.container == LiveContainer::kNut, container)) {
+      why = key.address + ": is no address a stream can go to";
+      return false;
+    }
+    key.container = container;
+    if (!key_.Open(key, why)) {
+      why = key.address + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+void CPlayout::Quit() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  quit_ = true;
+  wake_.notify_all();
+}
+
+PlayoutStatus CPlayout::Status() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return status_;
+}
+
+std::string CPlayout::OnRenderThread(std::function<std::string()> fn) {
+  auto job = std::make_shared<Pending>();
+  job->run = std::move(fn);
+  std::future<std::string> reply = job->reply.get_future();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (quit_)
+      return "ERR the play-out is ending";
+    pending_.push_back(job);
+  }
+  wake_.notify_all();
+  // The render thread takes jobs between pictures; a few periods at most, unless it has ended.
+  if (reply.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    return "ERR the play-out did not answer";
+  return reply.get();
+}
+
+int CPlayout::FrameForTick(int64_t tick) {
+  const auto n = static_cast<int64_t>(order_.size());
+  int64_t index = playing_ ? index0_ + (tick - tick0_) : index0_;
+  if (index >= n) {
+    if (options_.loop)
+      index %= n;
+    else
+      index = n - 1;
+  }
+  // A programme that neither loops nor holds its last frame ends with that frame.
+  if (playing_ && !options_.loop && !options_.holdLast && index == n - 1)
+    ended_ = true;
+  lastIndex_ = index;
+  return order_[static_cast<size_t>(index)];
+}
+
+void CPlayout::StartMorph(const float (&to)[5][33], int64_t tick) {
+  // From what is on air now, which may itself be half-way through a move.
+  std::memcpy(morphFrom_, show_.values, sizeof morphFrom_);
+  std::memcpy(morphTo_, to, sizeof morphTo_);
+  morphTick0_ = tick;
+  morphing_ = options_.morphFrames > 0;
+  if (!morphing_)
+    std::memcpy(show_.values, to, sizeof morphTo_);
+  dirty_ = true;
+}
+
+void CPlayout::ApplyMorph(int64_t tick) {
+  if (!morphing_)
+    return;
+  const int64_t step = tick - morphTick0_;
+  if (step >= options_.morphFrames) {
+    std::memcpy(show_.values, morphTo_, sizeof morphTo_);
+    morphing_ = false;
+    dirty_ = true;
+    return;
+  }
+  // Eased in and out, as data grows from one keyframe's set to the next.
+  KeyFrame pair[2] = {};
+  pair[0].ease = kEaseInOut;
+  pair[1].ease = kEaseInOut;
+  pair[1].frame = options_.morphFrames;
+  pair[1].x = 1;
+  const float share =
+      InterpolateKeys(2, pair, kFieldX, static_cast<int>(std::max<int64_t>(step, 0)), InterpolationMode::kSmooth);
+  for (int s = 0; s < 5; ++s)
+    for (int l = 0; l < 33; ++l)
+      show_.values[s][l] = morphFrom_[s][l] + (morphTo_[s][l] - morphFrom_[s][l]) * share;
+  dirty_ = true;
+}
+
+bool CPlayout::Render(int frame) {
+  MovieFrameStep step;
+  step.bits = options_.fill.bitsPerPixel;
+  step.fields = options_.fill.picture.fields;
+  // The second half of a programme that plays back reversed runs backwards in time.
+  const size_t forward = PlayoutOrder(options_.start, options_.end, options_.hold, false).size();
+  const int direction = options_.reverse && static_cast<size_t>(lastIndex_) >= forward ? -1 : 1;
+  if (!RenderMovieFrame(show_, frame, direction, work_, scratch_, step))
+    return false;
+  if (!options_.keyAddress.empty() && !MakeKeyImage(work_, workKey_))
+    return false;
+  return true;
+}
+
+std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
+  const std::string line = Trimmed(text);
+  const size_t space = line.find(' ');
+  std::string verb = line.substr(0, space);
+  std::transform(verb.begin(), verb.end(), verb.begin(), [](unsigned char c) { return std::toupper(c); });
+  const std::string rest = space == std::string::npos ? std::string() : Trimmed(line.substr(space + 1));
+  const auto seek = [&](const std::string& tc, std::string& why) {
+    int frame = order_[static_cast<size_t>(lastIndex_)];
+    if (const std::string problem = CheckMovieTimecode(tc.c_str(), frame, show_.maxFrame); !problem.empty()) {
+      why = "'" + tc + "' " + problem;
+      return false;
+    }
+    const auto at = std::find(order_.begin(), order_.end(), frame);
+    if (at == order_.end()) {
+      why = TimecodeText(frame) + " is not in the programme (" +
+            TimecodeText(*std::min_element(order_.begin(), order_.end())) + " to " +
+            TimecodeText(*std::max_element(order_.begin(), order_.end())) + ")";
+      return false;
+    }
+    index0_ = at - order_.begin();
+    tick0_ = tick;
+    ended_ = false;
+    dirty_ = true;
+    return true;
+  };
+  std::string why;
+  if (verb == "STATUS" && rest.empty())
+    return "OK " + PlayoutStatusLine(Status());
+  if (verb == "PLAY") {
+    if (!rest.empty() && !seek(rest, why))
+      return "ERR " + why;
+    if (rest.empty() && !playing_) {
+      // From where it stopped; from the start again when it stopped on the last frame.
+      tick0_ = tick;
+      if (!options_.loop && index0_ >= static_cast<int64_t>(order_.size()) - 1)
+        index0_ = 0;
+    }
+    playing_ = true;
+    ended_ = false;
+    return "OK playing from " + TimecodeText(order_[static_cast<size_t>(index0_)]);
+  }
+  if (verb == "STOP" && rest.empty()) {
+    FrameForTick(tick);
+    index0_ = lastIndex_;
+    playing_ = false;
+    return "OK stopped at " + TimecodeText(order_[static_cast<size_t>(index0_)]);
+  }
+  if (verb == "GOTO") {
+    if (!seek(rest, why))
+      return "ERR " + why;
+    return "OK at " + TimecodeText(order_[static_cast<size_t>(index0_)]);
+  }
+  if (verb == "APPLY") {
+    if (!apply_)
+      return "ERR changes cannot be applied here";
+    std::unique_ptr<CShow> staging = show_.RenderCopy();
+    if (!staging)
+      return "ERR not enough memory";
+    // The changes land on the values as they will be, not half-way through a move.
+    if (morphing_)
+      std::memcpy(staging->values, morphTo_, sizeof morphTo_);
+    if (!apply_(*staging, rest, why))
+      return "ERR " + why;
+    float to[5][33];
+    std::memcpy(to, staging->values, sizeof to);
+    std::memcpy(staging->values, show_.values, sizeof to);
+    show_.settings = staging->settings;
+    std::memcpy(show_.keyFrames, staging->keyFrames, sizeof show_.keyFrames);
+    show_.keyFrameCount = staging->keyFrameCount;
+    StartMorph(to, tick);
+    return "OK applied";
+  }
+  if (verb == "LOAD") {
+    std::string path = rest;
+    bool cut = false;
+    if (EndsWith(path, " cut")) {
+      cut = true;
+      path = Trimmed(path.substr(0, path.size() - 4));
+    } else if (EndsWith(path, " morph")) {
+      path = Trimmed(path.substr(0, path.size() - 6));
+    }
+    FileSpec spec;
+    if (path.empty() || !spec.SetPath(path.c_str()))
+      return "ERR LOAD takes the path of a show";
+    float before[5][33];
+    std::memcpy(before, show_.values, sizeof before);
+    const CShow::LoadResult loaded = show_.LoadShow(spec, false);
+    if (loaded == CShow::LoadResult::kCannotOpen)
+      return "ERR " + path + ": cannot be read";
+    if (loaded == CShow::LoadResult::kNotAShow)
+      return "ERR " + path + ": is not a Plotvane show";
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      status_.show = FileName(show_.showFile.name);
+    }
+    order_ = PlayoutOrder(0, show_.keyFrames[show_.keyFrameCount - 1].frame, options_.hold, options_.reverse);
+    options_.start = 0;
+    options_.end = show_.keyFrames[show_.keyFrameCount - 1].frame;
+    index0_ = 0;
+    tick0_ = tick;
+    ended_ = false;
+    morphing_ = false;
+    if (!cut) {
+      float to[5][33];
+      std::memcpy(to, show_.values, sizeof to);
+      std::memcpy(show_.values, before, sizeof before);
+      StartMorph(to, tick);
+    }
+    dirty_ = true;
+    return "OK loaded " + FileName(show_.showFile.name);
+  }
+  if (verb == "QUIT" && rest.empty()) {
+    quit_ = true;
+    return "OK quitting";
+  }
+  return "ERR unknown command: the commands are PLAY [TIMECODE], STOP, GOTO TIMECODE, APPLY {json}, LOAD SHOW [CUT], "
+         "STATUS, QUIT";
+}
+
+std::string CPlayout::Command(const std::string& line) {
+  if (Trimmed(line) == "STATUS" || Trimmed(line) == "status")
+    return "OK " + PlayoutStatusLine(Status());
+  return OnRenderThread([this, line] {
+    int64_t tick;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tick = nextTick_;
+    }
+    return DoCommand(line, tick);
+  });
+}
+
+std::string CPlayout::DataChange(const std::string& name, const std::string& text, bool morph) {
+  int64_t tick;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tick = nextTick_;
+  }
+  if (EndsWith(name, ".json"))
+    return DoCommand("APPLY " + text, tick);
+  std::unique_ptr<CShow> staging = show_.RenderCopy();
+  if (!staging)
+    return std::string("ERR not enough memory");
+  if (morphing_)
+    std::memcpy(staging->values, morphTo_, sizeof morphTo_);
+  if (text.find('\0') != std::string::npos)
+    return std::string("ERR holds a NUL byte: it is no text");
+  if (EndsWith(name, ".csv")) {
+    DataCells rows;
+    CsvFault fault;
+    if (!ParseCsv(text.data(), text.size(), ',', rows, fault))
+      return "ERR line " + std::to_string(fault.line) + ": " + fault.reason;
+    staging->ImportCells(rows, 0, 0);
+  } else {
+    staging->ImportText(text.c_str(), static_cast<long>(text.size()), 0, 0);
+  }
+  // Names and labels change at once; the values move.
+  std::memcpy(show_.settings.setNames, staging->settings.setNames, sizeof show_.settings.setNames);
+  std::memcpy(show_.settings.labels, staging->settings.labels, sizeof show_.settings.labels);
+  float to[5][33];
+  std::memcpy(to, staging->values, sizeof to);
+  if (morph) {
+    StartMorph(to, tick);
+  } else {
+    std::memcpy(show_.values, to, sizeof to);
+    morphing_ = false;
+    dirty_ = true;
+  }
+  return std::string("OK");
+}
+
+bool CPlayout::ChangeData(const std::string& name, const std::string& text, std::string& why) {
+  const std::string reply = OnRenderThread([this, name, text] { return DataChange(name, text, true); });
+  if (reply.rfind("OK", 0) == 0)
+    return true;
+  why = reply.size() > 4 ? reply.substr(4) : reply;
+  return false;
+}
+
+bool CPlayout::LoadData(const std::string& name, const std::string& text, std::string& why) {
+  const std::string reply = DataChange(name, text, false);
+  if (reply.rfind("OK", 0) == 0)
+    return true;
+  why = reply.size() > 4 ? reply.substr(4) : reply;
+  return false;
+}
+
+bool CPlayout::Run(std::string& why) {
+  // The first picture before the clock starts, so tick 0 has one.
+  {
+    FrameForTick(0);
+    ApplyMorph(0);
+    if (!Render(order_[static_cast<size_t>(lastIndex_)])) {
+      why = "the first frame could not be rendered";
+      return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_.Swap(work_);
+    readyKey_.Swap(workKey_);
+    haveReady_ = true;
+    readySame_ = false;
+    readyFrame_ = order_[static_cast<size_t>(lastIndex_)];
+    status_.playing = playing_ && !ended_;
+    if (ended_)
+      endTick_ = 0;
+    dirty_ = false;
+  }
+  sender_ = std::thread([this] { SendLoop(); });
+  int lastFrame = -1;
+  bool ok = true;
+  for (;;) {
+    std::deque<std::shared_ptr<Pending>> jobs;
+    int64_t target = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return quit_ || sendFailed_ || (!haveReady_ && !ended_) || !pending_.empty(); });
+      if (quit_ || sendFailed_)
+        break;
+      jobs.swap(pending_);
+      target = nextTick_;
+    }
+    for (const auto& job : jobs)
+      job->reply.set_value(job->run());
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (haveReady_ || quit_)
+        continue; // commands only; the picture for the next tick is waiting already
+      target = nextTick_;
+    }
+    if (ended_)
+      continue; // the last frame is on its way
+    const int frame = FrameForTick(target);
+    ApplyMorph(target);
+    const bool same = frame == lastFrame && !dirty_;
+    if (!same && !Render(frame)) {
+      why = "frame " + TimecodeText(frame) + " could not be rendered";
+      ok = false;
+      break;
+    }
+    dirty_ = false;
+    lastFrame = frame;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!same) {
+      ready_.Swap(work_);
+      readyKey_.Swap(workKey_);
+    }
+    haveReady_ = true;
+    readySame_ = same;
+    readyFrame_ = frame;
+    status_.playing = playing_ && !ended_;
+    if (ended_)
+      endTick_ = target;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+    for (const auto& job : pending_)
+      job->reply.set_value("ERR the play-out is ending");
+    pending_.clear();
+  }
+  wake_.notify_all();
+  sender_.join();
+  fill_.Close();
+  key_.Close();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (sendFailed_) {
+    why = sendWhy_;
+    return false;
+  }
+  return ok;
+}
+
+void CPlayout::SendLoop() {
+  const auto period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(100.0 / std::max(1, options_.fill.rate)));
+  // One period's lead: the compressor's first frame takes longest.
+  const Clock::time_point start = Clock::now() + period;
+  CDib onAir(16, 16, 24);
+  CDib keyOnAir(16, 16, 24);
+  bool first = true;
+  for (int64_t tick = 0;; ++tick) {
+    const Clock::time_point due = start + period * tick;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait_until(lock, due, [&] { return quit_; });
+      if (quit_)
+        break;
+      bool fresh = false;
+      if (haveReady_) {
+        if (!readySame_ || first) {
+          onAir.Swap(ready_);
+          keyOnAir.Swap(readyKey_);
+        }
+        status_.frameOnAir = readyFrame_;
+        haveReady_ = false;
+        fresh = true;
+      }
+      if (!fresh && !first)
+        ++status_.repeated;
+      first = false;
+      nextTick_ = tick + 1;
+    }
+    wake_.notify_all();
+    std::string why;
+    bool sent = fill_.Send(onAir, tick, why);
+    if (sent && key_.IsOpen())
+      sent = key_.Send(keyOnAir, tick, why);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!sent) {
+      sendFailed_ = true;
+      sendWhy_ = why;
+      wake_.notify_all();
+      break;
+    }
+    ++status_.sent;
+    if (Clock::now() - due > period / 2)
+      ++status_.late;
+    const bool atEnd = endTick_ >= 0 && tick >= endTick_;
+    const bool enough = options_.stopAfter >= 0 && tick + 1 >= options_.stopAfter;
+    if (atEnd || enough) {
+      quit_ = true;
+      wake_.notify_all();
+      break;
+    }
+  }
+}

@@ -1,0 +1,141 @@
+// Playing a show out live: its frames rendered in real time at its frame rate and sent as a
+// stream (and its key as a second one), while commands and new data change what is on air.
+//
+// Two threads: the caller's (Run), which owns the show and its renderer and makes each picture,
+// and a clock thread that sends one picture every frame period, timed from a monotonic clock
+// from the first frame on (frame k leaves at start + k periods, so it never drifts). When the
+// picture for a tick is not ready in time the last one goes again (counted as repeated), so no
+// frame is ever late for want of rendering; a frame that leaves more than half a period after
+// its time is counted late.
+#pragma once
+
+#include "../../Common/CDib/CDib.h"
+#include "../../Common/Movie/LiveStream.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CShow;
+
+// The frames a programme plays, in order: as a movie's passes do (a head hold of the start
+// frame, start to end, a tail hold of the last frame, and the same reversed), at least one.
+std::vector<int> PlayoutOrder(int start, int end, int hold, bool reverse);
+
+struct PlayoutOptions {
+  LiveStreamOptions fill; // where and how the fill goes (its size, rate, fields and aspect)
+  std::string keyAddress; // the key (the fill's alpha as grey) goes here too, when given
+  int start = 0;          // the programme: frames start to end with holds, as a movie's
+  int end = 0;
+  int hold = 0;
+  bool reverse = false;
+  bool loop = false;      // from the end back to the start, until stopped
+  bool holdLast = false;  // at the end, stay on the last frame until told otherwise
+  int morphFrames = 15;   // new data moves from the values on air over this many frames
+  int64_t stopAfter = -1; // ticks after which the play-out ends by itself (-1: never)
+};
+
+struct PlayoutStatus {
+  int64_t sent = 0;     // frames that left, repeats included
+  int64_t repeated = 0; // of them, the picture before again because the next was not ready
+  int64_t late = 0;     // of them, left more than half a period after their time
+  int frameOnAir = 0;   // the show frame of the last picture sent
+  bool playing = false;
+  std::string show; // the show's file name
+};
+
+// One status line: "on air 00:00:01:02, sent 31, repeated 0, late 0, playing, show s.pvn".
+std::string PlayoutStatusLine(const PlayoutStatus& status);
+
+class CPlayout {
+public:
+  // Checks a changes file's text (the JSON plotvane-cli apply takes) against the show and stores
+  // it there; false with the reason and the show unchanged.
+  using ApplyChanges = std::function<bool(CShow& show, const std::string& json, std::string& reason)>;
+
+  // show must have its renderer, made on the thread that will call Run.
+  CPlayout(CShow& show, const PlayoutOptions& options, ApplyChanges apply);
+  ~CPlayout();
+  CPlayout(const CPlayout&) = delete;
+  CPlayout& operator=(const CPlayout&) = delete;
+
+  // Opens the streams; false with the reason (the stream's address and why).
+  bool Open(std::string& why);
+  // Plays until Quit, the programme's end (without loop or hold-last), stopAfter, or a stream
+  // that fails (false, with why). On the show's renderer's thread.
+  bool Run(std::string& why);
+
+  // A control command line ("PLAY [TC]", "STOP", "GOTO TC", "APPLY {json}", "LOAD SHOW [CUT]",
+  // "STATUS", "QUIT"); the reply line without its line end: "OK ..." or "ERR reason". A command
+  // that is refused changes nothing. From any thread; waits for the render thread to carry it out.
+  std::string Command(const std::string& line);
+  // New data on air: the text of a data file (tab text, CSV or a changes file by its name's
+  // ending), moved to over morphFrames. False with the reason, nothing changed.
+  bool ChangeData(const std::string& name, const std::string& text, std::string& why);
+  // The same before Run, on its thread: the data is on air from the first frame.
+  bool LoadData(const std::string& name, const std::string& text, std::string& why);
+  // Ends the play-out after the frame being sent; from any thread or a signal handler's waker.
+  void Quit();
+  PlayoutStatus Status() const;
+
+private:
+  struct Pending;
+  void SendLoop();
+  // Runs fn on the render thread and waits for it; its result.
+  std::string OnRenderThread(std::function<std::string()> fn);
+  int FrameForTick(int64_t tick);
+  void StartMorph(const float (&to)[5][33], int64_t tick);
+  void ApplyMorph(int64_t tick);
+  std::string DoCommand(const std::string& line, int64_t tick);
+  // Lays a data file's text over the show (moved to over morphFrames, or at once); the reply line.
+  std::string DataChange(const std::string& name, const std::string& text, bool morph);
+  bool Render(int frame);
+
+  CShow& show_;
+  PlayoutOptions options_;
+  ApplyChanges apply_;
+  CLiveStream fill_;
+  CLiveStream key_;
+  std::vector<int> order_;
+
+  // The programme's position: while playing, tick t shows order_[index0_ + t - tick0_].
+  bool playing_ = true;
+  int64_t index0_ = 0;
+  int64_t tick0_ = 0;
+  int64_t lastIndex_ = 0;
+  bool ended_ = false;   // the last frame of a programme that does not loop has been made
+  int64_t endTick_ = -1; // and the tick it is shown at
+
+  // Data moving from the values on air to new ones.
+  bool morphing_ = false;
+  int64_t morphTick0_ = 0;
+  float morphFrom_[5][33] = {};
+  float morphTo_[5][33] = {};
+  bool dirty_ = true; // the picture must be made again though the frame is the same
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Pending>> pending_;
+  // The picture for readyTick_ (the render thread's), handed to the clock thread.
+  CDib work_{16, 16, 24};
+  CDib workKey_{16, 16, 24};
+  CDib scratch_{16, 16, 24};
+  CDib ready_{16, 16, 24};
+  CDib readyKey_{16, 16, 24};
+  bool haveReady_ = false;
+  bool readySame_ = false; // the picture has not changed: the one on air goes again
+  int readyFrame_ = 0;
+  int64_t nextTick_ = 0; // the tick the clock thread sends next
+  bool quit_ = false;
+  bool sendFailed_ = false;
+  std::string sendWhy_;
+  PlayoutStatus status_;
+  std::thread sender_;
+};

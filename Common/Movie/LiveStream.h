@@ -1,0 +1,70 @@
+// A live stream: compressed frames sent to an address (udp, srt, rist, rtp, tcp) or to standard
+// output as they are made, through libavformat. Frames carry the tick they are shown at, so a
+// repeated frame is simply the same picture with the next time stamp.
+#pragma once
+
+#include "../CDib/CDib.h"
+#include "../CDib/FrameOps.h"
+#include "CodecTable.h"
+#include "VideoEncoder.h"
+
+#include <cstdint>
+#include <string>
+
+struct AVFormatContext;
+struct AVPacket;
+struct AVStream;
+
+enum class LiveContainer {
+  kTransportStream, // MPEG-TS: udp, srt, rist; RTP carries it as rtp_mpegts
+  kMatroska,        // streamable Matroska: tcp and standard output; carries alpha
+  kNut,             // NUT, the same places
+};
+
+struct LiveStreamOptions {
+  std::string address; // a URL, or "-" for standard output
+  LiveContainer container = LiveContainer::kTransportStream;
+  const CodecEntry* codec = nullptr; // the compressor
+  int width = 720;
+  int height = 486;
+  int bitsPerPixel = 24; // 32 sends the alpha where the compressor keeps it
+  int rate = 2997;       // hundredths of a frame per second
+  int quality = 75;      // 0 to 100
+  MoviePicture picture;  // fields and display aspect
+};
+
+// The container an address calls for: MPEG-TS for udp, srt, rist and rtp; Matroska for tcp and
+// standard output unless NUT is asked for. False for a scheme we cannot stream to.
+bool LiveContainerFor(const std::string& address, bool nut, LiveContainer& container);
+// The compressors a live stream offers, by their four-character codes (H.264 alone in MPEG-TS).
+const CodecEntry* FindLiveCodec(LiveContainer container, const char* code);
+// What every live compressor is called by, for messages: "avc1" or "avc1, FFV1, png , ...".
+std::string LiveCodecList(LiveContainer container);
+
+class CLiveStream {
+public:
+  CLiveStream() = default;
+  ~CLiveStream() { Close(); }
+  CLiveStream(const CLiveStream&) = delete;
+  CLiveStream& operator=(const CLiveStream&) = delete;
+
+  // Opens the compressor and the address; false with the reason (which names the address).
+  bool Open(const LiveStreamOptions& options, std::string& why);
+  // Sends image (the opened size and depth, bottom row first) to be shown at tick (frames
+  // from the start of the stream). False, with the reason, when the receiver or the network
+  // refused it: the stream is over then.
+  bool Send(const CDib& image, int64_t tick, std::string& why);
+  // Sends what the compressor still holds and the container's end; the address is closed.
+  void Close();
+  bool IsOpen() const { return context_ != nullptr; }
+
+private:
+  // Writes one coded packet with the stream's time base; libavformat's result.
+  int WritePacket(const AVPacket& packet);
+
+  CVideoEncoder encoder_;
+  AVFormatContext* context_ = nullptr;
+  AVStream* stream_ = nullptr;
+  std::string address_;
+  bool failed_ = false;
+};
