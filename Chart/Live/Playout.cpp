@@ -523,8 +523,11 @@ void CPlayout::SendLoop() {
       break;
     }
     ++status_.sent;
-    if (Clock::now() - due > period / 2)
+    const Clock::time_point left = Clock::now();
+    if (left - due > period / 2)
       ++status_.late;
+    if (options_.sendTimes)
+      options_.sendTimes->push_back(std::chrono::duration<double>(left - start).count());
     const bool atEnd = endTick_ >= 0 && tick >= endTick_;
     const bool enough = options_.stopAfter >= 0 && tick + 1 >= options_.stopAfter;
     if (atEnd || enough) {

@@ -40,6 +40,9 @@ struct PlayoutOptions {
   bool holdLast = false;  // at the end, stay on the last frame until told otherwise
   int morphFrames = 15;   // new data moves from the values on air over this many frames
   int64_t stopAfter = -1; // ticks after which the play-out ends by itself (-1: never)
+  // When given, the time each frame left (seconds from the first frame's due time), for the
+  // benchmark that measures the intervals. Reserve room first: it grows on the clock thread.
+  std::vector<double>* sendTimes = nullptr;
 };
 
 struct PlayoutStatus {
