@@ -21,6 +21,16 @@ std::string FuzzInput::Bytes(size_t maximum) {
   return result;
 }
 
+bool SaveSeed(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file && std::fclose(file) != 0)
+    return false;
+  if (!ok)
+    std::fprintf(stderr, "can't write the seed %s\n", path.c_str());
+  return ok;
+}
+
 namespace {
 
 std::string gScratchFolder;

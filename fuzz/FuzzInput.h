@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Hands out the input's bytes front to back; past the end every choice reads as 0.
 class FuzzInput {
@@ -33,6 +34,9 @@ const std::string& ScratchFolder();
 // Writes the bytes to the named file in the scratch folder, removing the file written before
 // under another name, and returns its full path.
 std::string WriteScratchFile(const uint8_t* data, size_t size, const char* name);
+
+// Writes a seed file for the seed makers; false, with a message, when it cannot.
+bool SaveSeed(const std::string& path, const std::vector<unsigned char>& bytes);
 
 // Swallows every message box, answering No, so that loading a bad file neither prints nor waits.
 void SilenceMessages();

@@ -1,6 +1,8 @@
 // Writes the show file seeds with the program's own WriteShow: a new show, a show with data,
 // names and three keyframes, the same file as a big-endian writer would have stored it, and a
 // show with every keyframe slot used. Usage: make_show_seeds <folder>
+#include "FuzzInput.h"
+
 #include "Chart/Doc/Show.h"
 #include "Common/CrossPlatform/FileSpec.h"
 
@@ -10,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-bool Save(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  const bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (file)
-    std::fclose(file);
-  if (!ok)
-    std::fprintf(stderr, "make_show_seeds: can't write %s\n", path.c_str());
-  return ok;
-}
 
 std::vector<unsigned char> Written(CShow& show) {
   std::vector<unsigned char> bytes(kMaxShowBytes);
@@ -67,7 +59,7 @@ int main(int argc, char** argv) {
 
   CShow show;
   show.Reset();
-  ok &= Save(folder + "/new", Written(show));
+  ok &= SaveSeed(folder + "/new", Written(show));
 
   std::snprintf(show.settings.setNames[1], kTextSize, "Sales");
   std::snprintf(show.settings.setNames[2], kTextSize, "Costs");
@@ -86,12 +78,12 @@ int main(int argc, char** argv) {
   show.keyFrames[1] = Key(45, 0.3f, 30, kEaseIn, 2);
   show.keyFrames[2] = Key(90, 0.7f, -20, kEaseNone, 0);
   const std::vector<unsigned char> three = Written(show);
-  ok &= Save(folder + "/three-keys", three);
-  ok &= Save(folder + "/three-keys-big-endian", Swapped(three));
+  ok &= SaveSeed(folder + "/three-keys", three);
+  ok &= SaveSeed(folder + "/three-keys-big-endian", Swapped(three));
 
   show.keyFrameCount = kMaxKeyFrames;
   for (int i = 0; i < kMaxKeyFrames; ++i)
     show.keyFrames[i] = Key(i * 10, 0.01f * i, 5.0f * i, static_cast<float>(1000 * (i % 5)), static_cast<float>(i % 5));
-  ok &= Save(folder + "/all-keys", Written(show));
+  ok &= SaveSeed(folder + "/all-keys", Written(show));
   return ok ? 0 : 1;
 }

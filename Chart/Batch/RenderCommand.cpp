@@ -116,8 +116,9 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
   case MovieFailure::CannotFinish: return InputError(err, subject, "cannot finish the movie: " + made.reason);
   case MovieFailure::FrameNotRendered:
   case MovieFailure::FrameNotWritten: {
-    const std::string reason = made.failure == MovieFailure::FrameNotRendered ? "could not be rendered"
-                                                                               : "could not be written: " + made.reason;
+    const std::string reason = made.failure == MovieFailure::FrameNotWritten ? "could not be written: " + made.reason
+                               : made.reason.empty()                        ? "could not be rendered"
+                                                                            : "could not be rendered: " + made.reason;
     return InputError(err, subject,
                       "frame " + std::to_string(made.failedFrame) + " (" + TimecodeText(made.failedFrame) +
                         ", movie frame " + std::to_string(made.failedIndex) + ") " + reason);

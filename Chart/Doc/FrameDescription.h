@@ -10,6 +10,9 @@
 
 class CGLRenderer;
 
+// Descriptions one movie frame is drawn from at most: two fields.
+constexpr int kMostFrameDescriptions = 2;
+
 struct FrameDescription {
   // Where the chart stands: x, y, widthScale, heightScale, spin and tilt of the evaluated state
   // (the other fields go along and are not drawn).

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <type_traits>
 
 CShow* gShow = nullptr;
 CPanes* gPanes = nullptr;
@@ -191,36 +189,8 @@ bool CShow::ShowsBackgroundMovie() const { return settings.seeVideo && IsMovieNa
 
 namespace {
 
-// The fixed part of a render state; the still background's header and pixels follow it.
-#pragma pack(push, 1)
-struct RenderState {
-  FileSpec showFile;
-  int32_t maxFrame;
-  float aspectRatio;
-  uint8_t fieldSwap;
-  KeyFrame keyFrames[kMaxKeyFrames];
-  int32_t keyFrameCount;
-  int32_t selectedKeyFrame;
-  int32_t evaluatedFrame;
-  KeyFrame currentState;
-  float values[kTableSets][kTableLabels];
-  float currentValues[kTableLabels];
-  ChartSettings settings;
-  int32_t backgroundWidth; // 0: no still background
-  int32_t backgroundHeight;
-  int32_t backgroundBits;
-  uint64_t backgroundHeaderBytes;
-  uint64_t backgroundPixelBytes;
-};
-#pragma pack(pop)
-static_assert(std::is_trivially_copyable_v<RenderState>);
-
-// What a render copy takes of its show, field by field: from one show to another, or between a
-// show and the render state a renderer process is sent (the same names and types).
-template <class From, class To>
-void CopyRenderFields(const From& from, To& to) {
-  static_assert(sizeof(to.keyFrames) == sizeof(from.keyFrames) && sizeof(to.values) == sizeof(from.values) &&
-                sizeof(to.currentValues) == sizeof(from.currentValues));
+// What a render copy takes of its show.
+void CopyRenderFields(const CShow& from, CShow& to) {
   to.showFile = from.showFile;
   to.maxFrame = from.maxFrame;
   to.aspectRatio = from.aspectRatio;
@@ -246,54 +216,6 @@ std::unique_ptr<CShow> CShow::RenderCopy() const {
   return copy;
 }
 
-
-bool CShow::WriteRenderState(std::vector<unsigned char>& out) const {
-  RenderState state{};
-  CopyRenderFields(*this, state);
-  const bool still = !IsMovieName(settings.background.name) && backgroundImage.Pixels();
-  if (still) {
-    state.backgroundWidth = backgroundImage.Width();
-    state.backgroundHeight = backgroundImage.Height();
-    state.backgroundBits = backgroundImage.BitsPerPixel();
-    state.backgroundHeaderBytes = backgroundImage.HeaderBytes();
-    state.backgroundPixelBytes =
-        static_cast<uint64_t>(backgroundImage.RowLength()) * static_cast<uint64_t>(backgroundImage.Height());
-  }
-  try {
-    out.resize(sizeof state + state.backgroundHeaderBytes + state.backgroundPixelBytes);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  std::memcpy(out.data(), &state, sizeof state);
-  if (still) {
-    std::memcpy(out.data() + sizeof state, backgroundImage.Header(), state.backgroundHeaderBytes);
-    std::memcpy(out.data() + sizeof state + state.backgroundHeaderBytes, backgroundImage.Pixels(),
-                state.backgroundPixelBytes);
-  }
-  return true;
-}
-
-std::unique_ptr<CShow> CShow::FromRenderState(const unsigned char* bytes, size_t size) {
-  RenderState state{};
-  if (!bytes || size < sizeof state)
-    return nullptr;
-  std::memcpy(&state, bytes, sizeof state);
-  if (size - sizeof state != state.backgroundHeaderBytes + state.backgroundPixelBytes)
-    return nullptr;
-  auto copy = std::make_unique<CShow>();
-  copy->renderCopy_ = true;
-  CopyRenderFields(state, *copy);
-  if (state.backgroundWidth > 0) {
-    CDib& image = copy->backgroundImage;
-    if (!image.Create(state.backgroundWidth, state.backgroundHeight, state.backgroundBits) || !image.Pixels() ||
-        image.HeaderBytes() != state.backgroundHeaderBytes ||
-        static_cast<uint64_t>(image.RowLength()) * static_cast<uint64_t>(image.Height()) != state.backgroundPixelBytes)
-      return nullptr;
-    std::memcpy(image.Header(), bytes + sizeof state, state.backgroundHeaderBytes);
-    std::memcpy(image.Pixels(), bytes + sizeof state + state.backgroundHeaderBytes, state.backgroundPixelBytes);
-  }
-  return copy;
-}
 
 void CShow::SetAspectRatio(float value) {
   aspectRatio = value;

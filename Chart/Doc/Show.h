@@ -115,17 +115,13 @@ public:
   CShow(const CShow&) = delete;
   CShow& operator=(const CShow&) = delete;
 
-  // A copy for drawing movie frames on another thread: data, settings, keyframes, the evaluated
-  // state and the still background picture, without renderer, undo or clipboard. Its GoToFrame
-  // and DrawFrame touch no process-wide value and no pane, and it reads no background movie
-  // (the movie reader is the program's one). Null when memory runs out.
+  // A copy to describe a movie's frames from (DescribeAt) while the show itself moves on: data,
+  // settings, keyframes, the evaluated state and the still background picture, without
+  // renderer, undo or clipboard. Its GoToFrame and Describe touch no process-wide value and no
+  // pane, and it reads no background movie (the movie reader is the program's one). Null when
+  // memory runs out.
   std::unique_ptr<CShow> RenderCopy() const;
   bool IsRenderCopy() const { return renderCopy_; }
-  // What RenderCopy copies, as bytes for a renderer process (the same executable, so the packed
-  // records go over as they lie in memory); FromRenderState makes the render copy of them, null
-  // when they are not a whole state or memory runs out. A background movie is not carried.
-  bool WriteRenderState(std::vector<unsigned char>& out) const;
-  static std::unique_ptr<CShow> FromRenderState(const unsigned char* bytes, size_t size);
   // Whether frames show a background movie, which is read in frame order by the one reader.
   bool ShowsBackgroundMovie() const;
 

@@ -356,7 +356,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     result.failedIndex = pass.failedIndex;
     result.framesWritten = 0;
     // A key image that could not be made fails no writer: no reason but the frame.
-    std::string reason = pass.renderFailed ? std::string() : files.Reason();
+    std::string reason = pass.renderFailed ? frames.FailureReason() : files.Reason();
     files.Discard();
     return Failed(result, pass.renderFailed ? MovieFailure::FrameNotRendered : MovieFailure::FrameNotWritten,
                   std::move(reason));

@@ -113,7 +113,7 @@ enum class MovieFailure {
   PathTooLong,    // more than 255 bytes
   BadOptions,     // MovieOptionsProblem found one (reason says which)
   CannotOpen,     // the writer refused the file (reason says why)
-  FrameNotRendered,
+  FrameNotRendered, // reason says why when a renderer said
   FrameNotWritten, // reason says why
   CannotFinish,    // the frames are in but the file could not be completed (reason)
 };

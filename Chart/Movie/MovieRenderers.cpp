@@ -7,80 +7,65 @@
 #include "../Doc/Show.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
-#include <vector>
 
 namespace {
 
-// One worker thread's renderer and show; made, used and deleted on that thread.
-class ShowFrameWorker : public CMovieFrameWorker {
+// One worker thread's renderer; made, used and deleted on that thread. It draws the
+// descriptions its movie's source gives, and keeps its renderer for the next movie.
+class DescriptionFrameWorker : public CMovieFrameWorker {
 public:
-  ShowFrameWorker(std::unique_ptr<CShow> show, const MovieFrameStep& step) : show_(std::move(show)), step_(step) {}
-  ~ShowFrameWorker() override {
-    show_.reset(); // deletes the renderer while its context is this thread's
+  DescriptionFrameWorker(std::unique_ptr<CGLRenderer> renderer, std::shared_ptr<const CMovieFrameSource> source)
+    : renderer_(std::move(renderer)), source_(std::move(source)) {}
+  ~DescriptionFrameWorker() override {
+    renderer_.reset(); // deleted while its context is this thread's
     CGLRenderer::ReleaseThread();
   }
   bool Render(int frame, int direction, CDib& image) override {
-    return RenderMovieFrame(*show_, frame, direction, image, scratch_, step_);
+    FrameDescription frames[kMostFrameDescriptions];
+    const int count = source_->Describe(frame, direction, frames);
+    return DrawMovieFrame(*renderer_, frames, count, source_->Step(), image, scratch_);
   }
-  bool TakeMovie(int worker, MovieWork& work) override {
-    if (!work.copies || worker < 0 || static_cast<size_t>(worker) >= work.copies->size())
+  bool TakeMovie(int, MovieWork& work) override {
+    if (!work.source || !FitMovieRenderer(*renderer_, work.width, work.height))
       return false;
-    show_.reset(); // the last movie's renderer goes while its context is this thread's
-    show_ = std::move((*work.copies)[static_cast<size_t>(worker)]);
-    step_ = work.step;
-    return show_ && GiveMovieRenderer(*show_, work.width, work.height);
+    source_ = work.source;
+    return true;
   }
 
 private:
-  std::unique_ptr<CShow> show_;
-  MovieFrameStep step_;
+  std::unique_ptr<CGLRenderer> renderer_;
+  std::shared_ptr<const CMovieFrameSource> source_;
   CDib scratch_{16, 16, 24};
 };
 
-constexpr const char* kNoCopies = "not enough memory for a copy of the show per renderer, so one renderer makes the frames";
+constexpr const char* kNoSource =
+    "not enough memory for a copy of the show to describe the frames from, so one renderer makes them";
 
-// jobs render copies of show, made here on the caller's thread; false when memory ran out.
-bool MakeRenderCopies(const CShow& show, int jobs, std::vector<std::unique_ptr<CShow>>& copies) {
-  copies.clear();
-  for (int i = 0; i < jobs; ++i) {
-    copies.push_back(show.RenderCopy());
-    if (!copies.back())
-      return false;
-  }
-  return true;
-}
-
-// What every renderer process of show's movie is sent; false when the show cannot be written.
-bool MakeProcessSetup(const CShow& show, int jobs, int width, int height, const MovieFrameStep& step,
-                      RenderProcessSetup& setup) {
-  if (!show.WriteRenderState(setup.show))
-    return false;
+// What every renderer process of a movie is given.
+RenderProcessSetup ProcessSetup(const std::shared_ptr<const CMovieFrameSource>& source, int jobs, int width,
+                                int height) {
+  RenderProcessSetup setup;
+  setup.source = source;
   setup.width = width;
   setup.height = height;
-  setup.step = step;
   // Each process's rasteriser gets its share of the processors.
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
   setup.rasterThreads = std::max(1, (processors + jobs / 2) / jobs);
-  return true;
+  return setup;
 }
 
-// Renderers on threads of this process, each with a render copy of show.
-std::unique_ptr<CFramePipeline> StartRendererThreads(const CShow& show, int jobs, int width, int height,
-                                                     const MovieFrameStep& step, std::string& why) {
-  std::vector<std::unique_ptr<CShow>> copies;
-  if (!MakeRenderCopies(show, jobs, copies)) {
-    why = kNoCopies;
-    return nullptr;
-  }
-  auto make = [&](int index) -> std::unique_ptr<CFrameWorker> {
-    std::unique_ptr<CShow> copy = std::move(copies[static_cast<size_t>(index)]);
-    if (!GiveMovieRenderer(*copy, width, height)) {
-      copy.reset();
+// Renderers on threads of this process.
+std::unique_ptr<CFramePipeline> StartRendererThreads(const std::shared_ptr<const CMovieFrameSource>& source,
+                                                     int jobs, int width, int height, std::string& why) {
+  auto make = [&](int) -> std::unique_ptr<CFrameWorker> {
+    std::unique_ptr<CGLRenderer> renderer = MakeMovieRenderer(width, height);
+    if (!renderer) {
       CGLRenderer::ReleaseThread();
       return nullptr;
     }
-    return std::make_unique<ShowFrameWorker>(std::move(copy), step);
+    return std::make_unique<DescriptionFrameWorker>(std::move(renderer), source);
   };
   auto pipeline = std::make_unique<CFramePipeline>(jobs, make);
   // The renderers that started share the frames among them.
@@ -93,11 +78,9 @@ std::unique_ptr<CFramePipeline> StartRendererThreads(const CShow& show, int jobs
 
 // Renderer processes, each started from a worker thread of the pipeline (which talks to it);
 // null when none started.
-std::unique_ptr<CFramePipeline> StartRendererProcesses(const CShow& show, int jobs, int width, int height,
-                                                       const MovieFrameStep& step) {
-  RenderProcessSetup setup;
-  if (!MakeProcessSetup(show, jobs, width, height, step, setup))
-    return nullptr;
+std::unique_ptr<CFramePipeline> StartRendererProcesses(const std::shared_ptr<const CMovieFrameSource>& source,
+                                                       int jobs, int width, int height) {
+  const RenderProcessSetup setup = ProcessSetup(source, jobs, width, height);
   auto pipeline = std::make_unique<CFramePipeline>(
       jobs, [&setup](int) -> std::unique_ptr<CFrameWorker> { return StartRenderProcess(setup); });
   if (pipeline->Workers() == 0)
@@ -122,14 +105,36 @@ std::string SerialReasonFor(const CShow& show, int jobs, bool& processes) {
 
 } // namespace
 
-bool GiveMovieRenderer(CShow& copy, int width, int height) {
-  copy.MakeRenderer(nullptr);
-  copy.renderer->SetReadBackOnly(true);
-  copy.renderer->SetViewAndProjection(width, height, 0, 0);
+std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height) {
+  auto renderer = std::make_unique<CGLRenderer>(nullptr, 0.75f);
+  renderer->SetReadBackOnly(true);
+  if (!renderer->IsReady() || !FitMovieRenderer(*renderer, width, height))
+    return nullptr;
+  return renderer;
+}
+
+bool FitMovieRenderer(CGLRenderer& renderer, int width, int height) {
+  renderer.SetViewAndProjection(width, height, 0, 0);
   int w = 0;
   int h = 0;
-  copy.renderer->ViewportSize(w, h);
-  return copy.renderer->IsReady() && w == width && h == height;
+  renderer.ViewportSize(w, h);
+  return w == width && h == height;
+}
+
+int MovieFrameDescriptions(const MovieFrameStep& step) { return step.fields != FieldOrder::kProgressive ? 2 : 1; }
+
+bool DrawMovieFrame(CGLRenderer& gl, const FrameDescription* frames, int count, const MovieFrameStep& step,
+                    CDib& image, CDib& scratch) {
+  if (!frames || count != MovieFrameDescriptions(step))
+    return false;
+  if (count == 2) {
+    // The second field first, as the show's own renderer draws them.
+    RenderDescription(gl, frames[1], &scratch, step.bits);
+    RenderDescription(gl, frames[0], &image, step.bits);
+    return InterleaveFields(image, scratch, step.fields);
+  }
+  RenderDescription(gl, frames[0], &image, step.bits == 32 ? 32 : 24);
+  return true;
 }
 
 bool RenderMovieFrame(CShow& show, int frame, int direction, CDib& image, CDib& scratch, const MovieFrameStep& step) {
@@ -138,6 +143,31 @@ bool RenderMovieFrame(CShow& show, int frame, int direction, CDib& image, CDib& 
   if (step.bits == 32)
     return show.RenderTime(frame, &image, 32);
   return show.RenderFrame(frame, &image);
+}
+
+std::shared_ptr<const CMovieFrameSource> CMovieFrameSource::Make(const CShow& show, const MovieFrameStep& step) {
+  std::unique_ptr<CShow> copy = show.RenderCopy();
+  if (!copy)
+    return nullptr;
+  try {
+    return std::make_shared<const CMovieFrameSource>(std::move(copy), step);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+CMovieFrameSource::CMovieFrameSource(std::unique_ptr<CShow> copy, const MovieFrameStep& step)
+  : copy_(std::move(copy)), step_(step) {}
+
+CMovieFrameSource::~CMovieFrameSource() = default;
+
+int CMovieFrameSource::Describe(int frame, int direction, FrameDescription* out) const {
+  copy_->DescribeAt(frame, out[0]);
+  if (MovieFrameDescriptions(step_) == 1)
+    return 1;
+  // Played backwards the second field lies half a frame before the first.
+  copy_->DescribeAt(frame + (direction < 0 ? -0.5 : 0.5), out[1]);
+  return 2;
 }
 
 int DefaultMovieJobs() {
@@ -155,14 +185,19 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
   why = SerialReasonFor(show, jobs, processes);
   if (jobs <= 1 || !why.empty())
     return nullptr;
+  std::shared_ptr<const CMovieFrameSource> source = CMovieFrameSource::Make(show, step);
+  if (!source) {
+    why = kNoSource;
+    return nullptr;
+  }
   if (processes) {
-    if (auto pipeline = StartRendererProcesses(show, jobs, width, height, step)) {
+    if (auto pipeline = StartRendererProcesses(source, jobs, width, height)) {
       if (kind)
         *kind = MovieRendererKind::kProcesses;
       return pipeline;
     }
   }
-  auto pipeline = StartRendererThreads(show, jobs, width, height, step, why);
+  auto pipeline = StartRendererThreads(source, jobs, width, height, why);
   if (pipeline && kind)
     *kind = MovieRendererKind::kThreads;
   return pipeline;
@@ -189,24 +224,14 @@ CFramePipeline* CMovieRendererPool::Renderers(const CShow& show, int jobs, int w
   const MovieRendererKind wanted = processes ? MovieRendererKind::kProcesses : MovieRendererKind::kThreads;
   if (pipeline_ && jobs_ == jobs && kind_ == wanted) {
     // Every kept renderer is handed this movie; should one fail, the pool starts afresh.
-    std::vector<std::unique_ptr<CShow>> copies;
-    RenderProcessSetup setup;
     MovieWork work;
+    work.source = CMovieFrameSource::Make(show, step);
     work.width = width;
     work.height = height;
-    work.step = step;
-    bool prepared = false;
-    if (wanted == MovieRendererKind::kProcesses) {
-      prepared = MakeProcessSetup(show, jobs, width, height, step, setup);
-      work.processes = &setup;
-    } else {
-      prepared = MakeRenderCopies(show, jobs, copies);
-      work.copies = &copies;
-    }
     const auto task = [&work](int worker, CFrameWorker& renderer) {
       return static_cast<CMovieFrameWorker&>(renderer).TakeMovie(worker, work);
     };
-    if (prepared && pipeline_->Retask(task) == jobs) {
+    if (work.source && pipeline_->Retask(task) == jobs) {
       kind = kind_;
       return pipeline_.get();
     }
@@ -257,9 +282,10 @@ void CMovieFrames::BeginPass(int from, int to, int hold) {
 }
 
 bool CMovieFrames::Render(int frame, CDib& image) {
+  failure_.clear();
   if (ahead_) {
     int made = -1;
-    const CFramePipeline::Take take = renderers_->Next(image, made);
+    const CFramePipeline::Take take = renderers_->Next(image, made, &failure_);
     if (made == frame) {
       show_.GoToFrame(frame, false);
       return take == CFramePipeline::Take::kFrame;

@@ -1,19 +1,20 @@
-// Several renderers making one movie's frames at once, each with its own GL context and its own
-// copy of the show: in renderer processes of their own where the program can start itself as
-// one (see RunRenderWorkerIfAsked), else on threads of their own. The movie job takes the
-// frames in order from them.
+// Several renderers making one movie's frames at once, each with its own GL context: in
+// renderer processes of their own where the program can start itself as one (see
+// RunRenderWorkerIfAsked), else on threads of their own. None holds a copy of the show: each
+// draws the descriptions of its frames, which one copy of the show taken for the movie gives.
+// The movie job takes the frames in order from them.
 #pragma once
 
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/CDib/FrameOps.h"
 #include "../../Common/Workers/FramePipeline.h"
+#include "../Doc/FrameDescription.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
+class CGLRenderer;
 class CShow;
-struct RenderProcessSetup;
 
 // Renderers a movie uses at most, and by default: the processors, at most that.
 constexpr int kMostMovieJobs = 8;
@@ -26,15 +27,45 @@ struct MovieFrameStep {
   FieldOrder fields = FieldOrder::kProgressive;
 };
 
-// Draws frame of show (a render copy with its renderer, or the show itself) into image as step
-// says; scratch is the renderer's own spare image (the second field, half a frame on in the
-// pass's direction: 1 forward, -1 reversed). False when it failed. Every renderer, in this
-// process or another, makes its frames with this.
+// The descriptions a movie frame is drawn from: the frame's, and for two fields the one half a
+// frame on in the direction of play.
+int MovieFrameDescriptions(const MovieFrameStep& step);
+
+// Draws a movie frame into image as step says from its count descriptions (as
+// MovieFrameDescriptions says, else false); scratch is the renderer's own spare image (the
+// second field). Every renderer, in this process or another, makes its frames with this.
+bool DrawMovieFrame(CGLRenderer& gl, const FrameDescription* frames, int count, const MovieFrameStep& step,
+                    CDib& image, CDib& scratch);
+// Moves show to frame and draws that movie frame with the show's own renderer: the one renderer
+// a movie with a background movie has. direction is the pass's: 1 forward, -1 reversed (its
+// second fields lie half a frame earlier).
 bool RenderMovieFrame(CShow& show, int frame, int direction, CDib& image, CDib& scratch, const MovieFrameStep& step);
-// Gives a render copy of a show its own renderer, on this thread, for movie frames of width by
-// height that are only read back; false when it cannot draw them here (no GL context, or a
-// smaller viewport than asked). The copy owns the renderer either way.
-bool GiveMovieRenderer(CShow& copy, int width, int height);
+
+// The descriptions of a movie's frames, from one copy of the show taken when the movie starts;
+// any number of renderers may ask at once. A background movie is not read: such a show's frames
+// are made by the show's own renderer.
+class CMovieFrameSource {
+public:
+  // Null when memory runs out.
+  static std::shared_ptr<const CMovieFrameSource> Make(const CShow& show, const MovieFrameStep& step);
+  explicit CMovieFrameSource(std::unique_ptr<CShow> copy, const MovieFrameStep& step);
+  ~CMovieFrameSource();
+  const MovieFrameStep& Step() const { return step_; }
+  // The descriptions of movie frame frame of a pass played in direction (1 forward, -1
+  // reversed) into out (room for kMostFrameDescriptions); their count.
+  int Describe(int frame, int direction, FrameDescription* out) const;
+
+private:
+  std::unique_ptr<CShow> copy_;
+  MovieFrameStep step_;
+};
+
+// A renderer on this thread for movie frames of width by height that are only read back; null
+// when it cannot draw them here (no GL context, or a smaller viewport than asked).
+std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height);
+// Sets a movie renderer's viewport to the next movie's frame size; false when it cannot draw
+// frames that large.
+bool FitMovieRenderer(CGLRenderer& renderer, int width, int height);
 
 enum class MovieRendererKind {
   kSerial,    // the caller's renderer, one frame at a time
@@ -45,21 +76,18 @@ enum class MovieRendererKind {
 // jobs renderers for show's movie frames of width by height pixels, or null when the frames
 // must be made one at a time on the caller's renderer; why then says so for the user ("" when
 // one renderer was asked for). Renderer processes where the program can start them; should
-// none start, threads. The copies of the show are made here, on the caller's thread; kind (if
-// given) tells which renderers were started.
+// none start, threads. The one copy of the show the frames are described from is made here, on
+// the caller's thread; kind (if given) tells which renderers were started.
 std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs, int width, int height,
                                                     const MovieFrameStep& step, std::string& why,
                                                     MovieRendererKind* kind = nullptr);
 
-// The next movie's work for a renderer kept from the last one: for renderers on threads one
-// render copy of the show each (by worker index, taken by the worker), for renderer processes
-// the setup they are sent.
+// The next movie's work for a renderer kept from the last one: where its frames' descriptions
+// come from, and their size.
 struct MovieWork {
-  std::vector<std::unique_ptr<CShow>>* copies = nullptr;
-  const RenderProcessSetup* processes = nullptr;
+  std::shared_ptr<const CMovieFrameSource> source;
   int width = 0;
   int height = 0;
-  MovieFrameStep step;
 };
 
 // Every movie renderer, on a thread or in a process: it can be handed the next movie.
@@ -71,8 +99,8 @@ public:
 };
 
 // Renderers kept between movies, so a second movie does not pay for starting them again: the
-// renderer processes stay and are sent the next show, the renderer threads keep their contexts'
-// display. A movie that wants another kind or number of renderers, or frames larger than the
+// renderer processes and threads stay, with their contexts, textures and glyph sets, and take
+// the next movie's descriptions and frame size. A movie that wants another kind or number of renderers, or frames larger than the
 // processes' shared blocks, gets new ones, which are then kept instead.
 class CMovieRendererPool {
 public:
@@ -119,6 +147,8 @@ public:
   bool Render(int frame, CDib& image);
   // After the pass, finished or not: frames rendered ahead are thrown away.
   void EndPass();
+  // Why the last frame Render failed could not be rendered, when a renderer said ("" else).
+  const std::string& FailureReason() const { return failure_; }
 
 private:
   CShow& show_;
@@ -127,6 +157,7 @@ private:
   std::unique_ptr<CFramePipeline> own_; // the renderers of this movie alone
   CFramePipeline* renderers_ = nullptr; // own_, a pool's, or none
   std::string serialReason_;
+  std::string failure_;
   MovieRendererKind kind_ = MovieRendererKind::kSerial;
   bool ahead_ = false; // this pass's frames come from the renderers
   int direction_ = 1;  // this pass's: 1 forward, -1 reversed

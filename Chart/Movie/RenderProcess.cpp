@@ -1,12 +1,12 @@
 #include "RenderProcess.h"
 
-#include "../../Common/Workers/WorkerProcess.h"
 #include "../../Common/OpenGL/GLRenderer.h"
-#include "../../Common/Utilities/Globals.h"
-#include "../Doc/Show.h"
+#include "../../Common/Workers/WorkerProcess.h"
+#include "../Doc/FrameWire.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <string>
@@ -14,29 +14,29 @@
 namespace {
 
 enum : uint32_t {
-  kSetupMessage = 1,    // parent: SetupRecord, then the show's render state
+  kSetupMessage = 1,    // parent: SetupRecord, before the first frame and between movies
   kReadyMessage = 2,    // helper: value 1 when its renderer works at the frame size
-  kRenderMessage = 3,   // parent: render frame value into the shared block
-  kRenderedMessage = 4, // helper: value 1 when the frame is in the block
-  kRenderBackMessage = 5, // parent: as kRenderMessage, for a reversed pass's frame
+  kRenderMessage = 3,   // parent: value the frame, payload its descriptions (FrameWire)
+  kRenderedMessage = 4, // helper: value 1 when the frame is in the block, else 0 and the reason
 };
 
-constexpr uint32_t kSetupMagic = 0x50565257; // "PVRW"
-// Setup comes with a still background of at most 8192 x 8192 at 32 bits.
-constexpr size_t kMostSetupBytes = (size_t{8192} * 8192 * 4) + (size_t{1} << 20);
+constexpr uint32_t kSetupMagic = 0x50565258; // "XRVP"
+// A request carries two descriptions and at most one picture of 8192 x 8192 at 32 bits.
+constexpr size_t kMostRequestBytes = (size_t{8192} * 8192 * 4) + (size_t{1} << 20);
+// A reason for a failed frame is a line of text.
+constexpr size_t kMostReasonBytes = 1024;
 // A renderer that has not started in this time is taken for one that never will.
 constexpr int kStartMilliseconds = 60000;
 
-// Everything of the frame step and the process that a frame depends on besides the show.
+// A movie's frame size and step; everything else a frame depends on comes with its descriptions.
 #pragma pack(push, 1)
 struct SetupRecord {
   uint32_t magic;
   int32_t width;
   int32_t height;
   int32_t bits;
-  int32_t fields; // FieldOrder
-  int32_t frameRate;
-  uint64_t frameBytes; // the frame in the shared block: its header, then its pixels
+  int32_t fields;      // FieldOrder
+  uint64_t frameBytes; // the frame's pixels at the start of the shared block, bottom row first
   uint64_t blockBytes; // the shared block, the same for every movie of the process
 };
 #pragma pack(pop)
@@ -44,85 +44,8 @@ struct SetupRecord {
 std::atomic<int> gStarted{0};
 std::atomic<int> gFailed{0};
 
-// The shared block's layout for a frame of this size: header (and palette), then the rows.
-size_t FrameHeaderBytes(int bits) { return CDib(1, 1, bits).HeaderBytes(); }
 size_t FrameBytes(int width, int height, int bits) {
-  return FrameHeaderBytes(bits) + static_cast<size_t>(CDib::RowLengthFor(width, bits)) * static_cast<size_t>(height);
-}
-
-bool Reply(uint32_t kind, bool ok) { return SendWorkerMessage(kWorkerChannelFd, kind, ok ? 1 : 0); }
-
-// What a setup message asks of the renderer process: the record and the show after it.
-enum class SetupTaken { kReady, kBroken, kNoShow, kNoRenderer };
-
-// Takes one movie's setup: the show's render copy and its renderer replace the last movie's
-// (deleted first, while its context is this thread's). The shared block is mapped at the first
-// setup and stays the process's: every later one must name the same block.
-SetupTaken TakeSetup(const WorkerMessage& message, CSharedBlock& block, SetupRecord& setup, MovieFrameStep& step,
-                     std::unique_ptr<CShow>& show) {
-  show.reset();
-  if (message.payload.size() < sizeof(SetupRecord))
-    return SetupTaken::kBroken;
-  std::memcpy(&setup, message.payload.data(), sizeof setup);
-  if (setup.magic != kSetupMagic || setup.frameBytes != FrameBytes(setup.width, setup.height, setup.bits) ||
-      setup.frameBytes > setup.blockBytes || (block.Data() && setup.blockBytes != block.Size()))
-    return SetupTaken::kBroken;
-  gFrameRate = setup.frameRate;
-  step.bits = setup.bits;
-  step.fields = static_cast<FieldOrder>(setup.fields);
-  show = CShow::FromRenderState(message.payload.data() + sizeof setup, message.payload.size() - sizeof setup);
-  if (!show || (!block.Data() && !block.Attach(kWorkerMemoryFd, setup.blockBytes)))
-    return SetupTaken::kNoShow;
-  return GiveMovieRenderer(*show, setup.width, setup.height) ? SetupTaken::kReady : SetupTaken::kNoRenderer;
-}
-
-// The renderer process: one render copy of a show and its renderer, frames on request; a new
-// setup between movies replaces them, so a kept process makes the next movie's frames too.
-int ServeFrames() {
-  WorkerMessage message;
-  CSharedBlock block;
-  SetupRecord setup{};
-  MovieFrameStep step;
-  std::unique_ptr<CShow> show;
-  CDib image(16, 16, 24);
-  CDib scratch(16, 16, 24);
-  int code = 0;
-  // Until the parent closes the channel: the pool let go, or the parent gone.
-  while (ReceiveWorkerMessage(kWorkerChannelFd, message, kMostSetupBytes)) {
-    if (message.kind == kSetupMessage) {
-      const SetupTaken taken = TakeSetup(message, block, setup, step, show);
-      message.payload = {};
-      if (taken == SetupTaken::kBroken) {
-        code = 2;
-        break;
-      }
-      const bool ready = taken == SetupTaken::kReady;
-      if (!Reply(kReadyMessage, ready) || !ready) {
-        code = ready ? 0 : taken == SetupTaken::kNoRenderer ? 3 : 2;
-        break;
-      }
-      continue;
-    }
-    if ((message.kind != kRenderMessage && message.kind != kRenderBackMessage) || !message.payload.empty() ||
-        !show) {
-      code = 2;
-      break;
-    }
-    const size_t headerBytes = FrameHeaderBytes(setup.bits);
-    const int direction = message.kind == kRenderBackMessage ? -1 : 1;
-    bool ok = RenderMovieFrame(*show, message.value, direction, image, scratch, step) && image.Pixels() &&
-              image.Width() == setup.width && image.Height() == setup.height &&
-              image.BitsPerPixel() == setup.bits && image.HeaderBytes() == headerBytes;
-    if (ok) {
-      std::memcpy(block.Data(), image.Header(), headerBytes);
-      std::memcpy(block.Data() + headerBytes, image.Pixels(), setup.frameBytes - headerBytes);
-    }
-    if (!Reply(kRenderedMessage, ok))
-      break;
-  }
-  show.reset(); // deletes the renderer while its context is this thread's
-  CGLRenderer::ReleaseThread();
-  return code;
+  return static_cast<size_t>(CDib::RowLengthFor(width, bits)) * static_cast<size_t>(height);
 }
 
 // The shared block is made for frames up to 1920 x 1080 at 32 bits (or the first movie's, when
@@ -130,89 +53,204 @@ int ServeFrames() {
 // only taken when written.
 size_t BlockBytesFor(size_t frameBytes) { return std::max(frameBytes, FrameBytes(1920, 1080, 32)); }
 
-class ProcessFrameWorker : public CMovieFrameWorker {
-public:
-  ~ProcessFrameWorker() override {
-    if (started_ && !process_.Stop())
-      ++gFailed;
-  }
+// What the helper can draw: a frame of 1 to 4096 pixels a side, 24 or 32 bits, whole or two
+// fields, whose pixels fit the block; after the first setup the block is the one it mapped.
+bool SetupAddsUp(const SetupRecord& setup, const CSharedBlock& block) {
+  const auto side = [](int32_t v) { return v >= 1 && v <= CGLRenderer::kMaxFrameSide; };
+  return setup.magic == kSetupMagic && side(setup.width) && side(setup.height) &&
+         (setup.bits == 24 || setup.bits == 32) &&
+         (setup.fields == static_cast<int32_t>(FieldOrder::kProgressive) ||
+          setup.fields == static_cast<int32_t>(FieldOrder::kUpperFirst) ||
+          setup.fields == static_cast<int32_t>(FieldOrder::kLowerFirst)) &&
+         setup.frameBytes == FrameBytes(setup.width, setup.height, setup.bits) &&
+         setup.frameBytes <= setup.blockBytes && (!block.Data() || setup.blockBytes == block.Size());
+}
 
-  bool Start(const RenderProcessSetup& setup) {
-    std::vector<std::string> env;
-    if (setup.rasterThreads > 0)
-      env.push_back("LP_NUM_THREADS=" + std::to_string(setup.rasterThreads));
-    if (!block_.Create(BlockBytesFor(FrameBytes(setup.width, setup.height, setup.step.bits))) ||
-        !process_.Start(block_, env))
-      return false;
-    started_ = true;
-    if (!TakeMovie(setup))
-      return false;
-    ++gStarted;
-    return true;
-  }
+bool Reply(uint32_t kind, bool ok) { return SendWorkerMessage(kWorkerChannelFd, kind, ok ? 1 : 0); }
 
-  bool TakeMovie(int, MovieWork& work) override { return work.processes && TakeMovie(*work.processes); }
+// A frame the helper could not make: the reason goes to the parent and to standard error.
+bool ReplyFailed(int frame, const std::string& reason) {
+  std::fprintf(stderr, "plotvane renderer: frame %d: %s\n", frame, reason.c_str());
+  const std::string text = reason.substr(0, kMostReasonBytes);
+  return SendWorkerMessage(kWorkerChannelFd, kRenderedMessage, 0, text.data(), text.size());
+}
 
-  bool Render(int frame, int direction, CDib& image) override {
-    if (broken_)
-      return false;
-    WorkerMessage reply;
-    if (!SendWorkerMessage(process_.Channel(), direction < 0 ? kRenderBackMessage : kRenderMessage, frame) ||
-        !ReceiveWorkerMessage(process_.Channel(), reply, 0) || reply.kind != kRenderedMessage) {
-      // The process died or broke off: this frame fails, and so would every later one.
-      broken_ = true;
-      return false;
+// The renderer process: a renderer and the reader of its channel, frames on request. A setup
+// between movies gives the next movie's frame size and step; the renderer, with its textures
+// and glyph sets, stays.
+int ServeFrames() {
+  WorkerMessage message;
+  CSharedBlock block;
+  SetupRecord setup{};
+  MovieFrameStep step;
+  std::unique_ptr<CGLRenderer> renderer;
+  CFrameWireReader reader;
+  CDib image(16, 16, 24);
+  CDib scratch(16, 16, 24);
+  int code = 0;
+  // Until the parent closes the channel: the pool let go, or the parent gone. A message too long
+  // to be a request ends the channel: nothing after it could be read in step.
+  while (ReceiveWorkerMessage(kWorkerChannelFd, message, kMostRequestBytes)) {
+    if (message.kind == kSetupMessage) {
+      if (message.payload.size() != sizeof setup) {
+        code = 2;
+        break;
+      }
+      std::memcpy(&setup, message.payload.data(), sizeof setup);
+      if (!SetupAddsUp(setup, block) || (!block.Data() && !block.Attach(kWorkerMemoryFd, setup.blockBytes))) {
+        Reply(kReadyMessage, false);
+        code = 2;
+        break;
+      }
+      step.bits = setup.bits;
+      step.fields = static_cast<FieldOrder>(setup.fields);
+      // The parent sends the next movie's pictures afresh.
+      reader = CFrameWireReader();
+      if (!renderer)
+        renderer = MakeMovieRenderer(setup.width, setup.height);
+      const bool ready = renderer && FitMovieRenderer(*renderer, setup.width, setup.height);
+      if (!Reply(kReadyMessage, ready) || !ready) {
+        code = ready ? 0 : 3;
+        break;
+      }
+      continue;
     }
-    if (reply.value != 1)
-      return false;
-    if (!image.Create(width_, height_, bits_) || !image.Pixels())
-      return false;
-    const size_t headerBytes = image.HeaderBytes();
-    std::memcpy(image.Header(), block_.Data(), headerBytes);
-    std::memcpy(image.Pixels(), block_.Data() + headerBytes, frameBytes_ - headerBytes);
-    return true;
+    if (message.kind != kRenderMessage || !renderer) {
+      code = 2;
+      break;
+    }
+    FrameDescription frames[kMostFrameDescriptions];
+    int count = 0;
+    std::string why;
+    if (!reader.Read(message.payload.data(), message.payload.size(), frames, count, why)) {
+      if (!ReplyFailed(message.value, why))
+        break;
+      continue;
+    }
+    if (count != MovieFrameDescriptions(step)) {
+      if (!ReplyFailed(message.value, std::to_string(count) + " descriptions came for a frame of " +
+                                          std::to_string(MovieFrameDescriptions(step))))
+        break;
+      continue;
+    }
+    const bool ok = DrawMovieFrame(*renderer, frames, count, step, image, scratch) && image.Pixels() &&
+                    image.Width() == setup.width && image.Height() == setup.height &&
+                    image.BitsPerPixel() == setup.bits;
+    if (ok)
+      std::memcpy(block.Data(), image.Pixels(), setup.frameBytes);
+    if (!(ok ? Reply(kRenderedMessage, true) : ReplyFailed(message.value, "the frame could not be drawn")))
+      break;
   }
-
-private:
-  // Hands the process a movie's setup and waits until its renderer is ready.
-  bool TakeMovie(const RenderProcessSetup& setup) {
-    const size_t frameBytes = FrameBytes(setup.width, setup.height, setup.step.bits);
-    if (broken_ || frameBytes > block_.Size())
-      return false;
-    width_ = setup.width;
-    height_ = setup.height;
-    bits_ = setup.step.bits;
-    frameBytes_ = frameBytes;
-    const SetupRecord record{kSetupMagic, width_, height_, bits_, static_cast<int32_t>(setup.step.fields),
-                             gFrameRate, frameBytes, block_.Size()};
-    std::vector<unsigned char> payload(sizeof record + setup.show.size());
-    std::memcpy(payload.data(), &record, sizeof record);
-    std::memcpy(payload.data() + sizeof record, setup.show.data(), setup.show.size());
-    if (!SendWorkerMessage(process_.Channel(), kSetupMessage, 0, payload.data(), payload.size()))
-      return Broken();
-    pollfd wait{process_.Channel(), POLLIN, 0};
-    WorkerMessage ready;
-    if (poll(&wait, 1, kStartMilliseconds) != 1 || !ReceiveWorkerMessage(process_.Channel(), ready, 0) ||
-        ready.kind != kReadyMessage || ready.value != 1)
-      return Broken();
-    return true;
-  }
-  bool Broken() {
-    broken_ = true;
-    return false;
-  }
-
-  int width_ = 0;
-  int height_ = 0;
-  int bits_ = 24;
-  size_t frameBytes_ = 0;
-  CSharedBlock block_;
-  CWorkerProcess process_;
-  bool started_ = false;
-  bool broken_ = false;
-};
+  renderer.reset(); // deleted while its context is this thread's
+  CGLRenderer::ReleaseThread();
+  return code;
+}
 
 } // namespace
+
+struct CRenderProcess::Channel {
+  CSharedBlock block;
+  CWorkerProcess process;
+};
+
+CRenderProcess::CRenderProcess() : channel_(std::make_unique<Channel>()) {}
+
+CRenderProcess::~CRenderProcess() {
+  if (started_ && !channel_->process.Stop())
+    ++gFailed;
+}
+
+bool CRenderProcess::Start(const RenderProcessSetup& setup) {
+  if (!setup.source)
+    return false;
+  std::vector<std::string> env;
+  if (setup.rasterThreads > 0)
+    env.push_back("LP_NUM_THREADS=" + std::to_string(setup.rasterThreads));
+  if (!channel_->block.Create(BlockBytesFor(FrameBytes(setup.width, setup.height, setup.source->Step().bits))) ||
+      !channel_->process.Start(channel_->block, env))
+    return false;
+  started_ = true;
+  if (!TakeSetup(setup.source, setup.width, setup.height))
+    return false;
+  ++gStarted;
+  return true;
+}
+
+bool CRenderProcess::TakeMovie(int, MovieWork& work) { return TakeSetup(work.source, work.width, work.height); }
+
+bool CRenderProcess::TakeSetup(const std::shared_ptr<const CMovieFrameSource>& source, int width, int height) {
+  if (broken_ || !source)
+    return false;
+  const int bits = source->Step().bits;
+  const size_t frameBytes = FrameBytes(width, height, bits);
+  if (frameBytes > channel_->block.Size())
+    return false;
+  const int channel = channel_->process.Channel();
+  const SetupRecord record{kSetupMagic, width, height, bits, static_cast<int32_t>(source->Step().fields),
+                           frameBytes, channel_->block.Size()};
+  if (!SendWorkerMessage(channel, kSetupMessage, 0, &record, sizeof record))
+    return Broken();
+  pollfd wait{channel, POLLIN, 0};
+  WorkerMessage ready;
+  if (poll(&wait, 1, kStartMilliseconds) != 1 || !ReceiveWorkerMessage(channel, ready, 0) ||
+      ready.kind != kReadyMessage || ready.value != 1)
+    return Broken();
+  width_ = width;
+  height_ = height;
+  bits_ = bits;
+  frameBytes_ = frameBytes;
+  source_ = source;
+  // The process reads this movie's pictures afresh: every picture goes over again.
+  wire_.Forget();
+  return true;
+}
+
+bool CRenderProcess::Broken() {
+  broken_ = true;
+  return false;
+}
+
+bool CRenderProcess::Render(int frame, int direction, CDib& image) {
+  FrameDescription frames[kMostFrameDescriptions];
+  const int count = source_->Describe(frame, direction, frames);
+  request_.clear();
+  if (!wire_.Write(frames, count, request_)) {
+    failure_ = "not enough memory to describe the frame";
+    return false;
+  }
+  return RenderRequest(frame, request_, image);
+}
+
+bool CRenderProcess::RenderRequest(int frame, const std::vector<unsigned char>& request, CDib& image) {
+  failure_.clear();
+  if (broken_) {
+    failure_ = "the renderer process has ended";
+    return false;
+  }
+  const int channel = channel_->process.Channel();
+  WorkerMessage reply;
+  if (!SendWorkerMessage(channel, kRenderMessage, frame, request.data(), request.size()) ||
+      !ReceiveWorkerMessage(channel, reply, kMostReasonBytes) || reply.kind != kRenderedMessage) {
+    // The process died or broke off: this frame fails, and so would every later one.
+    broken_ = true;
+    failure_ = "the renderer process ended";
+    return false;
+  }
+  if (reply.value != 1) {
+    failure_.assign(reply.payload.begin(), reply.payload.end());
+    if (failure_.empty())
+      failure_ = "the renderer process could not draw it";
+    return false;
+  }
+  // The frame is rebuilt here at the size this side asked for; the block holds its pixels alone.
+  if (!image.Create(width_, height_, bits_) || !image.Pixels() ||
+      static_cast<size_t>(image.RowLength()) * static_cast<size_t>(image.Height()) != frameBytes_) {
+    failure_ = "not enough memory for the frame";
+    return false;
+  }
+  std::memcpy(image.Pixels(), channel_->block.Data(), frameBytes_);
+  return true;
+}
 
 bool RunRenderWorkerIfAsked(int argc, char** argv, int& code) {
   if (argc >= 2 && argv[1] && std::strcmp(argv[1], kWorkerArgument) == 0) {
@@ -223,8 +261,8 @@ bool RunRenderWorkerIfAsked(int argc, char** argv, int& code) {
   return false;
 }
 
-std::unique_ptr<CMovieFrameWorker> StartRenderProcess(const RenderProcessSetup& setup) {
-  auto worker = std::make_unique<ProcessFrameWorker>();
+std::unique_ptr<CRenderProcess> StartRenderProcess(const RenderProcessSetup& setup) {
+  auto worker = std::make_unique<CRenderProcess>();
   if (!worker->Start(setup))
     return nullptr;
   return worker;

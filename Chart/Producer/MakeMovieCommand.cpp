@@ -102,7 +102,9 @@ void TellFailure(const MovieResult& made, const std::string& path) {
     ShowMessage(("The movie file " + path + " could not be made: " + made.reason).c_str());
     return;
   case MovieFailure::FrameNotRendered:
-    ShowMessage(("Frame " + FrameText(made.failedFrame) + " could not be rendered").c_str());
+    ShowMessage(("Frame " + FrameText(made.failedFrame) + " could not be rendered" +
+                 (made.reason.empty() ? "" : ": " + made.reason))
+                  .c_str());
     return;
   case MovieFailure::FrameNotWritten:
     ShowMessage(("Frame " + FrameText(made.failedFrame) + " could not be written: " + made.reason).c_str());

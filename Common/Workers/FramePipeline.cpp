@@ -65,13 +65,14 @@ void CFramePipeline::Run(int index, const FrameWorkerFactory& make) {
     ++busy_;
     lock.unlock();
     const bool rendered = worker->Render(frame, direction, *image);
+    std::string why = rendered ? std::string() : worker->FailureReason();
     lock.lock();
     --busy_;
     if (generation != generation_) {
       free_.push_back(std::move(image));
       workReady_.notify_one();
     } else {
-      done_[place] = Done{std::move(image), rendered};
+      done_[place] = Done{std::move(image), rendered, std::move(why)};
     }
     frameReady_.notify_all();
   }
@@ -93,7 +94,7 @@ void CFramePipeline::Begin(int first, int count, int step) {
   workReady_.notify_all();
 }
 
-CFramePipeline::Take CFramePipeline::Next(CDib& image, int& frame) {
+CFramePipeline::Take CFramePipeline::Next(CDib& image, int& frame, std::string* why) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (taken_ >= count_ || live_ == 0)
     return Take::kEnded;
@@ -105,6 +106,8 @@ CFramePipeline::Take CFramePipeline::Next(CDib& image, int& frame) {
   frame = first_ + place * step_;
   if (done.rendered)
     image.Swap(*done.image);
+  else if (why)
+    *why = std::move(done.why);
   free_.push_back(std::move(done.image));
   lock.unlock();
   workReady_.notify_one();

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
   // Renders frame into image (re-making it as needed); false when the frame could not be made.
   // direction is the sequence's step, 1 or -1: a reversed pass's frames are played backwards.
   virtual bool Render(int frame, int direction, CDib& image) = 0;
+  // After a failed Render: why, for the user ("" when there is nothing to say).
+  virtual std::string FailureReason() const { return {}; }
 };
 
 // Called on the worker thread that will use the worker, which is also deleted there; null when
@@ -52,8 +55,9 @@ public:
   // handed over is thrown away first.
   void Begin(int first, int count, int step);
   // Waits for the next frame of the sequence and trades it into image (the image's old buffer
-  // goes back to the pool); frame gets its number. After kFailed the caller abandons.
-  Take Next(CDib& image, int& frame);
+  // goes back to the pool); frame gets its number, and why (when given) the worker's reason
+  // after kFailed. After kFailed the caller abandons.
+  Take Next(CDib& image, int& frame, std::string* why = nullptr);
   // Throws away the rest of the sequence: renders in progress are waited for and dropped.
   void Abandon();
 
@@ -70,6 +74,7 @@ private:
   struct Done {
     std::unique_ptr<CDib> image;
     bool rendered = false;
+    std::string why; // the worker's reason when not rendered
   };
 
   void Run(int index, const FrameWorkerFactory& make);

@@ -6,6 +6,7 @@
 #include "Common/Workers/WorkerProcess.h"
 #include "Common/OpenGL/GLRenderer.h"
 #include "Common/Utilities/Globals.h"
+#include "tests/Chart/Doc/FrameWireCraft.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,16 @@ const char* KindName(MovieRendererKind kind) {
 
 TEST_F(MovieRenderersTest, FramesFromSeveralRenderersAreTheShowsOwnByteForByte) {
   auto show = MovingShow();
+  // A still picture behind the chart, which goes over to each renderer process once.
+  show->settings.seeVideo = 1;
+  ASSERT_TRUE(show->backgroundImage.Create(40, 30, 24));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      uint8_t* p = show->backgroundImage.Row(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(x * 6);
+      p[1] = static_cast<uint8_t>(y * 8);
+      p[2] = 90;
+    }
   show->MakeRenderer(nullptr);
   ASSERT_TRUE(show->renderer->IsReady()) << "no OpenGL context (install libegl-mesa0 libgl1-mesa-dri)";
   show->renderer->SetViewAndProjection(kWidth, kHeight, 0, 0);
@@ -271,26 +282,83 @@ TEST(MovieRenderers, ARenderCopyCarriesTheStillBackground) {
   show->backgroundImage.Row(1)[5] = 77;
   show->evaluatedFrame = 9;
   show->maxFrame = 300;
-  // The copy on another thread, and the one a renderer process makes of the bytes it is sent.
-  std::vector<unsigned char> state;
-  ASSERT_TRUE(show->WriteRenderState(state));
-  std::unique_ptr<CShow> copies[] = {show->RenderCopy(), CShow::FromRenderState(state.data(), state.size())};
-  for (const auto& copy : copies) {
-    ASSERT_TRUE(copy);
-    EXPECT_TRUE(copy->IsRenderCopy());
-    EXPECT_EQ(copy->renderer, nullptr);
-    EXPECT_TRUE(SameImages(copy->backgroundImage, show->backgroundImage));
-    EXPECT_EQ(copy->keyFrameCount, 2);
-    EXPECT_EQ(copy->keyFrames[1].spin, 80);
-    EXPECT_EQ(copy->evaluatedFrame, 9);
-    EXPECT_EQ(copy->maxFrame, 300);
-    EXPECT_EQ(std::memcmp(&copy->settings, &show->settings, sizeof show->settings), 0);
-    EXPECT_EQ(std::memcmp(copy->values, show->values, sizeof show->values), 0);
-  }
+  std::unique_ptr<CShow> copy = show->RenderCopy();
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(copy->IsRenderCopy());
+  EXPECT_EQ(copy->renderer, nullptr);
+  EXPECT_TRUE(SameImages(copy->backgroundImage, show->backgroundImage));
+  EXPECT_EQ(copy->keyFrameCount, 2);
+  EXPECT_EQ(copy->keyFrames[1].spin, 80);
+  EXPECT_EQ(copy->evaluatedFrame, 9);
+  EXPECT_EQ(copy->maxFrame, 300);
+  EXPECT_EQ(std::memcmp(&copy->settings, &show->settings, sizeof show->settings), 0);
+  EXPECT_EQ(std::memcmp(copy->values, show->values, sizeof show->values), 0);
   EXPECT_FALSE(show->IsRenderCopy());
-  // A state cut short is no state.
-  EXPECT_FALSE(CShow::FromRenderState(state.data(), state.size() - 1));
-  EXPECT_FALSE(CShow::FromRenderState(state.data(), 100));
+}
+
+TEST_F(MovieRenderersTest, ARendererProcessRefusesAFrameThatDoesNotAddUpAndDrawsTheNext) {
+  auto show = MovingShow();
+  show->MakeRenderer(nullptr);
+  ASSERT_TRUE(show->renderer->IsReady()) << "no OpenGL context (install libegl-mesa0 libgl1-mesa-dri)";
+  show->renderer->SetViewAndProjection(kWidth, kHeight, 0, 0);
+  const MovieFrameStep step;
+  CDib expected(kWidth, kHeight, 24);
+  CDib scratch(16, 16, 24);
+  ASSERT_TRUE(RenderMovieFrame(*show, 5, 1, expected, scratch, step));
+
+  RenderProcessSetup setup;
+  setup.source = CMovieFrameSource::Make(*show, step);
+  setup.width = kWidth;
+  setup.height = kHeight;
+  const int failedBefore = RenderProcessesFailed();
+  std::unique_ptr<CRenderProcess> process = StartRenderProcess(setup);
+  ASSERT_TRUE(process);
+
+  // A picture whose fields claim more than its 8 x 6 pixels, or another depth than theirs.
+  CDib picture;
+  FrameDescription d = wire_craft::WithPicture(*show, picture, 3);
+  const std::vector<unsigned char> good = wire_craft::Message(&d, 1);
+  const wire_craft::PictureFields at = wire_craft::LastPicture(good, 0, 8 * 3 * 6);
+  struct Patch {
+    size_t field;
+    uint64_t value;
+    int bytes;
+  };
+  const struct {
+    const char* name;
+    std::vector<Patch> patches;
+    const char* reason;
+  } cases[] = {
+      {"4096 x 4096 claimed", {{at.width, 4096, 4}, {at.height, 4096, 4}},
+       "a picture of 4096 x 4096 at 24 bits needs 50331648 bytes of pixels, not 144"},
+      {"and its pixel count", {{at.width, 4096, 4}, {at.height, 4096, 4}, {at.pixelBytes, 50331648, 8}},
+       "the message has 144 left"},
+      {"8 bits a pixel", {{at.bits, 8, 4}}, "comes with 0 palette entries, not 256"},
+  };
+  CDib image(kWidth, kHeight, 24);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> crafted = good;
+    for (const Patch& patch : c.patches)
+      wire_craft::Put(crafted, patch.field, patch.value, patch.bytes);
+    EXPECT_FALSE(process->RenderRequest(3, crafted, image));
+    EXPECT_NE(process->FailureReason().find(c.reason), std::string::npos) << process->FailureReason();
+  }
+  // A request cut short, and the two descriptions of a field frame where one whole frame was set up.
+  std::vector<unsigned char> cut(good.begin(), good.end() - 1);
+  EXPECT_FALSE(process->RenderRequest(3, cut, image));
+  EXPECT_NE(process->FailureReason().find("the message has 143 left"), std::string::npos)
+      << process->FailureReason();
+  const FrameDescription two[2] = {d, d};
+  EXPECT_FALSE(process->RenderRequest(3, wire_craft::Message(two, 2), image));
+  EXPECT_NE(process->FailureReason().find("2 descriptions came for a frame of 1"), std::string::npos)
+      << process->FailureReason();
+
+  // The process went on: the next frame is the show's own.
+  ASSERT_TRUE(process->Render(5, 1, image)) << process->FailureReason();
+  EXPECT_TRUE(SameImages(image, expected));
+  process.reset();
+  EXPECT_EQ(RenderProcessesFailed(), failedBefore) << "it ended cleanly when its channel closed";
 }
 
 TEST_F(MovieRenderersTest, APoolHandsItsRenderersTheNextMovieAndItsFramesAreThatShowsOwn) {

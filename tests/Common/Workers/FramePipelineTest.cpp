@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,15 +28,20 @@ public:
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200 * ((frame * 7 + index_ * 3) % 5)));
     --rendering_;
-    if (frame == failFrame_)
+    if (frame == failFrame_) {
+      failure_ = "frame " + std::to_string(frame) + " is cursed";
       return false;
+    }
     if (!image.Create(8, 4, 24))
       return false;
     std::memcpy(image.Pixels(), &frame, sizeof frame);
     return true;
   }
 
+  std::string FailureReason() const override { return failure_; }
+
 private:
+  std::string failure_;
   int index_;
   std::atomic<int>& rendering_;
   std::atomic<int>& mostAtOnce_;
@@ -108,8 +114,10 @@ TEST(FramePipeline, AFailedFrameComesInItsPlaceAfterTheFramesBeforeIt) {
     ASSERT_EQ(p.pipeline.Next(image, frame), CFramePipeline::Take::kFrame);
     EXPECT_EQ(FrameIn(image), i);
   }
-  ASSERT_EQ(p.pipeline.Next(image, frame), CFramePipeline::Take::kFailed);
+  std::string why;
+  ASSERT_EQ(p.pipeline.Next(image, frame, &why), CFramePipeline::Take::kFailed);
   EXPECT_EQ(frame, 12);
+  EXPECT_EQ(why, "frame 12 is cursed") << "the worker's reason comes with its frame";
   // The image still holds the last good frame; the rest is thrown away.
   EXPECT_EQ(FrameIn(image), 11);
   p.pipeline.Abandon();
