@@ -483,16 +483,19 @@ bool CPlayout::Run(std::string& why) {
 void CPlayout::SendLoop() {
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(100.0 / std::max(1, options_.fill.rate)));
-  // One period's lead: the compressor's first frame takes longest.
-  const Clock::time_point start = Clock::now() + period;
+  // Two periods' lead: the first picture is compressed a period before it leaves, and the
+  // compressor's first frame takes longest.
+  const Clock::time_point start = Clock::now() + 2 * period;
   CDib onAir(16, 16, 24);
   CDib keyOnAir(16, 16, 24);
   bool first = true;
   for (int64_t tick = 0;; ++tick) {
     const Clock::time_point due = start + period * tick;
+    // The picture is taken and compressed a period ahead, so the compressor's time never makes
+    // a frame leave late; at its due time it only goes out.
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait_until(lock, due, [&] { return quit_; });
+      wake_.wait_until(lock, due - period, [&] { return quit_; });
       if (quit_)
         break;
       bool fresh = false;
@@ -512,9 +515,19 @@ void CPlayout::SendLoop() {
     }
     wake_.notify_all();
     std::string why;
-    bool sent = fill_.Send(onAir, tick, why);
+    bool sent = fill_.Encode(onAir, tick, why);
     if (sent && key_.IsOpen())
-      sent = key_.Send(keyOnAir, tick, why);
+      sent = key_.Encode(keyOnAir, tick, why);
+    if (sent) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait_until(lock, due, [&] { return quit_; });
+      if (quit_)
+        break;
+    }
+    if (sent)
+      sent = fill_.Write(why);
+    if (sent && key_.IsOpen())
+      sent = key_.Write(why);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!sent) {
       sendFailed_ = true;

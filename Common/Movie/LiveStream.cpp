@@ -159,18 +159,36 @@ bool CLiveStream::Open(const LiveStreamOptions& options, std::string& why) {
   return true;
 }
 
-bool CLiveStream::Send(const CDib& image, int64_t tick, std::string& why) {
+bool CLiveStream::Encode(const CDib& image, int64_t tick, std::string& why) {
   if (!context_ || failed_) {
     why = "the stream is closed";
     return false;
   }
-  int written = 0;
-  const MovieFault fault =
-      encoder_.Encode(image, tick, [&](const AVPacket& packet) { return (written = WritePacket(packet)) >= 0; });
+  const MovieFault fault = encoder_.Encode(image, tick, [&](const AVPacket& packet) {
+    AVPacket* copy = av_packet_clone(&packet);
+    if (copy)
+      coded_.push_back(copy);
+    return copy != nullptr;
+  });
   if (fault == MovieFault::None)
     return true;
   failed_ = true;
-  why = written < 0 ? "the receiver is gone: " + AvError(written) : std::string(MovieFaultText(fault));
+  why = MovieFaultText(fault);
+  return false;
+}
+
+bool CLiveStream::Write(std::string& why) {
+  int written = 0;
+  for (AVPacket* packet : coded_) {
+    if (written >= 0)
+      written = WritePacket(*packet);
+    av_packet_free(&packet);
+  }
+  coded_.clear();
+  if (written >= 0)
+    return true;
+  failed_ = true;
+  why = "the receiver is gone: " + AvError(written);
   return false;
 }
 
@@ -191,6 +209,9 @@ void CLiveStream::Close() {
     if (context_->pb)
       av_write_trailer(context_);
   }
+  for (AVPacket* packet : coded_)
+    av_packet_free(&packet);
+  coded_.clear();
   encoder_.Close();
   if (context_) {
     if (context_->pb && !(context_->oformat->flags & AVFMT_NOFILE))

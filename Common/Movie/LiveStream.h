@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AVFormatContext;
 struct AVPacket;
@@ -50,10 +51,15 @@ public:
 
   // Opens the compressor and the address; false with the reason (which names the address).
   bool Open(const LiveStreamOptions& options, std::string& why);
-  // Sends image (the opened size and depth, bottom row first) to be shown at tick (frames
-  // from the start of the stream). False, with the reason, when the receiver or the network
-  // refused it: the stream is over then.
-  bool Send(const CDib& image, int64_t tick, std::string& why);
+  // Compresses image (the opened size and depth, bottom row first) to be shown at tick (frames
+  // from the start of the stream) and keeps its packets for the next Write. False with the reason
+  // when the compressor failed.
+  bool Encode(const CDib& image, int64_t tick, std::string& why);
+  // Sends the packets Encode kept. False, with the reason, when the receiver or the network
+  // refused them: the stream is over then.
+  bool Write(std::string& why);
+  // Both at once.
+  bool Send(const CDib& image, int64_t tick, std::string& why) { return Encode(image, tick, why) && Write(why); }
   // Sends what the compressor still holds and the container's end; the address is closed.
   void Close();
   bool IsOpen() const { return context_ != nullptr; }
@@ -66,5 +72,6 @@ private:
   AVFormatContext* context_ = nullptr;
   AVStream* stream_ = nullptr;
   std::string address_;
+  std::vector<AVPacket*> coded_; // compressed, not yet written; owned
   bool failed_ = false;
 };

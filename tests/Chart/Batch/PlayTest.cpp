@@ -28,6 +28,22 @@ int FreePort(int type) {
   return ntohs(address.sin_port);
 }
 
+// Waits (a few seconds at most) until something has bound the UDP port: the receiver is ready.
+void WaitUntilBound(int port) {
+  for (int i = 0; i < 250; ++i) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+    close(fd);
+    if (taken)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // What a command prints on standard output.
 std::string Capture(const std::string& command) {
   std::string text;
@@ -40,7 +56,8 @@ std::string Capture(const std::string& command) {
   return text;
 }
 
-// ffmpeg listening at url until the stream has been quiet for two seconds: each frame scaled to
+// ffmpeg listening at url until the stream has been quiet for four seconds (a loaded machine may
+// take a while to start the play-out): each frame scaled to
 // 32 by 24 grey pixels, one after the other.
 std::future<std::string> Receive(const std::string& url) {
   return std::async(std::launch::async, [url] {
@@ -116,15 +133,16 @@ TEST_F(Play, UdpAndSrtCarryEveryFrameAtTheShowsRate) {
   const struct {
     std::string receive;
     std::string send;
+    int port;
   } cases[] = {
-      {"udp://127.0.0.1:" + std::to_string(udp) + "?timeout=2000000", "udp://127.0.0.1:" + std::to_string(udp)},
-      {"srt://127.0.0.1:" + std::to_string(srt) + "?mode=listener&timeout=2000000",
-       "srt://127.0.0.1:" + std::to_string(srt) + "?mode=caller"},
+      {"udp://127.0.0.1:" + std::to_string(udp) + "?timeout=4000000", "udp://127.0.0.1:" + std::to_string(udp), udp},
+      {"srt://127.0.0.1:" + std::to_string(srt) + "?mode=listener&timeout=4000000",
+       "srt://127.0.0.1:" + std::to_string(srt) + "?mode=caller", srt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.send);
     auto received = Receive(c.receive);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    WaitUntilBound(c.port);
     const BatchResult r = Start({show, "--to", c.send, "--size", "320x240", "--for", "00:00:02:00"}).get();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("sent 60, repeated"), std::string::npos) << r.out;
@@ -139,9 +157,10 @@ TEST_F(Play, TheKeyStreamGoesFrameForFrameWithTheFill) {
   const std::string show = MakeShow();
   const int fill = FreePort(SOCK_DGRAM);
   const int key = FreePort(SOCK_DGRAM);
-  auto fills = Receive("udp://127.0.0.1:" + std::to_string(fill) + "?timeout=2000000");
-  auto keys = Receive("udp://127.0.0.1:" + std::to_string(key) + "?timeout=2000000");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto fills = Receive("udp://127.0.0.1:" + std::to_string(fill) + "?timeout=4000000");
+  auto keys = Receive("udp://127.0.0.1:" + std::to_string(key) + "?timeout=4000000");
+  WaitUntilBound(fill);
+  WaitUntilBound(key);
   const BatchResult r = Start({show, "--to", "udp://127.0.0.1:" + std::to_string(fill), "--key-to",
                                "udp://127.0.0.1:" + std::to_string(key), "--size", "320x240", "--for", "00:00:01:15"})
                             .get();
@@ -160,8 +179,8 @@ TEST_F(Play, ControlCommandsAnswerAndApplyChangesWhatIsOnAir) {
   const std::string show = MakeShow();
   const int udp = FreePort(SOCK_DGRAM);
   const int port = FreePort(SOCK_STREAM);
-  auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=2000000");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=4000000");
+  WaitUntilBound(udp);
   auto played = Start({show, "--to", "udp://127.0.0.1:" + std::to_string(udp), "--size", "320x240", "--morph", "0",
                        "--control", "127.0.0.1:" + std::to_string(port), "--for", "00:00:04:00"});
   {
@@ -227,8 +246,8 @@ TEST_F(Play, AChangedDataFileGoesOnAir) {
   };
   std::ofstream(data) << table("90");
   const int udp = FreePort(SOCK_DGRAM);
-  auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=2000000");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=4000000");
+  WaitUntilBound(udp);
   const int port = FreePort(SOCK_STREAM);
   auto played = Start({show, "--to", "udp://127.0.0.1:" + std::to_string(udp), "--size", "320x240", "--morph", "5",
                        "--watch", data, "--control", std::to_string(port), "--for", "00:00:03:00"});
