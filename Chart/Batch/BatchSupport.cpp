@@ -11,7 +11,7 @@
 
 namespace {
 int Error(std::ostream& err, const std::string& subject, const std::string& reason, int status) {
-  err << "plotvane-cli: " << subject << ": " << reason << "\n";
+  err << "plotvane-cli: " << FileMessage(subject, reason) << "\n";
   return status;
 }
 } // namespace
@@ -105,12 +105,7 @@ bool MakeSpec(const std::string& path, FileSpec& spec, std::ostream& err, int& s
 }
 
 std::string CannotRead(const std::string& path) {
-  const int error = errno;
-  // The readers refuse anything but regular files before opening them, so errno may say nothing.
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    return S_ISDIR(info.st_mode) ? "cannot read: Is a directory" : "cannot read: not a regular file";
-  return std::string("cannot read: ") + (error ? std::strerror(error) : "read failed");
+  return std::string("cannot read: ") + ReadErrorText(path.c_str(), errno);
 }
 
 BatchShow::BatchShow() : previous_(gShow) { gShow = &show_; }
@@ -227,7 +222,7 @@ bool BatchShow::Save(const std::string& path, std::ostream& err, int& status) {
   errno = 0;
   if (show_.SaveShowFile(spec))
     return true;
-  status = InputError(err, path, std::string("cannot write: ") + (errno ? std::strerror(errno) : "write failed"));
+  status = InputError(err, path, std::string("cannot write: ") + FileErrorText(errno));
   return false;
 }
 

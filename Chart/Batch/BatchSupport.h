@@ -4,6 +4,7 @@
 #include "Commands.h"
 
 #include "../Doc/Show.h"
+#include "../../Common/Utilities/TextUtils.h"
 
 #include <optional>
 #include <ostream>

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -45,8 +47,24 @@ bool ReadChanges(const std::string& path, std::string& text, std::ostream& err, 
   return true;
 }
 
+// A parser callback that notes the first key an object holds twice (the parser would keep the
+// last one silently, and an earlier invalid value would never be looked at).
+auto DuplicateKeyWatch(std::string& duplicate) {
+  return [&duplicate, seen = std::vector<std::set<std::string>>()](int, json::parse_event_t event,
+                                                                    json& parsed) mutable {
+    if (event == json::parse_event_t::object_start)
+      seen.emplace_back();
+    else if (event == json::parse_event_t::object_end && !seen.empty())
+      seen.pop_back();
+    else if (event == json::parse_event_t::key && !seen.empty() && duplicate.empty() &&
+             !seen.back().insert(parsed.get<std::string>()).second)
+      duplicate = parsed.get<std::string>();
+    return true;
+  };
+}
+
 // The three settings each evaluation rewrites from the keyframes.
-bool FollowsTheKeyFrames(const ShowKey& key) {
+bool FollowsTheKeyFrames(const ShowSetting& key) {
   return std::strcmp(key.name, "chartWidth") == 0 || std::strcmp(key.name, "chartHeight") == 0 ||
          std::strcmp(key.name, "showSet") == 0;
 }
@@ -54,14 +72,19 @@ bool FollowsTheKeyFrames(const ShowKey& key) {
 } // namespace
 
 bool ParseChanges(const std::string& text, json& changes, std::string& reason) {
+  std::string duplicate;
   try {
-    changes = json::parse(text);
+    changes = json::parse(text, DuplicateKeyWatch(duplicate));
   } catch (const json::exception& e) {
     // A parse error, or a number beyond what a double holds.
     std::string what = e.what();
     if (const size_t at = what.find("] "); at != std::string::npos)
       what.erase(0, at + 2);
     reason = "not JSON: " + what;
+    return false;
+  }
+  if (!duplicate.empty()) {
+    reason = "'" + MessageText(duplicate, 64) + "' is given twice (which one was meant?), nothing written";
     return false;
   }
   if (!changes.is_object()) {
@@ -94,12 +117,12 @@ int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
   BatchShow show;
   if (!show.Load(showPath, err, status))
     return status;
-  std::vector<std::pair<const ShowKey*, const json*>> derived;
+  std::vector<std::pair<const ShowSetting*, const json*>> derived;
   for (const auto& [name, value] : changes.items()) {
-    const ShowKey* key = FindShowKey(name);
+    const ShowSetting* key = FindShowSetting(name);
     if (!key)
       return InputError(err, changesName,
-                        name + ": no such key (the keys are those plotvane-cli info prints), nothing written");
+                        MessageText(name, 64) + ": no such key (the keys are those plotvane-cli info prints), nothing written");
     std::string reason;
     if (!ShowKeyFromJson(*show, *key, value, reason))
       return InputError(err, changesName, reason + ", nothing written");

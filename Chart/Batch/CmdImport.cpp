@@ -37,11 +37,11 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
     return status;
   std::string text;
   errno = 0;
-  switch (CShow::ReadDataFile(dataSpec, text)) {
+  std::string problem;
+  switch (CShow::ReadDataFile(dataSpec, text, &problem)) {
   case CShow::DataFileRead::kRead: break;
   case CShow::DataFileRead::kCannotRead: return InputError(err, dataPath, CannotRead(dataPath));
-  case CShow::DataFileRead::kNotText:
-    return InputError(err, dataPath, "not a text file (it holds bytes no text has, as a picture does), nothing imported");
+  case CShow::DataFileRead::kNotText: return InputError(err, dataPath, problem);
   }
   if (!ImportData(*show, text, format, parsed.Has("--replace"), col, row, dataPath, err, status))
     return status;

@@ -28,7 +28,7 @@ using json = nlohmann::ordered_json;
 
 bool ApplyKeys(CShow& show, const json& changes, std::string& reason) {
   for (const auto& [name, value] : changes.items()) {
-    const ShowKey* key = FindShowKey(name);
+    const ShowSetting* key = FindShowSetting(name);
     if (!key) {
       reason = (name.size() > 64 ? name.substr(0, 64) + "..." : name) + ": no such key";
       return false;

@@ -3,6 +3,8 @@
 #include "../Doc/ImportCsv.h"
 
 #include <cctype>
+#include <cstring>
+#include <sys/stat.h>
 
 bool ChooseDataFormat(const ParsedArgs& parsed, const std::string& dataPath, DataFormat& format, std::ostream& err,
                       int& status) {
@@ -45,8 +47,14 @@ bool ImportData(CShow& show, const std::string& text, const DataFormat& format, 
   DataCells cells;
   CsvFault fault;
   if (!ParseCsv(text.data(), text.size(), format.separator, cells, fault)) {
-    status =
-        InputError(err, dataPath, "line " + std::to_string(fault.line) + ": " + fault.reason + ", nothing imported");
+    std::string reason = fault.reason;
+    // A quote closed only past the bytes an import reads looks unclosed in what was read.
+    struct stat info {};
+    if (std::strcmp(fault.reason, kCsvNeverClosed) == 0 && stat(dataPath.c_str(), &info) == 0 &&
+        info.st_size > kMaxDataFileBytes)
+      reason = "a quoted field runs past the first " + std::to_string(kMaxDataFileBytes) +
+               " bytes, the most an import reads";
+    status = InputError(err, dataPath, "line " + std::to_string(fault.line) + ": " + reason + ", nothing imported");
     return false;
   }
   if (cells.empty()) {

@@ -315,7 +315,7 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
   if (!parsed.Has("--fps"))
     job.rate = MovieRate::FromFramesPerSecond(std::atof(defaults.fps));
   // Start and hold count from 0, the end from the frame of the last keyframe.
-  job.end = show->keyFrames[show->keyFrameCount - 1].frame;
+  job.end = show->LastKeyFrameOnTimeline();
   const int last = show->maxFrame;
   if (!ReadTimecode(parsed, "--start", job.start, last, err, status) ||
       !ReadTimecode(parsed, "--end", job.end, last, err, status) ||

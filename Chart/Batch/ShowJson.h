@@ -5,13 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-// A float as the shortest decimal that reads back as the same float (0.1f prints as 0.1).
-nlohmann::ordered_json JsonNumber(float value);
-// A text of the show (Windows-1252) as a JSON string.
-nlohmann::ordered_json JsonText(const char* text);
-// A file reference as its path; paths that are UTF-8 already stay as they are.
-nlohmann::ordered_json JsonPath(const FileSpec& spec);
-
 // showId, keyFrames, every chart setting by name, setNames, labels and values.
 nlohmann::ordered_json ShowToJson(const CShow& show);
 // The state GoToFrame left: frame, the currentState fields, chartWidth, chartHeight, showSet

@@ -1,6 +1,6 @@
 #include "ShowKeys.h"
 
-#include "ShowJson.h"
+#include "JsonValues.h"
 
 #include "../../Common/Utilities/Codepage.h"
 #include "../../Common/Utilities/TextUtils.h"
@@ -14,86 +14,12 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int32_t kIntLow = std::numeric_limits<int32_t>::min();
-constexpr int32_t kIntHigh = std::numeric_limits<int32_t>::max();
 constexpr PackedColour kMostColour = 0xffffff;
-constexpr int32_t kFontStyles = kFontBold | kFontItalic | kFontUnderline | kFontLit;
 
-// chartWidth, chartHeight and showSet follow the keyframes at every evaluation; a scale of 2.0
-// gives a width of 300, so they take any number.
-const ShowKey kKeys[] = {
-    {"showId", ShowKeyKind::kShowId},
-    {"keyFrames", ShowKeyKind::kKeyFrames},
-    {"style", ShowKeyKind::kInteger, offsetof(ChartSettings, style), 0, kStyleBar, kStylePie},
-    {"visibility", ShowKeyKind::kInteger, offsetof(ChartSettings, visibility), 0, 0, 100},
-    {"lighting", ShowKeyKind::kInteger, offsetof(ChartSettings, lighting), 0, 0, 100},
-    {"titleFont", ShowKeyKind::kFont, offsetof(ChartSettings, titleFont)},
-    {"seeVideo", ShowKeyKind::kFlag, offsetof(ChartSettings, seeVideo)},
-    {"chartWidth", ShowKeyKind::kInteger, offsetof(ChartSettings, chartWidth), 0, kIntLow, kIntHigh},
-    {"chartHeight", ShowKeyKind::kInteger, offsetof(ChartSettings, chartHeight), 0, kIntLow, kIntHigh},
-    {"gridLines", ShowKeyKind::kInteger, offsetof(ChartSettings, gridLines), 0, 0, 100},
-    {"gridColour", ShowKeyKind::kColour, offsetof(ChartSettings, gridColour)},
-    {"tickLength", ShowKeyKind::kInteger, offsetof(ChartSettings, tickLength), 0, 0, 100},
-    {"tickLines", ShowKeyKind::kInteger, offsetof(ChartSettings, tickLines), 0, 0, 100},
-    {"tickColour", ShowKeyKind::kColour, offsetof(ChartSettings, tickColour)},
-    {"wallColour", ShowKeyKind::kColour, offsetof(ChartSettings, wallColour)},
-    {"wallTexture", ShowKeyKind::kPath, offsetof(ChartSettings, wallTexture)},
-    {"seeBack", ShowKeyKind::kFlag, offsetof(ChartSettings, seeBack)},
-    {"seeLeft", ShowKeyKind::kFlag, offsetof(ChartSettings, seeLeft)},
-    {"seeBottom", ShowKeyKind::kFlag, offsetof(ChartSettings, seeBottom)},
-    {"dataMin", ShowKeyKind::kNumber, offsetof(ChartSettings, dataMin)},
-    {"dataMax", ShowKeyKind::kNumber, offsetof(ChartSettings, dataMax)},
-    {"antiAliasing", ShowKeyKind::kInteger, offsetof(ChartSettings, antiAliasing), 0, 0, 100},
-    {"placement", ShowKeyKind::kInteger, offsetof(ChartSettings, placement), 0, kPlaceAside, kPlaceStacked},
-    {"seriesWidth", ShowKeyKind::kInteger, offsetof(ChartSettings, seriesWidth), 0, 0, 100},
-    {"seriesDepth", ShowKeyKind::kInteger, offsetof(ChartSettings, seriesDepth), 0, 0, 100},
-    {"animateData", ShowKeyKind::kFlag, offsetof(ChartSettings, animateData)},
-    {"showSet", ShowKeyKind::kInteger, offsetof(ChartSettings, showSet), 0, 0, kMaxSets},
-    {"setColour", ShowKeyKind::kColour, offsetof(ChartSettings, setColour), kMaxSets},
-    {"setTexture", ShowKeyKind::kPath, offsetof(ChartSettings, setTexture), kMaxSets},
-    {"valuesFont", ShowKeyKind::kFont, offsetof(ChartSettings, valuesFont)},
-    {"prefix", ShowKeyKind::kText, offsetof(ChartSettings, prefix)},
-    {"suffix", ShowKeyKind::kText, offsetof(ChartSettings, suffix)},
-    // The tab panel takes any whole number here; the axes clamp it when they draw.
-    {"decimalPlaces", ShowKeyKind::kInteger, offsetof(ChartSettings, decimalPlaces), 0, kIntLow, kIntHigh},
-    {"background", ShowKeyKind::kPath, offsetof(ChartSettings, background)},
-    {"title", ShowKeyKind::kText, offsetof(ChartSettings, title)},
-    {"spacing", ShowKeyKind::kInteger, offsetof(ChartSettings, spacing), 0, 0, 100},
-    {"setNames", ShowKeyKind::kText, offsetof(ChartSettings, setNames), kMaxSets},
-    {"labels", ShowKeyKind::kText, offsetof(ChartSettings, labels), kMaxLabels},
-    {"values", ShowKeyKind::kValues},
-};
-
-const KeyFrameField kKeyFields[] = {
-    {"frame", offsetof(KeyFrame, frame)},
-    {"x", offsetof(KeyFrame, x)},
-    {"y", offsetof(KeyFrame, y)},
-    {"widthScale", offsetof(KeyFrame, widthScale)},
-    {"heightScale", offsetof(KeyFrame, heightScale)},
-    {"spin", offsetof(KeyFrame, spin)},
-    {"tilt", offsetof(KeyFrame, tilt)},
-    {"ease", offsetof(KeyFrame, ease)},
-    {"dataSet", offsetof(KeyFrame, dataSet)},
-};
-
-size_t ElementSize(ShowKeyKind kind) {
-  switch (kind) {
-  case ShowKeyKind::kInteger:
-  case ShowKeyKind::kColour:
-  case ShowKeyKind::kNumber:
-    return 4;
-  case ShowKeyKind::kFlag:
-    return 1;
-  case ShowKeyKind::kFont:
-    return sizeof(FontSpec);
-  case ShowKeyKind::kText:
-    return kTextSize;
-  case ShowKeyKind::kPath:
-    return sizeof(FileSpec);
-  default:
-    return 0;
-  }
+std::string RangeText(const ShowSetting& row) {
+  return std::to_string(static_cast<int64_t>(row.low)) + " to " + std::to_string(static_cast<int64_t>(row.high));
 }
+constexpr int32_t kFontStyles = kFontBold | kFontItalic | kFontUnderline | kFontLit;
 
 // The settings block is packed, so its fields are copied in and out rather than pointed at.
 template <typename T> T Load(const void* bytes) {
@@ -106,27 +32,27 @@ template <typename T> void Store(void* bytes, const T& value) {
   std::memcpy(bytes, &value, sizeof(T));
 }
 
-json ElementToJson(ShowKeyKind kind, const unsigned char* bytes) {
+json ElementToJson(SettingKind kind, const unsigned char* bytes) {
   switch (kind) {
-  case ShowKeyKind::kInteger:
+  case SettingKind::kInteger:
     return Load<int32_t>(bytes);
-  case ShowKeyKind::kColour:
+  case SettingKind::kColour:
     return Load<PackedColour>(bytes);
-  case ShowKeyKind::kNumber:
+  case SettingKind::kNumber:
     return JsonNumber(Load<float>(bytes));
-  case ShowKeyKind::kFlag:
+  case SettingKind::kFlag:
     return bytes[0] != 0;
-  case ShowKeyKind::kFont: {
+  case SettingKind::kFont: {
     const auto font = Load<FontSpec>(bytes);
     return json{
         {"size", JsonNumber(font.size)}, {"style", font.style}, {"face", JsonText(font.face)}, {"colour", font.colour}};
   }
-  case ShowKeyKind::kText: {
+  case SettingKind::kText: {
     char text[kTextSize + 1] = {};
     std::memcpy(text, bytes, kTextSize);
     return JsonText(text);
   }
-  case ShowKeyKind::kPath:
+  case SettingKind::kPath:
     return JsonPath(Load<FileSpec>(bytes));
   default:
     return nullptr;
@@ -136,7 +62,7 @@ json ElementToJson(ShowKeyKind kind, const unsigned char* bytes) {
 json KeyFrameToJson(const KeyFrame& key) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
   json out = json::object();
-  for (const KeyFrameField& field : kKeyFields) {
+  for (const ShowSetting& field : KeyFrameSettings()) {
     if (field.offset == offsetof(KeyFrame, frame))
       out[field.name] = key.frame;
     else
@@ -290,44 +216,44 @@ bool ReadFont(const json& value, FontSpec& font, std::string& reason) {
   return true;
 }
 
-bool ReadElement(ShowKeyKind kind, int32_t low, int32_t high, const json& value, unsigned char* bytes,
+bool ReadElement(SettingKind kind, int64_t low, int64_t high, const json& value, unsigned char* bytes,
                  std::string& reason) {
   int64_t n = 0;
   switch (kind) {
-  case ShowKeyKind::kInteger:
+  case SettingKind::kInteger:
     if (!ReadInteger(value, low, high, n, reason))
       return false;
     Store(bytes, static_cast<int32_t>(n));
     return true;
-  case ShowKeyKind::kColour:
+  case SettingKind::kColour:
     if (!ReadInteger(value, 0, kMostColour, n, reason)) {
       reason += " (a packed colour: red + 256 * green + 65536 * blue)";
       return false;
     }
     Store(bytes, static_cast<PackedColour>(n));
     return true;
-  case ShowKeyKind::kNumber: {
+  case SettingKind::kNumber: {
     float f = 0;
     if (!ReadFloat(value, f, reason))
       return false;
     Store(bytes, f);
     return true;
   }
-  case ShowKeyKind::kFlag:
+  case SettingKind::kFlag:
     if (!value.is_boolean()) {
       reason = "must be true or false";
       return false;
     }
     bytes[0] = value.get<bool>() ? 1 : 0;
     return true;
-  case ShowKeyKind::kFont: {
+  case SettingKind::kFont: {
     auto font = Load<FontSpec>(bytes);
     if (!ReadFont(value, font, reason))
       return false;
     Store(bytes, font);
     return true;
   }
-  case ShowKeyKind::kText: {
+  case SettingKind::kText: {
     std::string text;
     if (!ReadText(value, kTextSize - 1, text, reason))
       return false;
@@ -335,7 +261,7 @@ bool ReadElement(ShowKeyKind kind, int32_t low, int32_t high, const json& value,
     std::memcpy(bytes, text.data(), text.size());
     return true;
   }
-  case ShowKeyKind::kPath: {
+  case SettingKind::kPath: {
     FileSpec spec;
     if (!ReadPath(value, spec, reason))
       return false;
@@ -374,9 +300,7 @@ bool ReadKeyFrames(const CShow& show, const json& value, KeyFrame* keys, int& co
   }
   // What a keyframe leaves out is what a new show's first keyframe holds.
   KeyFrame start;
-  start.widthScale = 1.0f;
-  start.heightScale = 1.0f;
-  start.ease = kEaseInOut;
+  ResetKeyFrame(start);
   for (size_t i = 0; i < value.size(); ++i) {
     const json& object = value[i];
     const std::string at = "[" + std::to_string(i) + "]";
@@ -388,8 +312,8 @@ bool ReadKeyFrames(const CShow& show, const json& value, KeyFrame* keys, int& co
     auto* bytes = reinterpret_cast<unsigned char*>(&key);
     bool framed = false;
     for (const auto& [member, v] : object.items()) {
-      const KeyFrameField* field = nullptr;
-      for (const KeyFrameField& f : kKeyFields)
+      const ShowSetting* field = nullptr;
+      for (const ShowSetting& f : KeyFrameSettings())
         if (member == f.name)
           field = &f;
       std::string why;
@@ -413,8 +337,9 @@ bool ReadKeyFrames(const CShow& show, const json& value, KeyFrame* keys, int& co
       } else {
         float f = 0;
         ok = ReadFloat(v, f, why);
-        if (ok && field->offset == offsetof(KeyFrame, dataSet) && (f != std::floor(f) || f < 0 || f > kMaxSets)) {
-          why = "must be 0 (all sets) or a set from 1 to 4";
+        if (ok && !SettingAllows(*field, f)) {
+          why = field->offset == offsetof(KeyFrame, dataSet) ? "must be 0 (all sets) or a set from 1 to 4"
+                                                             : "must be a whole number from " + RangeText(*field);
           ok = false;
         }
         Store(bytes + field->offset, f);
@@ -436,32 +361,17 @@ bool ReadKeyFrames(const CShow& show, const json& value, KeyFrame* keys, int& co
 
 } // namespace
 
-std::span<const ShowKey> ShowKeys() {
-  return kKeys;
-}
-
-std::span<const KeyFrameField> KeyFrameFields() {
-  return kKeyFields;
-}
-
-const ShowKey* FindShowKey(std::string_view name) {
-  for (const ShowKey& key : kKeys)
-    if (name == key.name)
-      return &key;
-  return nullptr;
-}
-
-json ShowKeyToJson(const CShow& show, const ShowKey& key) {
+json ShowKeyToJson(const CShow& show, const ShowSetting& key) {
   switch (key.kind) {
-  case ShowKeyKind::kShowId:
+  case SettingKind::kShowId:
     return show.showId;
-  case ShowKeyKind::kKeyFrames: {
+  case SettingKind::kKeyFrames: {
     json keys = json::array();
     for (int i = 0; i < show.keyFrameCount && i < kMaxKeyFrames; ++i)
       keys.push_back(KeyFrameToJson(show.keyFrames[i]));
     return keys;
   }
-  case ShowKeyKind::kValues: {
+  case SettingKind::kValues: {
     json sets = json::array();
     for (int set = 0; set < kMaxSets; ++set) {
       json row = json::array();
@@ -479,20 +389,20 @@ json ShowKeyToJson(const CShow& show, const ShowKey& key) {
     return ElementToJson(key.kind, bytes);
   json out = json::array();
   for (int i = 0; i < key.count; ++i)
-    out.push_back(ElementToJson(key.kind, bytes + i * ElementSize(key.kind)));
+    out.push_back(ElementToJson(key.kind, bytes + i * SettingElementSize(key.kind)));
   return out;
 }
 
-bool ShowKeyFromJson(CShow& show, const ShowKey& key, const json& value, std::string& reason) {
+bool ShowKeyFromJson(CShow& show, const ShowSetting& key, const json& value, std::string& reason) {
   std::string why;
   bool ok = false;
   switch (key.kind) {
-  case ShowKeyKind::kShowId: {
+  case SettingKind::kShowId: {
     int64_t ignored = 0;
     ok = ReadInteger(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max(), ignored, why);
     break;
   }
-  case ShowKeyKind::kKeyFrames: {
+  case SettingKind::kKeyFrames: {
     KeyFrame keys[kMaxKeyFrames];
     int count = 0;
     ok = ReadKeyFrames(show, value, keys, count, why);
@@ -503,7 +413,7 @@ bool ShowKeyFromJson(CShow& show, const ShowKey& key, const json& value, std::st
     }
     break;
   }
-  case ShowKeyKind::kValues: {
+  case SettingKind::kValues: {
     float values[kMaxSets][kMaxLabels] = {};
     ok = ReadArray(
         value, kMaxSets, "sets",
@@ -521,21 +431,21 @@ bool ShowKeyFromJson(CShow& show, const ShowKey& key, const json& value, std::st
   }
   default: {
     auto* field = reinterpret_cast<unsigned char*>(&show.settings) + key.offset;
-    const size_t size = ElementSize(key.kind);
+    const size_t size = SettingElementSize(key.kind);
     const size_t count = key.count == 0 ? 1 : static_cast<size_t>(key.count);
     // Read into a copy, so that a fault in the last element leaves the first ones as they were.
     std::string staged(reinterpret_cast<const char*>(field), size * count);
     auto* bytes = reinterpret_cast<unsigned char*>(staged.data());
     if (key.count == 0) {
-      ok = ReadElement(key.kind, key.low, key.high, value, bytes, why);
+      ok = ReadElement(key.kind, static_cast<int64_t>(key.low), static_cast<int64_t>(key.high), value, bytes, why);
     } else {
-      const char* what = key.kind == ShowKeyKind::kColour ? "colours"
-                         : key.kind == ShowKeyKind::kPath ? "paths"
+      const char* what = key.kind == SettingKind::kColour ? "colours"
+                         : key.kind == SettingKind::kPath ? "paths"
                                                           : "texts";
       ok = ReadArray(
           value, count, what,
           [&](const json& v, size_t i, std::string& r) {
-            return ReadElement(key.kind, key.low, key.high, v, bytes + i * size, r);
+            return ReadElement(key.kind, static_cast<int64_t>(key.low), static_cast<int64_t>(key.high), v, bytes + i * size, r);
           },
           why);
     }

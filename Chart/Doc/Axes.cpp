@@ -18,17 +18,13 @@ float BarLabelX(int k, int n, int seriesWidth) {
 
 void DrawPieLabels(const FrameDescription& frame, CGLRenderer& gl, float tickLength) {
   const int n = CategoryCount(frame);
-  const float* row = PieRow(frame);
-  const float total = PieTotal(frame, row, n);
-  if (!(total > 0))
+  float angles[kMaxLabels + 1];
+  if (n > kMaxLabels || !PieAngles(frame, n, angles))
     return;
   const float r = 0.53f + 0.0025f * frame.seriesWidth;
   const float zf = 0.625f * SeriesDepth(frame);
-  float a = 0;
   for (int k = 0; k < n; ++k) {
-    const float sweep = 360 * (row[k] - frame.dataMin) / total;
-    const float mid = a + sweep / 2;
-    a += sweep;
+    const float mid = (angles[k] + angles[k + 1]) / 2;
     // Labels on the left half grow leftward, away from the pie.
     const int alignment = mid > 180 ? kAlignRight : kAlignLeft;
     const float theta = (360 - mid) * 0.0174532f;

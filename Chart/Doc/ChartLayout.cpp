@@ -1,5 +1,9 @@
 #include "ChartParts.h"
 
+#include "../../Common/Utilities/TextUtils.h"
+
+#include <algorithm>
+
 namespace {
 // (x, y) pixel offsets of each pass, by pass count.
 constexpr double kJitter2[2][2] = {{0.25, 0.75}, {0.75, 0.25}};
@@ -62,11 +66,25 @@ const float* ShownRow(const FrameDescription& frame, int set) {
 
 const float* PieRow(const FrameDescription& frame) { return frame.animateData ? frame.currentValues : frame.values[0]; }
 
-float PieTotal(const FrameDescription& frame, const float* row, int n) {
-  float total = 0;
+bool PieAngles(const FrameDescription& frame, int n, float* angles) {
+  const float* row = PieRow(frame);
+  const double dataMin = ToShowFloat(frame.dataMin);
+  double total = 0;
   for (int k = 0; k < n; ++k)
-    total += row[k] - frame.dataMin;
-  return total;
+    total += ToShowFloat(row[k]) - dataMin;
+  // Every value at dataMin (or a row below it) leaves nothing to divide the circle by.
+  if (!(total > 0) || n < 1)
+    return false;
+  // Values below dataMin can carry the sum past a full turn; it stays within ten turns, so the
+  // slices' rim steps stay few whatever the numbers.
+  constexpr double kMostTurns = 3600;
+  double sum = 0;
+  for (int k = 0; k < n; ++k) {
+    angles[k] = static_cast<float>(std::clamp(360 * sum / total, -kMostTurns, kMostTurns));
+    sum += ToShowFloat(row[k]) - dataMin;
+  }
+  angles[n] = 360.0f;
+  return true;
 }
 
 float PointSpan(int seriesWidth) { return 0.75f + 0.0075001875f * seriesWidth; }

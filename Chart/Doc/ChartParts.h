@@ -34,8 +34,11 @@ const float* ShownRow(const FrameDescription& frame, int set);
 
 // The one row a pie shows: the animated values, else data set 1. Points into the description.
 const float* PieRow(const FrameDescription& frame);
-// Sum of the first n values of row above dataMin (each value minus dataMin).
-float PieTotal(const FrameDescription& frame, const float* row, int n);
+// The angles in degrees, clockwise from the top, at which the pie's n slices start: angles[k]
+// for slice k and angles[n] = 360. Worked out in double with every value taken as the program
+// keeps numbers (infinity as the largest float, not-a-number as 0), so values near a float's
+// limit still share the circle. False (angles untouched) when nothing lies above dataMin.
+bool PieAngles(const FrameDescription& frame, int n, float* angles);
 
 // Width of the areas' and lines' point span (0.75 at seriesWidth 0 up to 1.5 at 100).
 float PointSpan(int seriesWidth);

@@ -3,6 +3,7 @@
 #include "../../Common/Utilities/Codepage.h"
 #include "../../Common/Utilities/TextUtils.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -20,17 +21,31 @@ const char* LineSeparator(const std::string& text) {
   return next == '\r' ? "\n\r" : "\n";
 }
 
-// Text as a spreadsheet or an editor saves it: no control characters but tabs and line ends (and
-// the end-of-file mark old editors put last).
-bool IsDataText(const std::string& text) {
+// The line (from 1) that byte at lies on, counting CR LF, LF and a lone CR as line ends.
+long LineOf(const std::string& text, size_t at) {
+  long line = 1;
+  for (size_t i = 0; i < at; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+      ++line;
+  return line;
+}
+
+// Where text stops being what a spreadsheet or an editor saves: a control character other than
+// tabs and line ends (the end-of-file mark old editors put last is allowed). npos when it is text.
+size_t NotTextAt(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && !(c == 0x1A && i + 1 == text.size()))
-      return false;
-    if (c == 0x7F)
-      return false;
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n' && !(c == 0x1A && i + 1 == text.size())) || c == 0x7F)
+      return i;
   }
-  return true;
+  return std::string::npos;
+}
+
+// A file that is no text: what it holds and on which line, for the message.
+CShow::DataFileRead NotText(std::string* problem, const char* what, long line) {
+  if (problem)
+    *problem = std::string("holds ") + what + " on line " + std::to_string(line) + ", so it is no text; nothing imported";
+  return CShow::DataFileRead::kNotText;
 }
 
 void CopyText(char* field, const char* text) {
@@ -90,7 +105,7 @@ void CShow::ClearData() {
     settings.labels[label][0] = 0;
 }
 
-CShow::DataFileRead CShow::ReadDataFile(const FileSpec& spec, std::string& text) {
+CShow::DataFileRead CShow::ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem) {
   FileStream stream;
   if (!stream.Open(spec, kFileRead))
     return DataFileRead::kCannotRead;
@@ -102,12 +117,13 @@ CShow::DataFileRead CShow::ReadDataFile(const FileSpec& spec, std::string& text)
     return DataFileRead::kCannotRead;
   data.resize(static_cast<size_t>(got));
   const bool wide = Utf16ToWindows1252(data);
-  if (!wide && data.find('\0') != std::string::npos)
-    return DataFileRead::kNotText; // a picture or other binary file: no text holds a NUL
-  data.resize(std::strlen(data.c_str()));
+  // The import would end at a NUL byte and drop the rest without a word (after --replace had
+  // emptied the grid): such a file is refused whole, saying where the byte is.
+  if (const size_t nul = data.find('\0'); nul != std::string::npos)
+    return NotText(problem, "a NUL byte", LineOf(data, nul));
   if (wide) {
-    if (!IsDataText(data))
-      return DataFileRead::kNotText;
+    if (const size_t at = NotTextAt(data); at != std::string::npos)
+      return NotText(problem, "a control character", LineOf(data, at));
     text.swap(data);
     return DataFileRead::kRead;
   }
@@ -129,12 +145,12 @@ CShow::DataFileRead CShow::ReadDataFile(const FileSpec& spec, std::string& text)
       data.resize(keep);
   }
   // Bytes that are not UTF-8 are Windows-1252, which leaves five of them undefined.
-  const bool utf8 = IsValidUtf8(data.data(), data.size());
-  if (!utf8 && data.find_first_of("\x81\x8D\x8F\x90\x9D") != std::string::npos)
-    return DataFileRead::kNotText;
+  if (const size_t at = data.find_first_of("\x81\x8D\x8F\x90\x9D");
+      at != std::string::npos && !IsValidUtf8(data.data(), data.size()))
+    return NotText(problem, "a byte no text in its code page has", LineOf(data, at));
+  if (const size_t at = NotTextAt(data); at != std::string::npos)
+    return NotText(problem, "a control character", LineOf(data, at));
   Utf8ToWindows1252(data);
-  if (!IsDataText(data))
-    return DataFileRead::kNotText;
   text.swap(data);
   return DataFileRead::kRead;
 }

@@ -41,7 +41,7 @@ bool ParseCsv(const char* text, size_t length, char separator, DataCells& rows, 
           ++at;
           for (;;) {
             if (at >= length)
-              return fail(opened, "a quoted field is never closed");
+              return fail(opened, kCsvNeverClosed);
             if (text[at] == '"') {
               if (at + 1 < length && text[at + 1] == '"') {
                 cell += '"';

@@ -7,6 +7,9 @@
 #include <cstddef>
 
 // Where a CSV text stops making sense: its line (from 1) and why.
+// The reason ParseCsv gives for a quoted field the text ends inside.
+constexpr char kCsvNeverClosed[] = "a quoted field is never closed";
+
 struct CsvFault {
   int line = 0;
   const char* reason = "";

@@ -171,15 +171,12 @@ void DrawMarkers(SeriesFrame& f) {
 }
 
 void DrawPie(SeriesFrame& f) {
-  const float* row = PieRow(f.d);
-  const float total = PieTotal(f.d, row, f.n);
-  // Every value at dataMin (or a row below it) leaves nothing to divide the circle by.
-  if (!(total > 0))
+  float angles[kMaxLabels + 1];
+  if (f.n > kMaxLabels || !PieAngles(f.d, f.n, angles))
     return;
   const float thickness = 1.25f * f.depth;
   const float explode = 0.0025f * f.d.seriesWidth;
   f.gl.BindTexture(&f.d.setTexture[0]);
-  float a0 = 0;
   for (int k = 0; k < f.n; ++k) {
     PackedColour colour = f.d.setColour[0];
     const FileSpec* texture = &f.d.setTexture[0];
@@ -191,11 +188,9 @@ void DrawPie(SeriesFrame& f) {
         colour = MakeColour(ColourRed(colour) / 2, ColourGreen(colour) / 2, ColourBlue(colour) / 2);
     }
     f.gl.BindTexture(texture);
-    const float a1 = k == f.n - 1 ? 360.0f : a0 + 360.0f * (row[k] - f.d.dataMin) / total;
     GLVertex centre;
     CGLRenderer::MakeVertex(centre, colour, 0, 0, -0.625f * f.depth, f.alpha);
-    f.gl.DrawPieSlice(centre, a0, a1, 0.5f, thickness, explode);
-    a0 = a1;
+    f.gl.DrawPieSlice(centre, angles[k], angles[k + 1], 0.5f, thickness, explode);
   }
 }
 

@@ -1,11 +1,13 @@
 #include "Show.h"
 
 #include "Panes.h"
+#include "ShowSettings.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/MovieReader/BackgroundMovie.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -14,16 +16,6 @@ CShow* gShow = nullptr;
 CPanes* gPanes = nullptr;
 
 namespace {
-
-FontSpec MakeFont(float size, PackedColour colour) {
-  FontSpec font;
-  font.size = size;
-  font.style = 0;
-  std::snprintf(font.face, sizeof(font.face), "Arial");
-  font.colour = colour;
-  return font;
-}
-
 
 void MakeBlank(CDib& image) {
   if (image.Create(8, 8, 24) && image.Pixels())
@@ -63,10 +55,7 @@ void CShow::Reset() {
   keyFrameCount = 1;
   for (KeyFrame& key : keyFrames)
     key = KeyFrame{};
-  KeyFrame& first = keyFrames[0];
-  first.widthScale = 1.0f;
-  first.heightScale = 1.0f;
-  first.ease = kEaseInOut;
+  ResetKeyFrame(keyFrames[0]);
 
   showId = 0;
   modified = false;
@@ -80,52 +69,21 @@ void CShow::Reset() {
 
   std::memset(values, 0, sizeof(values));
 
-  ChartSettings& s = settings;
-  s = ChartSettings{};
-  for (int i = 0; i < kTableSets; ++i)
-    std::snprintf(s.setNames[i], kTextSize, "Set %d", i + 1);
-  for (int i = 0; i < 4; ++i)
-    std::snprintf(s.labels[i], kTextSize, "Label %i", i + 1);
+  ResetChartSettings(settings);
+  // The data table's own defaults: two sets of four values.
   const float set1[4] = {100.5f, 102.5f, 103.5f, 102.0f};
   const float set2[4] = {102.5f, 104.0f, 100.5f, 101.0f};
   for (int j = 0; j < 4; ++j) {
     values[0][j] = set1[j];
     values[1][j] = set2[j];
   }
-  s.style = kStyleBar;
-  s.visibility = 100;
-  s.lighting = 100;
-  s.titleFont = MakeFont(48, 0xffff);
-  s.reservedFont = MakeFont(12, 0xffff);
-  s.seeVideo = 0;
-  s.chartWidth = 100;
-  s.chartHeight = 100;
-  s.gridLines = 25;
-  s.gridColour = 0xffff;
-  s.tickLength = 25;
-  s.tickLines = 25;
-  s.tickColour = 0xffff;
-  s.wallColour = 0xff0000;
-  s.seeBack = 1;
-  s.seeLeft = 0;
-  s.seeBottom = 1;
-  s.dataMin = 100.0f;
-  s.dataMax = 104.0f;
-  s.antiAliasing = 0;
-  s.placement = kPlaceAside;
-  s.reservedInt = 50;
-  s.seriesWidth = 50;
-  s.seriesDepth = 25;
-  s.animateData = 0;
-  s.showSet = 0;
-  const PackedColour colours[kMaxSets] = {0xff, 0xff00, 0xff0000, 0xffff};
-  for (int i = 0; i < kMaxSets; ++i)
-    s.setColour[i] = colours[i];
-  s.valuesFont = MakeFont(18, 0xffff);
-  s.decimalPlaces = 2;
-  s.spacing = 25;
 
   MakeBlank(backgroundImage);
+}
+
+int CShow::LastKeyFrameOnTimeline() const {
+  const int frame = keyFrames[std::clamp(keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  return std::clamp(frame, 0, std::max(maxFrame, 0));
 }
 
 void CShow::GetKeyFrame(int index, KeyFrame& destination) const {

@@ -128,6 +128,9 @@ public:
   // Defaults; leaves maxFrame, aspectRatio, fieldSwap, the clipboard, the renderer and currentState.
   void Reset();
   void GetKeyFrame(int index, KeyFrame& destination) const;
+  // The frame of the last keyframe, kept on the timeline (0 to maxFrame) whatever a file gave it:
+  // where a movie ends by default and End goes.
+  int LastKeyFrameOnTimeline() const;
   void SetKeyFrame(int index, const KeyFrame& source);
   // Loads the background picture or opens the movie; false when it could not. The picture's
   // reader says why unless showMessages is false.
@@ -199,9 +202,10 @@ public:
   // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 and UTF-16 converted to
   // Windows-1252. kNotText for a file no text editor or spreadsheet writes (a NUL byte, control
   // characters other than tabs and line ends, bytes Windows-1252 does not define): a picture
-  // loaded by mistake. text is set only for kRead.
+  // loaded by mistake; then *problem, when given, says what is wrong on which line. text is set
+  // only for kRead.
   enum class DataFileRead { kRead, kCannotRead, kNotText };
-  static DataFileRead ReadDataFile(const FileSpec& spec, std::string& text);
+  static DataFileRead ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem = nullptr);
 
   // Keyframe editing. SetKey stores the scene view's placement at the current frame, in the
   // keyframe within 5 frames or a new one; true when one was added. With kMaxKeyFrames

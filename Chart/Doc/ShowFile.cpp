@@ -1,6 +1,7 @@
 #include "Show.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -32,6 +33,46 @@ void SwapKeyFrame(KeyFrame& key) {
     ReverseBytes(bytes + i * 4, 4);
   ReverseBytes(bytes + 52, 2);
   ReverseBytes(bytes + 54, 2);
+}
+
+// A show written on a big-endian machine holds every number the other way round: the values,
+// each number of the chart settings and the keyframes. Texts and single bytes read as they are.
+void SwapValues(float* values, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    ReverseBytes(&values[i], 4);
+}
+
+void SwapSettings(ChartSettings& s) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&s);
+  auto swap = [bytes](size_t offset, int size) { ReverseBytes(bytes + offset, size); };
+  auto swapFont = [&](size_t font) {
+    swap(font + offsetof(FontSpec, size), 4);
+    swap(font + offsetof(FontSpec, style), 4);
+    swap(font + offsetof(FontSpec, colour), 4);
+  };
+  auto swapFile = [&](size_t file) {
+    swap(file + offsetof(FileSpec, volume), 2);
+    swap(file + offsetof(FileSpec, parentId), 4);
+  };
+  for (size_t offset :
+       {offsetof(ChartSettings, style), offsetof(ChartSettings, visibility), offsetof(ChartSettings, lighting),
+        offsetof(ChartSettings, chartWidth), offsetof(ChartSettings, chartHeight), offsetof(ChartSettings, gridLines),
+        offsetof(ChartSettings, gridColour), offsetof(ChartSettings, tickLength), offsetof(ChartSettings, tickLines),
+        offsetof(ChartSettings, tickColour), offsetof(ChartSettings, wallColour), offsetof(ChartSettings, dataMin),
+        offsetof(ChartSettings, dataMax), offsetof(ChartSettings, antiAliasing), offsetof(ChartSettings, placement),
+        offsetof(ChartSettings, reservedInt), offsetof(ChartSettings, seriesWidth),
+        offsetof(ChartSettings, seriesDepth), offsetof(ChartSettings, showSet),
+        offsetof(ChartSettings, decimalPlaces), offsetof(ChartSettings, spacing)})
+    swap(offset, 4);
+  for (int set = 0; set < kMaxSets; ++set) {
+    swap(offsetof(ChartSettings, setColour) + 4 * static_cast<size_t>(set), 4);
+    swapFile(offsetof(ChartSettings, setTexture) + sizeof(FileSpec) * static_cast<size_t>(set));
+  }
+  swapFont(offsetof(ChartSettings, titleFont));
+  swapFont(offsetof(ChartSettings, reservedFont));
+  swapFont(offsetof(ChartSettings, valuesFont));
+  swapFile(offsetof(ChartSettings, wallTexture));
+  swapFile(offsetof(ChartSettings, background));
 }
 
 // A stored text always ends inside its field, whatever the file held.
@@ -110,10 +151,16 @@ bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw) {
   const bool swapped = Get<int16_t>(buffer, 0, false) == kShowMagicSwapped;
   const int32_t count = Get<int32_t>(buffer, kCountOffset, swapped);
 
-  // Values and settings are taken as they are, also from a byte-swapped file.
   std::memcpy(values, buffer + kValuesOffset, sizeof(values));
   std::memcpy(currentValues, buffer + kValuesOffset + sizeof(values), sizeof(currentValues));
   std::memcpy(&settings, buffer + kSettingsOffset, sizeof(settings));
+  // Every number of a byte-swapped file is turned round, not the keyframes alone: taken as they
+  // stand, its settings would read as nonsense (anti-aliasing 3 as 50331648) and be saved so.
+  if (swapped) {
+    SwapValues(&values[0][0], sizeof(values) / sizeof(float));
+    SwapValues(currentValues, sizeof(currentValues) / sizeof(float));
+    SwapSettings(settings);
+  }
   TerminateTexts(settings);
   keyFrameCount = 0;
   for (int i = 0; i < count; ++i) {

@@ -85,7 +85,7 @@ constexpr KeyEntry kKeyMap[] = {
 // A failed save leaves the old file as it was and the show marked modified; error is the
 // errno the save left.
 void TellSaveFailed(const FileSpec& file, int error) {
-  ShowMessage((std::string("The show could not be saved to ") + file.name + ": " + FileErrorText(error) +
+  ShowMessage(("The show could not be saved to " + FileMessage(file.name, FileErrorText(error)) +
                ". Nothing on disk was changed.")
                   .c_str());
 }
@@ -380,7 +380,7 @@ void CMainWindow::KeyCode(uint32_t message, uint32_t code) {
     case KeyAction::NextFrame: gShow->GoToFrame(gCurrentFrame + 1, true); break;
     case KeyAction::PreviousFrame: gShow->GoToFrame(gCurrentFrame - 1, true); break;
     case KeyAction::FirstFrame: gShow->GoToFrame(0, true); break;
-    case KeyAction::LastKey: gShow->GoToFrame(gShow->keyFrames[gShow->keyFrameCount - 1].frame, true); break;
+    case KeyAction::LastKey: gShow->GoToFrame(gShow->LastKeyFrameOnTimeline(), true); break;
     case KeyAction::TestRender: gControlStrip.TestRender(); break;
     }
     return;
@@ -509,14 +509,14 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
   }
   case CShow::LoadResult::kNotAShow:
     // Nothing was read: the open show, its file and its title stay as they were.
-    ShowMessage((std::string(chosen.name) + " is not a Plotvane show.").c_str());
+    ShowMessage((MessageText(chosen.name) + " is not a Plotvane show.").c_str());
     break;
   case CShow::LoadResult::kDamaged:
     ShowMessage((std::string(chosen.name) + " is a damaged or incomplete Plotvane show, so nothing was loaded.").c_str());
     break;
   case CShow::LoadResult::kCannotOpen:
     // Nothing was read: the show, its file and its title stay as they were.
-    ShowMessage((std::string(chosen.name) + " could not be opened.").c_str());
+    ShowMessage((MessageText(chosen.name) + " could not be opened.").c_str());
     break;
   }
 }
@@ -551,7 +551,8 @@ void CMainWindow::LoadDataFile() {
   InitialFolder(folder);
   if (OpenFileDialog(this, chosen, kDataFilter, ".txt", &folder)) {
     std::string text;
-    switch (CShow::ReadDataFile(chosen, text)) {
+    std::string problem;
+    switch (CShow::ReadDataFile(chosen, text, &problem)) {
     case CShow::DataFileRead::kRead: {
       std::string name = chosen.name;
       for (char& c : name)
@@ -561,12 +562,10 @@ void CMainWindow::LoadDataFile() {
       break;
     }
     case CShow::DataFileRead::kCannotRead:
-      ShowMessage((std::string(chosen.name) + " could not be read.").c_str());
+      ShowMessage((MessageText(chosen.name) + " could not be read.").c_str());
       break;
     case CShow::DataFileRead::kNotText:
-      ShowMessage((std::string(chosen.name) +
-                   " is not a text file of data: it holds bytes no text has, as a picture does. Nothing was imported.")
-                      .c_str());
+      ShowMessage(FileMessage(chosen.name, problem).c_str());
       break;
     }
   }

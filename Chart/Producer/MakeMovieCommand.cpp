@@ -428,7 +428,7 @@ int MakeMovie() {
                     .c_str(),
                 "Make Movie File"))
     return 0;
-  const int lastKeyFrame = show.keyFrames[std::clamp(show.keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
+  const int lastKeyFrame = show.LastKeyFrameOnTimeline();
   MovieFormValues values = {};
   ReadMovieForm(values, lastKeyFrame, show.showFile.name);
   // After a failure the form comes back with what was typed, until a movie is made or the

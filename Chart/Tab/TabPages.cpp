@@ -7,68 +7,68 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace tabs {
 namespace {
 
 using C = Control;
-using F = Field;
 
 constexpr PageRow kStyleRows[] = {
-    {C::Radio, F::Style, "Style", "Bar", kStyleBar},
-    {C::Radio, F::Style, "", "Area", kStyleArea},
-    {C::Radio, F::Style, "", "Line", kStyleLine},
-    {C::Radio, F::Style, "", "Marker", kStyleMarker},
-    {C::Radio, F::Style, "", "Pie", kStylePie},
-    {C::Slider, F::Visibility, "Visibility", nullptr, 100},
-    {C::Slider, F::Lighting, "Lighting", nullptr, 3},
-    {C::CheckBox, F::SeeVideo, "See Video?"},
-    {C::Slider, F::ChartWidth, "Chart Width", nullptr, 100},
-    {C::Slider, F::ChartHeight, "|Height", nullptr, 100},
-    {C::Slider, F::AntiAliasing, "Anti-Aliasing", nullptr, 4},
+    {C::Radio, {"style"}, "Style", "Bar", kStyleBar},
+    {C::Radio, {"style"}, "", "Area", kStyleArea},
+    {C::Radio, {"style"}, "", "Line", kStyleLine},
+    {C::Radio, {"style"}, "", "Marker", kStyleMarker},
+    {C::Radio, {"style"}, "", "Pie", kStylePie},
+    {C::Slider, {"visibility"}, "Visibility", nullptr, 100},
+    {C::Slider, {"lighting"}, "Lighting", nullptr, 3},
+    {C::CheckBox, {"seeVideo"}, "See Video?"},
+    {C::Slider, {"chartWidth"}, "Chart Width", nullptr, 100},
+    {C::Slider, {"chartHeight"}, "|Height", nullptr, 100},
+    {C::Slider, {"antiAliasing"}, "Anti-Aliasing", nullptr, 4},
 };
 
 constexpr PageRow kGridRows[] = {
-    {C::Swatch, F::GridColour, "Grid Color", nullptr, 0, "Choose Color for Grid"},
-    {C::Slider, F::GridLines, "|Lines", nullptr, 16},
-    {C::Swatch, F::TickColour, "Tick Color", nullptr, 0, "Choose Color for Tick Marks"},
-    {C::Slider, F::TickLines, "|Lines", nullptr, 16},
-    {C::Slider, F::TickLength, "|Length", nullptr, 100},
-    {C::Swatch, F::WallColour, "Wall Color", nullptr, 0, "Choose Color for Wall", true},
-    {C::CheckBox, F::SeeBack, "|See Back?"},
-    {C::CheckBox, F::SeeLeft, "|See Left?"},
-    {C::CheckBox, F::SeeBottom, "|See Bottom?"},
+    {C::Swatch, {"gridColour"}, "Grid Color", nullptr, 0, "Choose Color for Grid"},
+    {C::Slider, {"gridLines"}, "|Lines", nullptr, 16},
+    {C::Swatch, {"tickColour"}, "Tick Color", nullptr, 0, "Choose Color for Tick Marks"},
+    {C::Slider, {"tickLines"}, "|Lines", nullptr, 16},
+    {C::Slider, {"tickLength"}, "|Length", nullptr, 100},
+    {C::Swatch, {"wallColour", 0, "wallTexture"}, "Wall Color", nullptr, 0, "Choose Color for Wall", true},
+    {C::CheckBox, {"seeBack"}, "|See Back?"},
+    {C::CheckBox, {"seeLeft"}, "|See Left?"},
+    {C::CheckBox, {"seeBottom"}, "|See Bottom?"},
 };
 
 constexpr PageRow kSetRows[] = {
-    {C::Radio, F::Placement, "Placement", "Aside", kPlaceAside},
-    {C::Radio, F::Placement, "", "Stacked", kPlaceStacked},
-    {C::Slider, F::SeriesWidth, "Width", nullptr, 100},
-    {C::Slider, F::SeriesDepth, "Depth", nullptr, 100},
-    {C::CheckBox, F::AnimateData, "Animate Data?"},
-    {C::Radio, F::ShowSet, "Show Set", "All", 0},
-    {C::Radio, F::ShowSet, "", "1", 1},
-    {C::Radio, F::ShowSet, "", "2", 2},
-    {C::Radio, F::ShowSet, "", "3", 3},
-    {C::Radio, F::ShowSet, "", "4", 4},
-    {C::Swatch, F::SetColour1, "Color/Tex 1", nullptr, 0, "Choose Color for Data Set 1", true},
-    {C::Swatch, F::SetColour2, "|2", nullptr, 0, "Choose Color for Data Set 2", true},
-    {C::Swatch, F::SetColour3, "|3", nullptr, 0, "Choose Color for Data Set 3", true},
-    {C::Swatch, F::SetColour4, "|4", nullptr, 0, "Choose Color for Data Set 4", true},
-    {C::TextField, F::DataMin, "Data Min"},
-    {C::TextField, F::DataMax, "|Max"},
+    {C::Radio, {"placement"}, "Placement", "Aside", kPlaceAside},
+    {C::Radio, {"placement"}, "", "Stacked", kPlaceStacked},
+    {C::Slider, {"seriesWidth"}, "Width", nullptr, 100},
+    {C::Slider, {"seriesDepth"}, "Depth", nullptr, 100},
+    {C::CheckBox, {"animateData"}, "Animate Data?"},
+    {C::Radio, {"showSet"}, "Show Set", "All", 0},
+    {C::Radio, {"showSet"}, "", "1", 1},
+    {C::Radio, {"showSet"}, "", "2", 2},
+    {C::Radio, {"showSet"}, "", "3", 3},
+    {C::Radio, {"showSet"}, "", "4", 4},
+    {C::Swatch, {"setColour", 0, "setTexture"}, "Color/Tex 1", nullptr, 0, "Choose Color for Data Set 1", true},
+    {C::Swatch, {"setColour", 1, "setTexture"}, "|2", nullptr, 0, "Choose Color for Data Set 2", true},
+    {C::Swatch, {"setColour", 2, "setTexture"}, "|3", nullptr, 0, "Choose Color for Data Set 3", true},
+    {C::Swatch, {"setColour", 3, "setTexture"}, "|4", nullptr, 0, "Choose Color for Data Set 4", true},
+    {C::TextField, {"dataMin"}, "Data Min"},
+    {C::TextField, {"dataMax"}, "|Max"},
 };
 
 constexpr PageRow kTextRows[] = {
-    {C::FontColour, F::ValuesFont, "Values Font", nullptr, 0, "Choose Color for Labels"},
-    {C::FontSpec, F::ValuesFont, "Spec"},
-    {C::TextField, F::DecimalPlaces, "|Decimal Places"},
-    {C::TextField, F::Prefix, "|Prefix"},
-    {C::TextField, F::Suffix, "|Suffix"},
-    {C::FontColour, F::TitleFont, "Title Font", nullptr, 0, "Choose Color for Title"},
-    {C::FontSpec, F::TitleFont, "Spec"},
-    {C::Slider, F::Spacing, "|Spacing", nullptr, 100},
+    {C::FontColour, {"valuesFont"}, "Values Font", nullptr, 0, "Choose Color for Labels"},
+    {C::FontSpec, {"valuesFont"}, "Spec"},
+    {C::TextField, {"decimalPlaces"}, "|Decimal Places"},
+    {C::TextField, {"prefix"}, "|Prefix"},
+    {C::TextField, {"suffix"}, "|Suffix"},
+    {C::FontColour, {"titleFont"}, "Title Font", nullptr, 0, "Choose Color for Title"},
+    {C::FontSpec, {"titleFont"}, "Spec"},
+    {C::Slider, {"spacing"}, "|Spacing", nullptr, 100},
 };
 
 // The Grids page's action range reaches one row past its last row, as it always has: a
@@ -80,15 +80,24 @@ constexpr Page kPages[kTabCount] = {
     {"Text", kTextRows, static_cast<int>(std::size(kTextRows)), 7},
 };
 
-int SetIndex(Field field) {
-  switch (field) {
-  case F::SetColour1: return 0;
-  case F::SetColour2: return 1;
-  case F::SetColour3: return 2;
-  case F::SetColour4: return 3;
-  default: return -1;
-  }
+// The table row of a field whose kind is one of kinds, or null.
+const ShowSetting* RowFor(Field field, std::initializer_list<SettingKind> kinds) {
+  const ShowSetting* row = field.setting ? FindShowSetting(field.setting) : nullptr;
+  if (!row || row->place != SettingPlace::kChart || field.index < 0 || field.index >= std::max(row->count, 1))
+    return nullptr;
+  for (SettingKind kind : kinds)
+    if (row->kind == kind)
+      return row;
+  return nullptr;
 }
+
+template <typename T> T Load(const unsigned char* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+template <typename T> void Store(unsigned char* bytes, const T& value) { std::memcpy(bytes, &value, sizeof value); }
 
 // A real from a show file may be anything; the integer it is cut to saturates.
 int SaturatingInt(double value) {
@@ -110,12 +119,14 @@ const PageRow* RowOf(int tab, int row) {
   return row >= 0 && row < page.rowCount ? &page.rows[row] : nullptr;
 }
 
+bool Field::Is(const char* name) const { return setting && std::strcmp(setting, name) == 0; }
+
 bool RowDisabled(const ChartSettings& s, const PageRow& row) {
   if (!s.animateData)
     return false;
-  if (row.field == F::ShowSet)
+  if (row.field.Is("showSet"))
     return row.value == 0;
-  return row.field == F::SetColour2 || row.field == F::SetColour3 || row.field == F::SetColour4;
+  return row.field.Is("setColour") && row.field.index > 0;
 }
 
 bool RadioSelected(const ChartSettings& s, const PageRow& row) {
@@ -124,145 +135,82 @@ bool RadioSelected(const ChartSettings& s, const PageRow& row) {
 
 bool IsEditRow(const PageRow& row) { return row.control == C::TextField; }
 
-int SliderValueAt(int x, int middle) {
-  const float factor = 1.0f / static_cast<float>(kSliderTravel);
-  const float v = static_cast<float>(x - kSliderInset - middle) * factor * 100.0f;
-  if (!(v > 0))
-    return 0;
-  if (v >= 100)
-    return 100;
-  return static_cast<int>(v);
-}
-
 int IntValue(const ChartSettings& s, Field field) {
-  switch (field) {
-  case F::Style: return s.style;
-  case F::Visibility: return s.visibility;
-  case F::Lighting: return s.lighting;
-  case F::ChartWidth: return s.chartWidth;
-  case F::ChartHeight: return s.chartHeight;
-  case F::AntiAliasing: return s.antiAliasing;
-  case F::GridLines: return s.gridLines;
-  case F::TickLines: return s.tickLines;
-  case F::TickLength: return s.tickLength;
-  case F::Placement: return s.placement;
-  case F::SeriesWidth: return s.seriesWidth;
-  case F::SeriesDepth: return s.seriesDepth;
-  case F::ShowSet: return s.showSet;
-  case F::DecimalPlaces: return s.decimalPlaces;
-  case F::Spacing: return s.spacing;
-  default: return 0;
-  }
+  const ShowSetting* row = RowFor(field, {SettingKind::kInteger});
+  return row ? Load<int32_t>(SettingBytes(s, *row, field.index)) : 0;
 }
 
 void SetIntValue(ChartSettings& s, Field field, int value) {
-  switch (field) {
-  case F::Style: s.style = value; break;
-  case F::Visibility: s.visibility = value; break;
-  case F::Lighting: s.lighting = value; break;
-  case F::ChartWidth: s.chartWidth = value; break;
-  case F::ChartHeight: s.chartHeight = value; break;
-  case F::AntiAliasing: s.antiAliasing = value; break;
-  case F::GridLines: s.gridLines = value; break;
-  case F::TickLines: s.tickLines = value; break;
-  case F::TickLength: s.tickLength = value; break;
-  case F::Placement: s.placement = value; break;
-  case F::SeriesWidth: s.seriesWidth = value; break;
-  case F::SeriesDepth: s.seriesDepth = value; break;
-  case F::ShowSet: s.showSet = value; break;
-  case F::DecimalPlaces: s.decimalPlaces = value; break;
-  case F::Spacing: s.spacing = value; break;
-  default: break;
-  }
+  if (const ShowSetting* row = RowFor(field, {SettingKind::kInteger}))
+    Store(SettingBytes(s, *row, field.index), static_cast<int32_t>(ClampToSetting(*row, value)));
 }
 
 bool FlagValue(const ChartSettings& s, Field field) {
-  switch (field) {
-  case F::SeeVideo: return s.seeVideo != 0;
-  case F::SeeBack: return s.seeBack != 0;
-  case F::SeeLeft: return s.seeLeft != 0;
-  case F::SeeBottom: return s.seeBottom != 0;
-  case F::AnimateData: return s.animateData != 0;
-  default: return false;
-  }
+  const ShowSetting* row = RowFor(field, {SettingKind::kFlag});
+  return row && *SettingBytes(s, *row, field.index) != 0;
 }
 
 void SetFlagValue(ChartSettings& s, Field field, bool on) {
-  const uint8_t v = on ? 1 : 0;
-  switch (field) {
-  case F::SeeVideo: s.seeVideo = v; break;
-  case F::SeeBack: s.seeBack = v; break;
-  case F::SeeLeft: s.seeLeft = v; break;
-  case F::SeeBottom: s.seeBottom = v; break;
-  case F::AnimateData: s.animateData = v; break;
-  default: break;
-  }
+  if (const ShowSetting* row = RowFor(field, {SettingKind::kFlag}))
+    *SettingBytes(s, *row, field.index) = on ? 1 : 0;
+}
+
+// A colour row's colour, or a font row's.
+unsigned char* ColourBytes(ChartSettings& s, Field field) {
+  const ShowSetting* row = RowFor(field, {SettingKind::kColour, SettingKind::kFont});
+  if (!row)
+    return nullptr;
+  unsigned char* bytes = SettingBytes(s, *row, field.index);
+  return row->kind == SettingKind::kFont ? bytes + offsetof(FontSpec, colour) : bytes;
 }
 
 PackedColour ColourValue(const ChartSettings& s, Field field) {
-  switch (field) {
-  case F::GridColour: return s.gridColour;
-  case F::TickColour: return s.tickColour;
-  case F::WallColour: return s.wallColour;
-  case F::ValuesFont: return s.valuesFont.colour;
-  case F::TitleFont: return s.titleFont.colour;
-  default: break;
-  }
-  const int set = SetIndex(field);
-  return set >= 0 ? s.setColour[set] : 0;
+  const unsigned char* bytes = ColourBytes(const_cast<ChartSettings&>(s), field);
+  return bytes ? Load<PackedColour>(bytes) : 0;
 }
 
 void SetColourValue(ChartSettings& s, Field field, PackedColour colour) {
-  switch (field) {
-  case F::GridColour: s.gridColour = colour; return;
-  case F::TickColour: s.tickColour = colour; return;
-  case F::WallColour: s.wallColour = colour; return;
-  case F::ValuesFont: s.valuesFont.colour = colour; return;
-  case F::TitleFont: s.titleFont.colour = colour; return;
-  default: break;
-  }
-  const int set = SetIndex(field);
-  if (set >= 0)
-    s.setColour[set] = colour;
+  if (unsigned char* bytes = ColourBytes(s, field))
+    Store(bytes, colour);
 }
 
 FileSpec* TextureOf(ChartSettings& s, Field field) {
-  if (field == F::WallColour)
-    return &s.wallTexture;
-  const int set = SetIndex(field);
-  return set >= 0 ? &s.setTexture[set] : nullptr;
+  const Field texture{field.texture, field.index};
+  const ShowSetting* row = RowFor(texture, {SettingKind::kPath});
+  return row ? reinterpret_cast<FileSpec*>(SettingBytes(s, *row, field.index)) : nullptr;
 }
 
 FontSpec* FontOf(ChartSettings& s, Field field) {
-  if (field == F::ValuesFont)
-    return &s.valuesFont;
-  if (field == F::TitleFont)
-    return &s.titleFont;
-  return nullptr;
+  const ShowSetting* row = RowFor(field, {SettingKind::kFont});
+  return row ? reinterpret_cast<FontSpec*>(SettingBytes(s, *row, field.index)) : nullptr;
 }
 
 void FieldText(const ChartSettings& s, Field field, char* out) {
   out[0] = 0;
-  switch (field) {
-  case F::DataMin: FormatValue(out, s.dataMin, 3, nullptr, nullptr); break;
-  case F::DataMax: FormatValue(out, s.dataMax, 3, nullptr, nullptr); break;
-  case F::DecimalPlaces: std::snprintf(out, 256, "%d", static_cast<int>(s.decimalPlaces)); break;
-  case F::Prefix: std::snprintf(out, 256, "%.63s", s.prefix); break;
-  case F::Suffix: std::snprintf(out, 256, "%.63s", s.suffix); break;
-  default: break;
+  const ShowSetting* row = RowFor(field, {SettingKind::kNumber, SettingKind::kInteger, SettingKind::kText});
+  if (!row)
+    return;
+  const unsigned char* bytes = SettingBytes(s, *row, field.index);
+  switch (row->kind) {
+  case SettingKind::kNumber: FormatValue(out, Load<float>(bytes), 3, nullptr, nullptr); break;
+  case SettingKind::kInteger: std::snprintf(out, 256, "%d", static_cast<int>(Load<int32_t>(bytes))); break;
+  default: std::snprintf(out, 256, "%.63s", reinterpret_cast<const char*>(bytes)); break;
   }
 }
 
 void StoreFieldText(ChartSettings& s, Field field, const char* text) {
   if (!text)
     text = "";
-  switch (field) {
-  case F::DataMin: s.dataMin = static_cast<float>(ParseLeadingNumber(text)); break;
-  case F::DataMax: s.dataMax = static_cast<float>(ParseLeadingNumber(text)); break;
-  case F::DecimalPlaces: s.decimalPlaces = SaturatingInt(ParseLeadingNumber(text)); break;
-  case F::Prefix: std::snprintf(s.prefix, sizeof s.prefix, "%s", text); break;
-  case F::Suffix: std::snprintf(s.suffix, sizeof s.suffix, "%s", text); break;
-  default: break;
+  const ShowSetting* row = RowFor(field, {SettingKind::kNumber, SettingKind::kInteger, SettingKind::kText});
+  if (!row)
+    return;
+  unsigned char* bytes = SettingBytes(s, *row, field.index);
+  switch (row->kind) {
+  case SettingKind::kNumber: Store(bytes, static_cast<float>(ParseLeadingNumber(text))); break;
+  case SettingKind::kInteger:
+    Store(bytes, static_cast<int32_t>(ClampToSetting(*row, SaturatingInt(ParseLeadingNumber(text)))));
+    break;
+  default: std::snprintf(reinterpret_cast<char*>(bytes), kTextSize, "%s", text); break;
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../Doc/Show.h"
+#include "../Doc/ShowSettings.h"
 
 namespace tabs {
 
@@ -23,12 +24,13 @@ constexpr int kSliderInset = 8;
 
 enum class Control { Radio, CheckBox, Slider, TextField, Swatch, FontColour, FontSpec };
 
-// The show settings the rows edit.
-enum class Field {
-  Style, Visibility, Lighting, SeeVideo, ChartWidth, ChartHeight, AntiAliasing,
-  GridColour, GridLines, TickColour, TickLines, TickLength, WallColour, SeeBack, SeeLeft, SeeBottom,
-  Placement, SeriesWidth, SeriesDepth, AnimateData, ShowSet, SetColour1, SetColour2, SetColour3, SetColour4,
-  DataMin, DataMax, ValuesFont, DecimalPlaces, Prefix, Suffix, TitleFont, Spacing,
+// The show setting a row edits: a row of the show's settings table by name, the element of an
+// array setting, and for colour rows the texture setting beside it.
+struct Field {
+  const char* setting = nullptr;
+  int index = 0;
+  const char* texture = nullptr;
+  bool Is(const char* name) const;
 };
 
 struct PageRow {
@@ -69,11 +71,9 @@ bool RadioSelected(const ChartSettings& s, const PageRow& row);
 // Whether the row opens the in-place edit field.
 bool IsEditRow(const PageRow& row);
 
-// The slider value a pointer x in the panel gives, for a panel of the given middle x: 0 to 100.
-int SliderValueAt(int x, int middle);
-
-// Reading and writing the settings a row names. Each returns or changes one setting; the kinds
-// that do not fit the field read as 0 and write nothing.
+// Reading and writing the settings a row names, through the settings table: each returns or
+// changes one setting, a whole number held to the setting's range; the kinds that do not fit
+// the field read as 0 and write nothing.
 int IntValue(const ChartSettings& s, Field field);
 void SetIntValue(ChartSettings& s, Field field, int value);
 bool FlagValue(const ChartSettings& s, Field field);
@@ -88,8 +88,8 @@ FontSpec* FontOf(ChartSettings& s, Field field);
 // decimals, the decimal places with "%d", prefix and suffix verbatim. out holds 256 bytes.
 void FieldText(const ChartSettings& s, Field field, char* out);
 // Stores what the user typed: a real from the leading number of the text (0 when there is
-// none), the decimal places from it truncated toward zero, prefix and suffix verbatim (63
-// characters at most).
+// none), a whole number from it truncated toward zero and held to the setting's range, texts
+// verbatim (63 characters at most).
 void StoreFieldText(ChartSettings& s, Field field, const char* text);
 
 // "Face 18BIU": the face, the size in whole points, then B, I and U for the style bits set.

@@ -113,9 +113,9 @@ void CTabPanel::Move(int x) {
   const int v = SliderStepAt(x, Middle() + kSliderInset, kSliderTravel, 100);
   SetIntValue(gShow->settings, r->field, v);
   if (KeyFrame* state = SceneState()) {
-    if (r->field == Field::ChartWidth)
+    if (r->field.Is("chartWidth"))
       state->widthScale = static_cast<float>(0.5 + v * 0.005);
-    else if (r->field == Field::ChartHeight)
+    else if (r->field.Is("chartHeight"))
       state->heightScale = static_cast<float>(0.5 + v * 0.005);
   }
   DrawPage();
@@ -192,7 +192,7 @@ void CTabPanel::RunRowAction(int row, int y) {
   ChartSettings& s = gShow->settings;
   switch (r->control) {
   case Control::Radio:
-    if (r->field == Field::ShowSet) {
+    if (r->field.Is("showSet")) {
       // With the data animating there is no "all sets": set 1 stands for it, in the chart
       // state a keyframe would take as well as in the setting.
       const int set = s.animateData ? std::max(r->value, 1) : r->value;
@@ -205,7 +205,7 @@ void CTabPanel::RunRowAction(int row, int y) {
     break;
   case Control::CheckBox:
     SetFlagValue(s, r->field, !FlagValue(s, r->field));
-    if (r->field == Field::AnimateData)
+    if (r->field.Is("animateData"))
       gShow->GoToFrame(gCurrentFrame, false);
     break;
   case Control::Swatch:

@@ -3,6 +3,9 @@
 #include "../CrossPlatform/Messages.h"
 #include "Readers.h"
 
+#include "../Utilities/TextUtils.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,9 +34,10 @@ int CDib::LoadFile(const FileSpec& spec, bool showMessages) {
   if (!HasHeader())
     return kLoadFileFailed;
   FileStream stream;
+  errno = 0;
   if (!stream.Open(spec, kFileRead)) {
     if (showMessages) {
-      ShowMessage((std::string("Can't open graphics file ") + spec.name).c_str());
+      ShowMessage(("Can't open graphics file " + FileMessage(spec.name, ReadErrorText(spec.name, errno))).c_str());
       return kLoadFileFailed;
     }
     return kLoadFileFailedQuietly;

@@ -72,9 +72,27 @@ int32_t BytesToInt(const unsigned char* bytes, int count, bool bigEndian);
 void ReverseBytes(void* buffer, int count);
 
 // Writes size bytes to the file named by spec without ever losing the old file: the data goes
-// to a temporary file beside it, is flushed to disk and renamed over the target. On any failure
-// the target is untouched, the temporary is removed and false comes back with errno telling why.
+// to a new file in the target's folder (unnamed where the file system allows), is flushed to
+// disk and renamed over the target. A symbolic link is written through to the file it names;
+// a target that exists but is no regular file is refused (kErrorNotRegularFile); a replaced file
+// keeps its mode, and its owner and group where the system lets us. On any failure the target is
+// untouched, nothing is left behind and false comes back with errno telling why.
+// Our own temporaries that a killed save left beside the target are removed first.
 bool WriteFileSafely(const FileSpec& spec, const void* data, long size);
+// The same without looking for stale temporaries, for writers that save many files into one
+// folder and clean it once (RemoveStaleTemporaries).
+bool WriteFileInPlaceOf(const FileSpec& spec, const void* data, long size);
+// Removes the temporaries that saves of path (or any file of path's folder named like it, when
+// path ends in "/") left when their process was killed; never a file of a process still running.
+void RemoveStaleTemporaries(const char* path);
+
+// Reasons beyond the system's error numbers that the saves give in errno.
+constexpr int kErrorNotRegularFile = 0x10001;
+constexpr int kErrorFolderNotWritable = 0x10002;
+
 // The reason for a failed file operation in words, from its errno ("permission denied",
 // "the disk is full", ...); points to static text.
 const char* FileErrorText(int error);
+// The reason a file could not be opened for reading, from errno after the failed open: "not a
+// regular file" (readers refuse those unopened), else the system's text; points to static text.
+const char* ReadErrorText(const char* path, int error);

@@ -39,6 +39,7 @@ void Face(const GLVertex& a, const GLVertex& b, const GLVertex& c, const GLVerte
 }
 
 constexpr float kDegrees = 0.0174532f;
+constexpr int kMostRimSteps = 3600; // 2-degree steps of a slice: twenty turns
 
 // A rim point of a slice at angle t (clockwise from +y) and its face texture coordinate.
 struct RimPoint {
@@ -157,7 +158,9 @@ void CGLRenderer::DrawBox(const GLVertex quad[4], float depth) {
 
 void CGLRenderer::DrawPieSlice(const GLVertex& c, float startAngle, float endAngle, float radius, float thickness,
                                float explode) {
-  if (!Live() || startAngle >= endAngle)
+  // Angles that are no numbers draw nothing; the rim steps are counted, so no pair of angles
+  // (2^25 and beyond, where adding 2 changes nothing) can keep a loop going.
+  if (!Live() || !(startAngle < endAngle) || !std::isfinite(startAngle) || !std::isfinite(endAngle))
     return;
   const float a0 = startAngle;
   const float a1 = endAngle;
@@ -176,7 +179,8 @@ void CGLRenderer::DrawPieSlice(const GLVertex& c, float startAngle, float endAng
   glNormal3f(0, 0, 1);
   glTexCoord2f(0.5f, 0.5f);
   glVertex3f(c.x, c.y, front);
-  for (float t = a0; t < a1 - 2.0f; t += 2.0f) {
+  int steps = 0;
+  for (float t = a0; t < a1 - 2.0f && steps < kMostRimSteps; t += 2.0f, ++steps) {
     const RimPoint p = Rim(c, radius, t);
     glTexCoord2f(p.s, p.t);
     glVertex3f(p.x, p.y, front);
@@ -211,7 +215,8 @@ void CGLRenderer::DrawPieSlice(const GLVertex& c, float startAngle, float endAng
   rimNormal(start);
   pair(c.x, c.y, 0);
   pair(start.x, start.y, 1);
-  for (float t = a0 + 2.0f; t < a1 - 2.0f; t += 2.0f) {
+  steps = 0;
+  for (float t = a0 + 2.0f; t < a1 - 2.0f && steps < kMostRimSteps; t += 2.0f, ++steps) {
     const RimPoint p = Rim(c, radius, t);
     rimNormal(p);
     pair(p.x, p.y, (t - a0) / sweep);
@@ -230,7 +235,8 @@ void CGLRenderer::DrawPieSlice(const GLVertex& c, float startAngle, float endAng
   glNormal3f(0, 0, -1);
   glTexCoord2f(0.5f, 0.5f);
   glVertex3f(c.x, c.y, back);
-  for (float t = a1; t > a0 + 2.0f; t -= 2.0f) {
+  steps = 0;
+  for (float t = a1; t > a0 + 2.0f && steps < kMostRimSteps; t -= 2.0f, ++steps) {
     const RimPoint p = Rim(c, radius, t);
     glTexCoord2f(p.s, p.t);
     glVertex3f(p.x, p.y, back);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <locale.h>
@@ -163,6 +164,37 @@ float ToShowFloat(double value) {
 }
 
 float ParseShowFloat(const char* text) { return ToShowFloat(ParseLeadingNumber(text)); }
+
+std::string MessageText(const std::string& text, size_t most) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+    case '\n': shown += "\\n"; break;
+    case '\r': shown += "\\r"; break;
+    case '\t': shown += "\\t"; break;
+    case '\\': shown += "\\\\"; break;
+    default:
+      if (byte < 0x20 || byte == 0x7F) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+        shown += hex;
+      } else {
+        shown += c;
+      }
+    }
+  }
+  if (most < 8 || shown.size() <= most)
+    return shown;
+  // Cut between whole escapes is not needed: a cut escape still shows that something was there.
+  const size_t head = (most - 3) / 2;
+  const size_t tail = most - 3 - head;
+  return shown.substr(0, head) + "..." + shown.substr(shown.size() - tail);
+}
+
+std::string FileMessage(const std::string& name, const std::string& reason) {
+  return MessageText(name) + ": " + MessageText(reason, kMostMessageReason);
+}
 
 std::string JoinTexts(const std::vector<std::string>& texts, const char* separator) {
   std::string joined;

@@ -42,3 +42,15 @@ double ParseLeadingNumber(const char* text);
 float ToShowFloat(double value);
 // ParseLeadingNumber limited that way.
 float ParseShowFloat(const char* text);
+
+// Messages are one line of at most a few hundred characters, whatever a file is called.
+constexpr size_t kMostMessageName = 160;   // bytes of a file name or key shown in a message
+constexpr size_t kMostMessageReason = 320; // bytes of the reason (which may name a second file)
+
+// text made fit for a one-line message: control characters written as \n, \t, \r or \xHH
+// (a backslash as \\), and a text longer than most cut in the middle around "...", so both its
+// start and its end (a file's folder and name) stay readable.
+std::string MessageText(const std::string& text, size_t most = kMostMessageName);
+// "NAME: REASON", the one form of a message about a file (or a key, an option): the name and
+// the reason each through MessageText.
+std::string FileMessage(const std::string& name, const std::string& reason);

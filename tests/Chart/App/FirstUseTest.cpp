@@ -230,8 +230,8 @@ TEST_F(FirstUseTest, WhatAProducerRunsIntoOnTheWayToAMovie) {
            SCOPED_TRACE(picture);
            script.files.push_back(Fixture(picture));
            Command(kCmdLoadData);
-           EXPECT_EQ(LastMessage(), Fixture(picture) + " is not a text file of data: it holds bytes no text has, as "
-                                                       "a picture does. Nothing was imported.");
+           EXPECT_TRUE(Contains(LastMessage(), "so it is no text; nothing imported")) << LastMessage();
+           EXPECT_TRUE(Contains(LastMessage(), picture)) << LastMessage();
            EXPECT_EQ(std::memcmp(&gShow->settings, &before, sizeof before), 0);
            EXPECT_FALSE(gShow->modified);
          }

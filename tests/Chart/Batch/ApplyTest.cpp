@@ -95,8 +95,8 @@ TEST_F(Apply, InfoOfAShowAppliedToADefaultShowGivesTheSameFile) {
   ASSERT_EQ(Run({"new", File("default.pvn")}).status, 0);
   const json defaults = Info(File("default.pvn"));
   const json changed = Info(File("changed.pvn"));
-  for (const ShowKey& key : ShowKeys()) {
-    if (key.kind != ShowKeyKind::kShowId) {
+  for (const ShowSetting& key : ShowSettings()) {
+    if (key.kind != SettingKind::kShowId) {
       EXPECT_NE(changed[key.name], defaults[key.name]) << key.name << " is not changed by the fixture";
     }
   }
@@ -187,7 +187,7 @@ TEST(ApplyKey, AnArrayWithABadElementLeavesEveryElementAsItWas) {
     CShow show;
     const ChartSettings settings = show.settings;
     std::vector<float> values(&show.values[0][0], &show.values[0][0] + sizeof(show.values) / sizeof(float));
-    const ShowKey* key = FindShowKey(c.key);
+    const ShowSetting* key = FindShowSetting(c.key);
     ASSERT_NE(key, nullptr) << c.key;
     std::string reason;
     nlohmann::ordered_json value = nlohmann::ordered_json::parse(c.value);
@@ -247,6 +247,12 @@ TEST_F(Apply, RefusesChangesItCannotStoreNamingTheKey) {
       {R"({"keyFrames": [{"frame": 0, "zoom": 2}]})", "keyFrames[0].zoom: is not a member of a keyframe"},
       {R"([1, 2])", "must be a JSON object"},
       {"{\n  \"title\": \"x\",\n}", "not JSON: parse error at line 3"},
+      // A number no double holds, a key given twice (the earlier, invalid one would never be
+      // looked at), a key of a megabyte (shown cut, the line stays short).
+      {R"({"dataMax": 1e400})", "not JSON: number overflow parsing '1e400'"},
+      {R"({"visibility": 500, "visibility": 50})", "'visibility' is given twice"},
+      {R"({"titleFont": {"size": 10, "size": 12}})", "'size' is given twice"},
+      {"{\"" + std::string(500000, 'k') + "\": 1}", std::string(30, 'k') + "..." + std::string(31, 'k') + ": no such key"},
   };
   for (const Case& c : cases) {
     Write("c.json", c.changes);
@@ -257,6 +263,7 @@ TEST_F(Apply, RefusesChangesItCannotStoreNamingTheKey) {
       EXPECT_EQ(r.status, 2) << c.changes;
       EXPECT_NE(r.err.find("c.json: " + c.said), std::string::npos) << c.changes << "\n" << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_LT(r.err.size(), 500u) << c.changes.substr(0, 80);
     }
   }
   EXPECT_EQ(ReadBytes("s.pvn"), before);

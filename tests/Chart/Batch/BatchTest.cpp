@@ -254,6 +254,9 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
   Write("text.pvn", "\tSales\r\nJan\t10\r\n");
   Write("oneline.txt", "\tSales\tCosts");
   Write("d.txt", "\tA\nx\t1\n");
+  // A NUL byte would have ended the import there, after --replace had emptied the grid.
+  Write("nul.txt", std::string("\tA\r\nx\t1\r\ny\t2\0\r\nz\t3\r\n", 20));
+  Write("nul.csv", std::string(",A\nx,1\n\0y,2\n", 12));
   std::string shortShow = Read("good.pvn").substr(0, 5950);
   Write("short.pvn", shortShow);
   const std::string good = Read("good.pvn");
@@ -278,7 +281,11 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
       {{"import", File("good.pvn"), fifo.Path()}, "pipe.pvn: cannot read: not a regular file"},
       {{"import", File("good.pvn"), "/dev/zero"}, "/dev/zero: cannot read: not a regular file"},
       {{"import", File("good.pvn"), std::string(PV_SOURCE_DIR) + "/tests/Common/CDib/fixtures/png-rgb.png"},
-       "png-rgb.png: not a text file"},
+       "png-rgb.png: holds a NUL byte on line 3"},
+      {{"import", File("good.pvn"), File("nul.txt"), "--replace"}, "nul.txt: holds a NUL byte on line 3"},
+      {{"import", File("good.pvn"), File("nul.csv")}, "nul.csv: holds a NUL byte on line 3"},
+      // A file name with a line break in it keeps the message on one line.
+      {{"info", File("two\nlines.pvn")}, "two\\nlines.pvn: cannot read"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);

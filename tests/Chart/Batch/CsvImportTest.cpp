@@ -101,6 +101,8 @@ TEST_F(CsvImport, MalformedCsvIsRefusedWithItsLine) {
   } cases[] = {
       {",A,B\r\nJan,1,2\r\nFeb,\"3,4\r\nMar,5,6\r\n", "line 3: a quoted field is never closed"},
       {",A\n\"Jan\"uary,1\n", "line 2: text follows the closing quote"},
+      // Closed, but only far past the bytes an import reads.
+      {",A\nJan,\"" + std::string(5 << 20, 'x') + "\"\n", "line 2: a quoted field runs past the first 32767 bytes"},
       {"", "empty, so there are no rows to import"},
   };
   for (const Case& c : cases) {

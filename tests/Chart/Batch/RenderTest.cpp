@@ -158,6 +158,14 @@ TEST_F(Render, TimecodesChooseTheRange) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Probe(movie)["nb_read_frames"], c.frames) << c.options[1];
   }
+  // A keyframe far past the timeline (a file can say 2^31 - 1) ends the movie at the timeline's
+  // end, not when the disk is full.
+  const std::string far = MakeShow(2147483647);
+  const std::string movie = TempPath("far.avi");
+  // At 25 frames a second the timeline ends at frame 15000 (00:10:00:00).
+  const Result r = Run({"render", far, movie, "--size", "32x24", "--rate", "2500", "--start", "00:09:59:20"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Probe(movie)["nb_read_frames"], "5");
 }
 
 TEST_F(Render, AStartAfterTheEndIsRefusedAndMakesNothing) {

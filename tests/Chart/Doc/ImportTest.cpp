@@ -180,6 +180,7 @@ TEST(ReadDataFile, APictureOrOtherBinaryFileIsNotText) {
       {"a JPEG picture", Bytes(fixtures + "jpeg-colour.jpg")},
       {"a NUL after text", std::string("\tSales\nJan\t1\n\0\0", 15)},
       {"a control character in a label", "\tSales\nJ\x1b[1man\t1\n"},
+      {"a control character on line 3", "\tSales\nJan\t1\nFeb\x02\t2\n"},
       {"a byte Windows-1252 does not define", "\tSales\nJan\x81\t1\n"},
       {"UTF-16 with a control character", std::string("\xff\xfe\t\0\x07\0\n\0", 8)},
   };
@@ -189,8 +190,10 @@ TEST(ReadDataFile, APictureOrOtherBinaryFileIsNotText) {
     spec.SetPath(dir.File("data.txt").c_str());
     std::ofstream(spec.name, std::ios::binary | std::ios::trunc) << c.bytes;
     std::string text = "kept";
-    EXPECT_EQ(CShow::ReadDataFile(spec, text), CShow::DataFileRead::kNotText) << c.why;
+    std::string problem;
+    EXPECT_EQ(CShow::ReadDataFile(spec, text, &problem), CShow::DataFileRead::kNotText) << c.why;
     EXPECT_EQ(text, "kept") << c.why;
+    EXPECT_NE(problem.find(", so it is no text; nothing imported"), std::string::npos) << problem;
   }
 }
 

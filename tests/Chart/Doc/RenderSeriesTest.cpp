@@ -1,6 +1,8 @@
 // Where each style puts its shapes, and how sets share the chart.
 #include "RenderFixture.h"
 
+#include <cmath>
+
 using namespace render_test;
 
 namespace {
@@ -127,6 +129,12 @@ TEST_F(RenderSeriesTest, EachStyleDrawsWhereItBelongs) {
       // Slices 0-90, 90-180 and 180-360 degrees clockwise from the top, pushed out by 0.125.
       {"pie", kStylePie, {101, 101, 102}, {{0.265, 0.265, kRed}, {0.265, -0.265, kGreen}, {-0.375, 0, {0, 0, 255}},
        {-0.7, 0.45, black}}},
+      // Values whose sum no float holds share the circle as 1, 1, 2 do; an infinite value counts
+      // as the largest float, so three of them are thirds (this once drew for ever).
+      {"pie near a float's limit", kStylePie, {1.5e38f, 1.5e38f, 3e38f},
+       {{0.265, 0.265, kRed}, {0.265, -0.265, kGreen}, {-0.375, 0, {0, 0, 255}}, {-0.7, 0.45, black}}},
+      {"pie of infinities", kStylePie, {INFINITY, INFINITY, INFINITY},
+       {{0.26, 0.15, kRed}, {0, -0.3, kGreen}, {-0.26, 0.15, {0, 0, 255}}, {-0.7, 0.45, black}}},
       // Six equal slices: the fifth and sixth take the first two colours at half brightness.
       {"pie of six", kStylePie, {101, 101, 101, 101, 101, 101}, {{-0.375, 0, {127, 0, 0}}, {-0.19, 0.325, {0, 127, 0}},
        {0.375, 0, kGreen}, {0.19, 0.325, kRed}}},

@@ -98,29 +98,53 @@ TEST(ShowFile, SavedAndLoadedShowComparesEqualFieldByField) {
   EXPECT_EQ(loaded.undoPosition, -1);
 }
 
-TEST(ShowFile, ByteSwappedFileSwapsKeyFramesAndIdOnly) {
+TEST(ShowFile, ByteSwappedFileReadsEveryNumberTurnedRound) {
   CShow original;
   Fill(original);
+  original.settings.antiAliasing = 3;
+  original.settings.dataMax = 250.5f;
+  original.settings.gridColour = 0x123456;
+  original.settings.valuesFont.size = 13.5f;
+  original.settings.titleFont.style = 3;
+  original.settings.setTexture[2].volume = 7;
+  original.settings.background.parentId = 99;
   auto b = Image(original);
-  // Rewrite the image as a big-endian writer would have laid out the swapped fields.
-  ReverseBytes(b.data(), 2);
-  ReverseBytes(b.data() + 2, 2);
-  ReverseBytes(b.data() + 5913, 4);
-  for (int k = 0; k < 3; ++k) {
-    unsigned char* r = b.data() + 5917 + 56 * k;
-    for (int i = 0; i < 13; ++i)
-      ReverseBytes(r + 4 * i, 4);
-    ReverseBytes(r + 52, 2);
-    ReverseBytes(r + 54, 2);
+  // The image a big-endian writer makes: every number of the file, at the offsets of the format,
+  // turned round; texts and the single-byte switches stay.
+  std::vector<std::pair<size_t, int>> numbers = {{0, 2}, {2, 2}, {4, 4}, {8, 4}, {12, 4}, {5913, 4}};
+  for (size_t at = 16; at < 808; at += 4)
+    numbers.push_back({at, 4});
+  for (size_t at : {3240, 3244, 3248, 3789, 3793, 3797, 3801, 3805, 3809, 3813, 3817, 4086, 4090, 4094, 4098, 4102,
+                    4106, 4110, 4115, 4119, 4123, 4127, 4131, 5579, 5909})
+    numbers.push_back({at, 4});
+  for (size_t font : {3252, 3520, 5183})
+    for (size_t field : {0, 4, 264})
+      numbers.push_back({font + field, 4});
+  for (size_t file : {3821, 4135, 4135 + 262, 4135 + 2 * 262, 4135 + 3 * 262, 5583}) {
+    numbers.push_back({file, 2});
+    numbers.push_back({file + 2, 4});
   }
+  for (int k = 0; k < 3; ++k) {
+    const size_t r = 5917 + 56 * static_cast<size_t>(k);
+    for (size_t i = 0; i < 13; ++i)
+      numbers.push_back({r + 4 * i, 4});
+    numbers.push_back({r + 52, 2});
+    numbers.push_back({r + 54, 2});
+  }
+  for (const auto& [at, size] : numbers)
+    ReverseBytes(b.data() + at, size);
   CShow loaded;
   ASSERT_TRUE(loaded.ReadShow(b.data(), static_cast<long>(b.size()), false));
   EXPECT_EQ(loaded.showId, original.showId);
   ASSERT_EQ(loaded.keyFrameCount, 3);
-  EXPECT_EQ(loaded.keyFrames[2].frame, 80);
-  EXPECT_EQ(loaded.keyFrames[2].spin, 20.0f);
-  EXPECT_EQ(loaded.values[2][7], 3.25f) << "values are taken unchanged";
-  EXPECT_EQ(loaded.settings.spacing, 77);
+  EXPECT_EQ(std::memcmp(loaded.keyFrames, original.keyFrames, sizeof(KeyFrame) * 3), 0);
+  EXPECT_EQ(std::memcmp(loaded.values, original.values, sizeof(original.values)), 0);
+  EXPECT_EQ(std::memcmp(loaded.currentValues, original.currentValues, sizeof(original.currentValues)), 0);
+  EXPECT_EQ(std::memcmp(&loaded.settings, &original.settings, sizeof(ChartSettings)), 0);
+  EXPECT_EQ(loaded.settings.antiAliasing, 3);
+  // Saved again, it is the little-endian show it was.
+  const auto again = Image(loaded);
+  EXPECT_EQ(std::memcmp(again.data() + 16, Image(original).data() + 16, 5913 - 16), 0);
 }
 
 TEST(ShowFile, RejectsWhatIsNotAWholeShow) {

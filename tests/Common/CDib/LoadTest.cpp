@@ -99,7 +99,13 @@ TEST(ImageLoad, MissingFile) {
   EXPECT_EQ(image.Row(0)[0], 77);
   EXPECT_EQ(image.LoadFile(missing, true), kLoadFileFailed);
   ASSERT_EQ(catcher.shown.size(), 1u);
-  EXPECT_EQ(catcher.shown[0], "Can't open graphics file " + std::string(missing.name)) << "named";
+  // The message names the picture and why, on one line, whatever the file is called.
+  EXPECT_EQ(catcher.shown[0], "Can't open graphics file " + std::string(missing.name) + ": " + std::strerror(ENOENT));
+  const FileSpec odd = SpecFor(Fixture("line\nbreak.bmp"));
+  EXPECT_EQ(image.LoadFile(odd, true), kLoadFileFailed);
+  ASSERT_EQ(catcher.shown.size(), 2u);
+  EXPECT_EQ(catcher.shown[1].find('\n'), std::string::npos) << catcher.shown[1];
+  EXPECT_NE(catcher.shown[1].find("line\\nbreak.bmp: "), std::string::npos) << catcher.shown[1];
 }
 
 TEST(ImageLoad, ImageWithoutHeader) {

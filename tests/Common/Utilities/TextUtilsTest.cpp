@@ -133,3 +133,24 @@ TEST(RectHelpers, Geometry) {
   SetRect(r, 0, 0, 5, 5);
   EXPECT_EQ(RectCentreX(r), 2) << "halves truncate";
 }
+
+TEST(MessageText, OneShortLineWhateverTheName) {
+  const struct {
+    std::string text;
+    size_t most;
+    std::string shown;
+  } cases[] = {
+      {"/shows/week 12.pvn", 160, "/shows/week 12.pvn"},
+      {"two\nlines\r\tand\x1b[31m", 160, "two\\nlines\\r\\tand\\x1b[31m"},
+      {"back\\slash\x7f", 160, "back\\\\slash\\x7f"},
+      {"/a/" + std::string(300, 'f') + "/name.pvn", 40, "/a/fffffffffffffff...ffffffffff/name.pvn"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = MessageText(c.text, c.most);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_LE(shown.size(), c.most);
+  }
+  const std::string line = FileMessage(std::string(100000, 'n'), std::string(100000, 'r'));
+  EXPECT_LE(line.size(), kMostMessageName + 2 + kMostMessageReason);
+  EXPECT_EQ(FileMessage("a\nb.pvn", "cannot read: no such file"), "a\\nb.pvn: cannot read: no such file");
+}
