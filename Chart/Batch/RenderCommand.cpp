@@ -8,6 +8,7 @@
 #include "../../Common/Movie/MoviePass.h"
 #include "../../Common/Movie/MovieWriter.h"
 #include "../../Common/Movie/PictureSequence.h"
+#include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/Timecode.h"
 
@@ -68,7 +69,8 @@ private:
 // The progress line on a terminal, and Ctrl+C as the cancel request.
 class BatchProgress : public CMovieProgress {
 public:
-  BatchProgress(std::ostream& err, bool progress) : err_(err), progress_(progress) {}
+  BatchProgress(std::ostream& err, bool progress, FieldOrder fields)
+    : err_(err), progress_(progress), fields_(FieldOrderText(fields)) {}
 
   void Begin(long total) override {
     total_ = total;
@@ -78,7 +80,7 @@ public:
     if (!progress_)
       return;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    err_ << "\r" << FormatRenderProgress(written, total_, elapsed) << "   " << std::flush;
+    err_ << "\r" << FormatRenderProgress(written, total_, elapsed) << "  " << fields_ << "   " << std::flush;
   }
   bool CancelRequested(bool) override { return InterruptWatch::Signal() != 0; }
   bool RunReversedPass(bool) override { return InterruptWatch::Signal() == 0; }
@@ -90,6 +92,7 @@ public:
 private:
   std::ostream& err_;
   bool progress_;
+  const char* fields_;
   long total_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
@@ -99,7 +102,7 @@ private:
 int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* framesWritten,
                     CMovieRendererPool* pool) {
   const std::string subject = job.path.empty() ? "render" : job.path;
-  BatchProgress progress(err, job.progress);
+  BatchProgress progress(err, job.progress, job.fields);
   const InterruptWatch interrupt;
   const MovieResult made = MakeMovieFile(show, job, progress, pool);
   if (framesWritten)
@@ -193,7 +196,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
                   "--field-order", "--aspect", "--jobs", "--list"},
-                 {"--reverse", "--force", "--alpha", "--fields", "--allow-missing"}, parsed, err, status))
+                 {"--reverse", "--force", "--alpha", "--fields", "--progressive", "--allow-missing"}, parsed, err, status))
     return status;
   std::vector<std::pair<std::string, std::string>> pairs;
   if (parsed.positional.size() % 2 != 0)
@@ -286,8 +289,8 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
     else
       return UsageError(err, "--field-order", "'" + *text + "' is not upper or lower");
   }
-  if (parsed.Has("--fields") || order)
-    job.fields = order ? *order : FieldOrderForHeight(job.height);
+  if (parsed.Has("--progressive") && (parsed.Has("--fields") || order))
+    return UsageError(err, "--progressive", "cannot go with --fields or --field-order");
   if (const std::string problem = MovieOptionsProblem(job); !problem.empty())
     return UsageError(err, job.keyPath.empty() || problem.find("key") == std::string::npos ? job.path : job.keyPath,
                       problem);
@@ -310,8 +313,12 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
     job.width = defaults.width;
     job.height = defaults.height;
   }
-  if (job.fields != FieldOrder::kProgressive && !order)
-    job.fields = FieldOrderForHeight(job.height);
+  // As the program's Make Movie: "Render Fields?" (MovieFields, off unless ticked) and "Flop
+  // Field Order" (FieldSwap) from the settings, unless the options say.
+  char stored[64] = {};
+  ReadPrefString("MovieFields", "", stored, sizeof stored - 1);
+  const bool fields = parsed.Has("--fields") || (!parsed.Has("--progressive") && stored[0] != 0);
+  job.fields = order ? *order : MovieFieldOrderFor(fields, job.height, ReadPrefInt("FieldSwap", 0) != 0);
   if (!parsed.Has("--fps"))
     job.rate = MovieRate::FromFramesPerSecond(std::atof(defaults.fps));
   // Start and hold count from 0, the end from the frame of the last keyframe.

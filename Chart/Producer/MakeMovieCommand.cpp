@@ -117,6 +117,12 @@ void TellFailure(const MovieResult& made, const std::string& path) {
 
 } // namespace
 
+CMovieProgressBox::CMovieProgressBox(const Rect& box, FieldOrder fields) : box_(box), renderingText_(kRenderingText) {
+  // Fields say their order: "Rendering lower field first... (Hit Esc key to cancel)".
+  if (fields != FieldOrder::kProgressive)
+    renderingText_ = std::string("Rendering ") + FieldOrderText(fields) + "... (Hit Esc key to cancel)";
+}
+
 void CMovieProgressBox::PassStarting(int, int) { startTick_ = TickCount(); }
 
 void CMovieProgressBox::FrameStarting(int frame) {
@@ -134,7 +140,8 @@ void CMovieProgressBox::Show(float fraction, bool inHold) {
   if (!inHold)
     holdTick_ = 0;
   if (gSceneView)
-    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : kRenderingText, inHold ? holdTick_ : startTick_);
+    DrawProgress(*gSceneView, box_, fraction, inHold ? kHoldText : renderingText_.c_str(),
+                 inHold ? holdTick_ : startTick_);
 }
 
 bool CMovieProgressBox::CancelRequested(bool inHold) {
@@ -174,7 +181,7 @@ void ReadMovieForm(MovieFormValues& values, int lastKeyFrame, const char* showFi
   const std::string width = std::to_string(rate.width);
   const std::string height = std::to_string(rate.height);
   const char* defaults[kMovieFormItems] = {width.c_str(), height.c_str(), "00:00:00", "", "00:00:00",
-                                           rate.fps, "100", "1", ""};
+                                           rate.fps, "100", "", ""};
   for (int i = 0; i < kMovieFormItems; ++i)
     if (kFormKeys[i])
       ReadPrefString(kFormKeys[i], defaults[i], values[i], 63);
@@ -301,10 +308,7 @@ int MovieTypeForPath(const char* path) {
 }
 
 FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop) {
-  if (!fieldsText[0])
-    return FieldOrder::kProgressive;
-  const FieldOrder order = FieldOrderForHeight(height);
-  return flop ? SwappedFieldOrder(order) : order;
+  return MovieFieldOrderFor(fieldsText[0] != 0, height, flop);
 }
 
 namespace {
@@ -367,7 +371,7 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
       return Attempt::kEnded;
   }
 
-  CMovieProgressBox progress(MovieProgressRect());
+  CMovieProgressBox progress(MovieProgressRect(), options.fields);
   const MovieResult made = MakeMovieFile(show, options, progress, &KeptRenderers());
   SetCursorKind(1);
   if (show.renderer) {

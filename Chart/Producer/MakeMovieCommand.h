@@ -46,8 +46,9 @@ FieldOrder MovieFieldOrder(const char* fieldsText, int height, bool flop);
 // movie is made. The frame display and the timeline follow the frame being rendered.
 class CMovieProgressBox : public CMovieProgress {
 public:
-  // box: in the scene view's client pixels.
-  explicit CMovieProgressBox(const Rect& box) : box_(box) {}
+  // box: in the scene view's client pixels; fields: the order the frames are rendered in, which
+  // the progress text says.
+  explicit CMovieProgressBox(const Rect& box, FieldOrder fields = FieldOrder::kProgressive);
   void PassStarting(int from, int to) override;
   void FrameStarting(int frame) override;
   void Show(float fraction, bool inHold) override;
@@ -65,6 +66,7 @@ private:
   bool AskToStop();
 
   Rect box_;
+  std::string renderingText_;
   bool quitAfter_ = false;
   bool stopping_ = false;
   uint32_t startTick_ = 0; // when the pass's frame loop began

@@ -48,3 +48,22 @@ bool MakeKeyImage(const CDib& fill, CDib& key) {
   }
   return true;
 }
+
+FieldOrder MovieFieldOrderFor(bool fields, int height, bool flop) {
+  if (!fields)
+    return FieldOrder::kProgressive;
+  const FieldOrder order = FieldOrderForHeight(height);
+  return flop ? SwappedFieldOrder(order) : order;
+}
+
+const char* FieldOrderText(FieldOrder order) {
+  switch (order) {
+  case FieldOrder::kLowerFirst:
+    return "lower field first";
+  case FieldOrder::kUpperFirst:
+    return "upper field first";
+  case FieldOrder::kProgressive:
+    break;
+  }
+  return "progressive";
+}

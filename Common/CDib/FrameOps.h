@@ -11,6 +11,11 @@ enum class FieldOrder { kProgressive, kUpperFirst, kLowerFirst };
 // NTSC frames (480 or 486 lines) put the lower field first, every other height the upper one.
 FieldOrder FieldOrderForHeight(int height);
 FieldOrder SwappedFieldOrder(FieldOrder order);
+// The order a movie with fields (or without) is rendered in: by the height, swapped with flop
+// ("Flop Field Order").
+FieldOrder MovieFieldOrderFor(bool fields, int height, bool flop);
+// "lower field first", "upper field first" or "progressive", as the progress line says it.
+const char* FieldOrderText(FieldOrder order);
 
 // Replaces the lines of image's second field with the same lines of later (the render half a
 // frame on): the first field keeps image's own lines. False, image unchanged, when the two

@@ -127,6 +127,12 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     context_->global_quality = FF_QP2LAMBDA * scale;
     context_->qmin = 1;
     context_->qmax = 31;
+  } else if (encoder->id == AV_CODEC_ID_FFV1) {
+    // Version 3 codes the picture in slices, one thread each (about twice as fast at 720 x 486).
+    av_dict_set(&options, "level", "3", 0);
+    av_dict_set(&options, "slices", "16", 0);
+    av_dict_set(&options, "slicecrc", "1", 0);
+    context_->thread_type = FF_THREAD_SLICE;
   } else if (h264) {
     av_dict_set_int(&options, "crf", H264RateFactorFor(quality), 0);
     av_dict_set(&options, "preset", lowLatency_ ? "veryfast" : "medium", 0);

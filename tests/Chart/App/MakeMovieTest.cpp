@@ -311,7 +311,7 @@ TEST_F(ProgramTest, TheFormsDefaultsFollowTheFrameRate) {
     EXPECT_STREQ(values[0], "720");
     EXPECT_STREQ(values[1], c.height) << c.rate;
     EXPECT_STREQ(values[5], c.fps) << c.rate;
-    EXPECT_STREQ(values[7], "1");
+    EXPECT_STREQ(values[7], ""); // progressive unless ticked, as plotvane-cli renders
     EXPECT_STREQ(values[8], "");
   }
   gFrameRate = 2997;

@@ -615,6 +615,35 @@ TEST_F(Render, AlphaOrAKeyWhereTheFileCannotCarryItIsAUsageError) {
   }
 }
 
+TEST_F(Render, FieldsFollowTheProgramsMakeMovieSettingsUnlessTheOptionsSay) {
+  // The program's "Render Fields?" (off unless ticked) and "Flop Field Order", as it stores them.
+  const std::string show = MakeShow(2);
+  const struct {
+    const char* settings;
+    std::vector<std::string> options;
+    const char* fieldOrder;
+  } cases[] = {
+      {"", {}, "progressive"},
+      {"MovieFields=1\r\n", {}, "bb"},
+      {"MovieFields=1\r\nFieldSwap=1\r\n", {}, "tt"},
+      {"MovieFields=1\r\n", {"--progressive"}, "progressive"},
+      {"", {"--fields"}, "bb"},
+      {"FieldSwap=1\r\n", {"--fields"}, "tt"},
+      {"FieldSwap=1\r\n", {"--field-order", "lower"}, "bb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + " " + (c.options.empty() ? "" : c.options[0]));
+    std::ofstream(config_ + "/Plotvane.ini", std::ios::binary) << "[Plotvane]\r\n" << c.settings;
+    const std::string movie = TempPath("fields.mov");
+    std::vector<std::string> args = {"render", show, movie, "--end", "2", "--codec", "avc1", "--force"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(StreamEntry(movie, "field_order"), c.fieldOrder);
+  }
+  EXPECT_EQ(Run({"render", show, TempPath("x.mov"), "--fields", "--progressive"}).status, 1);
+}
+
 TEST_F(Render, InterlacedMoviesSayTheirFieldOrderAndEveryMovieItsShape) {
   const std::string show = MakeShow(2);
   const struct {
