@@ -2,8 +2,8 @@
 // frames per second of rendering alone (no file), of the writer alone (frames rendered before,
 // fed to it as fast as it takes them) and of the whole movie, with --jobs 1 and with the
 // default number of renderers; speedup is default over one. A movie should take about as long
-// as the slower of rendering and writing, not their sum. PeakMemory runs plotvane-cli as a
-// child and reports its peak resident memory.
+// as the slower of rendering and writing, not their sum. PeakMemory runs plotvane-cli and
+// reports the peak memory of its process tree (the tool and its renderer processes).
 #include "BatchSampleShow.h"
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
@@ -17,18 +17,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -150,25 +156,74 @@ void Throughput(benchmark::State& state) {
 BENCHMARK(Throughput)->ArgName("avi1080_prores1080_h264_486")->DenseRange(0, 2)->Unit(benchmark::kSecond)
   ->Iterations(1);
 
-// Peak resident memory of plotvane-cli making a movie, in MB.
-double ChildPeakMegabytes(const std::vector<std::string>& args) {
-  const std::string tool = std::string(PV_SOURCE_DIR) + "/build/Chart/Batch/plotvane-cli";
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (!std::freopen("/dev/null", "w", stdout))
-      _exit(99);
-    execv(tool.c_str(), argv.data());
-    _exit(98);
+// The processes under pid (its renderer processes), pid itself first.
+std::vector<pid_t> ProcessTree(pid_t pid) {
+  std::vector<pid_t> tree{pid};
+  for (size_t at = 0; at < tree.size(); ++at) {
+    const std::string tasks = "/proc/" + std::to_string(tree[at]) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream in(task.path() / "children");
+      for (pid_t child = 0; in >> child;)
+        tree.push_back(child);
+    }
   }
+  return tree;
+}
+
+// A smaps_rollup figure of pid in kB ("Rss:", "Pss:"); 0 when it is gone.
+long RollupKilobytes(pid_t pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string word;
+  long value = 0;
+  while (in >> word)
+    if (word == key && in >> value)
+      return value;
+  return 0;
+}
+
+struct TreePeak {
+  double pssMegabytes = -1; // the tree's proportional set size: shared pages split between them
+  double rssMegabytes = -1; // each process's resident memory added up
+};
+
+// The peak memory of plotvane-cli making a movie, its renderer processes included: the tree is
+// sampled every 10 ms. The tool is spawned without copying this benchmark's own memory, which a
+// fork would count as the child's.
+TreePeak ToolTreePeak(const std::vector<std::string>& args) {
+  const std::string tool = std::string(PV_SOURCE_DIR) + "/build/Chart/Batch/plotvane-cli";
+  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  TreePeak peak;
+  if (spawned != 0)
+    return peak;
+  long pss = 0;
+  long rss = 0;
   int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    long treePss = 0;
+    long treeRss = 0;
+    for (pid_t pid : ProcessTree(child)) {
+      treePss += RollupKilobytes(pid, "Pss:");
+      treeRss += RollupKilobytes(pid, "Rss:");
+    }
+    pss = std::max(pss, treePss);
+    rss = std::max(rss, treeRss);
+    usleep(10000);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return peak;
+  peak.pssMegabytes = static_cast<double>(pss) / 1024.0;
+  peak.rssMegabytes = static_cast<double>(rss) / 1024.0;
+  return peak;
 }
 
 void PeakMemory(benchmark::State& state) {
@@ -178,16 +233,18 @@ void PeakMemory(benchmark::State& state) {
   MovingShow()->settings.antiAliasing = 100;
   MovingShow()->SaveShowFile(spec);
   const std::string movie = kFolder + "/memory.avi";
-  double hd = 0, large = 0;
+  TreePeak hd, large;
   for (auto _ : state) {
-    hd = ChildPeakMegabytes({"render", show, movie, "--size", "1920x1080", "--end", "00:00:40", "--jobs", "8",
+    hd = ToolTreePeak({"render", show, movie, "--size", "1920x1080", "--end", "00:00:40", "--jobs", "8",
                              "--force"});
-    large = ChildPeakMegabytes({"render", show, movie, "--size", "4096x4096", "--end", "00:00:01", "--jobs", "1",
+    large = ToolTreePeak({"render", show, movie, "--size", "4096x4096", "--end", "00:00:01", "--jobs", "1",
                                 "--force"});
   }
   std::remove(movie.c_str());
-  state.counters["jobs8_1080_aa100_MB"] = hd;
-  state.counters["jobs1_4096_frame_MB"] = large;
+  state.counters["jobs8_1080_aa100_pss_MB"] = hd.pssMegabytes;
+  state.counters["jobs8_1080_aa100_rss_MB"] = hd.rssMegabytes;
+  state.counters["jobs1_4096_frame_pss_MB"] = large.pssMegabytes;
+  state.counters["jobs1_4096_frame_rss_MB"] = large.rssMegabytes;
 }
 BENCHMARK(PeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -42,13 +42,15 @@ const char kBackgroundFilter[] =
 
 // The keyboard map: which event a code acts in and what it does.
 enum class KeyAction { Copy, Delete, NextKey, SetKey, LoadShow, QuickSave, Paste, Cut, Redo, Undo, Forward,
-                       Help, Backward, Stop, FromStart, NextFrame, PreviousFrame, FirstFrame, LastKey, TestRender };
+                       Help, Backward, Stop, FromStart, NextFrame, PreviousFrame, FirstFrame, LastKey, TestRender,
+                       Menus, Command };
 struct KeyEntry {
   uint32_t code;
   bool asKeyDown;
   bool asChar;
   KeyAction action;
   KeyAction charAction; // the action of the character where it differs (code 112)
+  uint32_t command = 0;  // the menu command of KeyAction::Command
 };
 constexpr KeyEntry kKeyMap[] = {
     {3, true, true, KeyAction::Copy, KeyAction::Copy},
@@ -80,6 +82,17 @@ constexpr KeyEntry kKeyMap[] = {
     {36, true, true, KeyAction::FirstFrame, KeyAction::FirstFrame},
     {35, true, true, KeyAction::LastKey, KeyAction::LastKey},
     {100, true, true, KeyAction::TestRender, KeyAction::TestRender},
+    // F10 and the Menu key open the menus for the keyboard.
+    {VK_F10, true, false, KeyAction::Menus, KeyAction::Menus},
+    {VK_APPS, true, false, KeyAction::Menus, KeyAction::Menus},
+    // Ctrl with a letter no other key's code or letter stands for (Ctrl+R would be R's
+    // backward play, Ctrl+M Enter's character), as characters only: 17 is also Ctrl's own key.
+    {14, false, true, KeyAction::Command, KeyAction::Command, kCmdNewShow},
+    {5, false, true, KeyAction::Command, KeyAction::Command, kCmdMakeMovie},
+    {4, false, true, KeyAction::Command, KeyAction::Command, kCmdLoadData},
+    {7, false, true, KeyAction::Command, KeyAction::Command, kCmdClipboardData},
+    {2, false, true, KeyAction::Command, KeyAction::Command, kCmdLoadBackground},
+    {17, false, true, KeyAction::Command, KeyAction::Command, kCmdExit},
 };
 
 // A failed save leaves the old file as it was and the show marked modified; error is the
@@ -103,50 +116,54 @@ CMainWindow::CMainWindow() {
   gMenuBar->Attach(*this);
   // The rate in use: a stored FrameRate start-up refused as absurd has fallen back to 2997.
   const int rate = gFrameRate;
-  gMenuBar->AddMenu("File");
-  gMenuBar->AddMenuItem(kCmdNewShow, "New Show", 0);
-  gMenuBar->AddMenuItem(kCmdLoadShow, "Load Show/O", 0);
-  gMenuBar->AddMenuItem(kCmdSaveShow, "Save Show/S", 0);
-  gMenuBar->AddMenuItem(kCmdMakeMovie, "Make Movie File", 0);
+  // Each title and item has a letter for the keyboard (Alt+F, then N for New Show); the
+  // commands the design left without a key get Ctrl ones that no other key uses.
+  gMenuBar->AddMenu("File", 'F');
+  gMenuBar->AddMenuItem(kCmdNewShow, "New Show/N", 0, 'N');
+  gMenuBar->AddMenuItem(kCmdLoadShow, "Load Show/O", 0, 'L');
+  gMenuBar->AddMenuItem(kCmdSaveShow, "Save Show/S", 0, 'S');
+  gMenuBar->AddMenuItem(kCmdMakeMovie, "Make Movie File/E", 0, 'M');
   gMenuBar->AddMenuItem(-1, "", 0);
-  gMenuBar->AddMenuItem(kCmdLoadData, "Load Data from File", 0);
-  gMenuBar->AddMenuItem(kCmdClipboardData, "Get Data from Clipboard", 0);
-  gMenuBar->AddMenuItem(kCmdLoadBackground, "Load Background", 0);
+  gMenuBar->AddMenuItem(kCmdLoadData, "Load Data from File/D", 0, 'D');
+  gMenuBar->AddMenuItem(kCmdClipboardData, "Get Data from Clipboard/G", 0, 'G');
+  gMenuBar->AddMenuItem(kCmdLoadBackground, "Load Background/B", 0, 'B');
   gMenuBar->AddMenuItem(-1, "", 0);
-  gMenuBar->AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? kMenuChecked : kMenuPlain);
-  gMenuBar->AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? kMenuChecked : kMenuPlain);
-  gMenuBar->AddMenuItem(kCmdFilm, "Film", rate == 2397 ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenuItem(kCmdNTSC, "NTSC", rate == 2997 ? kMenuChecked : kMenuPlain, 'T');
+  gMenuBar->AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? kMenuChecked : kMenuPlain, 'P');
+  gMenuBar->AddMenuItem(kCmdFilm, "Film", rate == 2397 ? kMenuChecked : kMenuPlain, 'F');
   gMenuBar->AddMenuItem(-1, "", 0);
-  gMenuBar->AddMenuItem(kCmdExit, "Exit", 0);
+  gMenuBar->AddMenuItem(kCmdExit, "Exit/Q", 0, 'X');
 
-  gMenuBar->AddMenu("Edit");
-  gMenuBar->AddMenuItem(kCmdUndo, "Undo/Z", kMenuGrayed);
-  gMenuBar->AddMenuItem(kCmdRedo, "Redo/Y", kMenuGrayed);
+  gMenuBar->AddMenu("Edit", 'E');
+  gMenuBar->AddMenuItem(kCmdUndo, "Undo/Z", kMenuGrayed, 'U');
+  gMenuBar->AddMenuItem(kCmdRedo, "Redo/Y", kMenuGrayed, 'R');
   gMenuBar->AddMenuItem(-1, "", 0);
-  gMenuBar->AddMenuItem(kCmdCut, "Cut/X", kMenuGrayed);
-  gMenuBar->AddMenuItem(kCmdCopy, "Copy/C", kMenuGrayed);
-  gMenuBar->AddMenuItem(kCmdPaste, "Paste/V", kMenuGrayed);
-  gMenuBar->AddMenuItem(kCmdDelete, "Delete", kMenuGrayed);
+  gMenuBar->AddMenuItem(kCmdCut, "Cut/X", kMenuGrayed, 'T');
+  gMenuBar->AddMenuItem(kCmdCopy, "Copy/C", kMenuGrayed, 'C');
+  gMenuBar->AddMenuItem(kCmdPaste, "Paste/V", kMenuGrayed, 'P');
+  gMenuBar->AddMenuItem(kCmdDelete, "Delete", kMenuGrayed, 'D');
 
   // The marks show the switches as the program uses them: any stored value other than 0 is on
   // (a hand-edited 2 or -5 would otherwise gray the item, leaving a switch no one can turn off),
   // and an absurd aspect mode has fallen back to 4:3.
-  gMenuBar->AddMenu("Options");
+  gMenuBar->AddMenu("Options", 'O');
   gMenuBar->AddMenuItem(kCmdShowTVSafe, "Show TV Safe Area",
-                       ReadPrefInt("ShowTVSafe", 0) != 0 ? kMenuChecked : kMenuPlain);
-  gMenuBar->AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? kMenuChecked : kMenuPlain);
+                       ReadPrefInt("ShowTVSafe", 0) != 0 ? kMenuChecked : kMenuPlain, 'S');
+  gMenuBar->AddMenuItem(kCmdDrawFast, "Draw Chart Fast", ReadPrefInt("DrawFast", 1) != 0 ? kMenuChecked : kMenuPlain,
+                       'D');
 
   const long aspect = gShow ? std::lround(gShow->aspectRatio * 10000.0) : 7500;
-  gMenuBar->AddMenu("Render");
-  gMenuBar->AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenu("Render", 'R');
+  gMenuBar->AddMenuItem(kCmdFieldOrder, "Flop Field Order", gShow && gShow->fieldSwap ? kMenuChecked : kMenuPlain,
+                       'F');
   gMenuBar->AddMenuItem(-1, "", 0);
-  gMenuBar->AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain);
-  gMenuBar->AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain);
+  gMenuBar->AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain, '4');
+  gMenuBar->AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain, '1');
   gMenuBar->AddMenuItem(-1, "", 0);
 
-  gMenuBar->AddMenu("Help");
-  gMenuBar->AddMenuItem(kCmdHelp, "Contents", 0);
-  gMenuBar->AddMenuItem(kCmdAbout, "About", 0);
+  gMenuBar->AddMenu("Help", 'H');
+  gMenuBar->AddMenuItem(kCmdHelp, "Contents", 0, 'C');
+  gMenuBar->AddMenuItem(kCmdAbout, "About", 0, 'A');
 
   Show(kShowMaximized);
 }
@@ -380,7 +397,9 @@ void CMainWindow::KeyCode(uint32_t message, uint32_t code) {
     case KeyAction::NextFrame: gShow->GoToFrame(gCurrentFrame + 1, true); break;
     case KeyAction::PreviousFrame: gShow->GoToFrame(gCurrentFrame - 1, true); break;
     case KeyAction::FirstFrame: gShow->GoToFrame(0, true); break;
-    case KeyAction::LastKey: gShow->GoToFrame(gShow->LastKeyFrameOnTimeline(), true); break;
+    case KeyAction::LastKey: gShow->GoToFrame(gShow->keyFrames[gShow->keyFrameCount - 1].frame, true); break;
+    case KeyAction::Menus: gMenuBar->OpenForKeyboard(); break;
+    case KeyAction::Command: Command(entry.command); break;
     case KeyAction::TestRender: gControlStrip.TestRender(); break;
     }
     return;

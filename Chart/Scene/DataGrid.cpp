@@ -2,6 +2,7 @@
 
 #include "../../Common/Utilities/TextUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -110,4 +111,22 @@ bool CDataGrid::CellAt(int x, int y, int clientWidth, int& column, int& row) con
   int offset = (y - kGridHeader) / kGridRowHeight;
   row = firstVisibleRow + offset;
   return offset >= 0 && row <= kGridRows - 1 && column >= 0 && column <= kGridColumns - 1;
+}
+
+void CDataGrid::NextCell(bool tab, bool backwards, int& column, int& row) {
+  const int step = backwards ? -1 : 1;
+  if (!tab) {
+    row = std::clamp(row + step, 0, kGridRows - 1);
+    return;
+  }
+  const int place = std::clamp(row * kGridColumns + column + step, 0, kGridRows * kGridColumns - 1);
+  row = place / kGridColumns;
+  column = place % kGridColumns;
+}
+
+void CDataGrid::ScrollTo(int row) {
+  if (row < firstVisibleRow)
+    firstVisibleRow = row;
+  else if (row >= firstRowNotShown)
+    firstVisibleRow = std::clamp(firstVisibleRow + row - firstRowNotShown + 1, 0, kGridRows - 1);
 }

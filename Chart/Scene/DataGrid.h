@@ -39,6 +39,11 @@ public:
   // A click in the scroll column: -1 scrolls up, +1 down, 0 nothing. Needs firstRowNotShown
   // from the last paint.
   int ScrollClick(int y, int clientHeight) const;
+  // The cell a key moves to from (column, row): Tab the next one along the row and on to the next
+  // row's first, Enter the one below; backwards with Shift. The first and last cells stay put.
+  static void NextCell(bool tab, bool backwards, int& column, int& row);
+  // Scrolls so that row is visible; needs firstRowNotShown from the last paint.
+  void ScrollTo(int row);
   // The cell under a click, false when there is none.
   bool CellAt(int x, int y, int clientWidth, int& column, int& row) const;
 

@@ -133,6 +133,10 @@ long CSceneView::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) 
   case kCancelDragEvent:
     anchor = DragAnchor{};
     break;
+  case kEditFieldKeyEvent:
+    if (mode == kModeEditData)
+      GridKey(wParam, ShiftHeld(lParam));
+    break;
   default:
     break;
   }
@@ -225,10 +229,39 @@ void CSceneView::GridClick(int x, int y) {
     DrawDataGrid();
     return;
   }
+  OpenCell(column, row);
+}
+
+void CSceneView::OpenCell(int column, int row) {
+  Rect client;
+  GetClientRect(client);
   grid.selectedColumn = column;
   grid.selectedRow = row;
+  grid.ScrollTo(row);
   DrawDataGrid();
-  const int c = CDataGrid::ColumnWidth(w);
-  if (editField.Create(*this, column * c, grid.RowTop(row), c + 1, 15, kGridEditId, FontSans12))
+  const int c = CDataGrid::ColumnWidth(client.Width());
+  if (editField.Create(*this, column * c, grid.RowTop(row), c + 1, 15, kGridEditId, FontSans12)) {
+    editField.ReportKeys(CEditField::kReportTab | CEditField::kReportEnter | CEditField::kReportEscape);
     editField.SetText(grid.Cell(column, row), true);
+  }
+}
+
+void CSceneView::GridKey(uint32_t key, bool shift) {
+  if (!editField.Exists() || grid.selectedColumn < 0 || grid.selectedRow < 0)
+    return;
+  if (key == VK_ESCAPE) {
+    // The cell keeps what it held before the field opened.
+    editField.Destroy();
+    grid.selectedColumn = -1;
+    grid.selectedRow = -1;
+    DrawDataGrid();
+    return;
+  }
+  if (key != VK_TAB && key != VK_RETURN)
+    return;
+  int column = grid.selectedColumn;
+  int row = grid.selectedRow;
+  CloseEditField();
+  CDataGrid::NextCell(key == VK_TAB, shift, column, row);
+  OpenCell(column, row);
 }

@@ -44,6 +44,10 @@ public:
 
 private:
   void GridClick(int x, int y);
+  // Tab, Enter (Shift reverses) and Esc typed in the open cell, as a spreadsheet takes them.
+  void GridKey(uint32_t key, bool shift);
+  // Selects the cell, scrolls it into view, draws the grid and opens the edit field on it.
+  void OpenCell(int column, int row);
   // Copies the open field's text into its cell and closes the field.
   void CloseEditField();
   void DrawTVSafe();

@@ -30,6 +30,10 @@ constexpr uint32_t WM_RBUTTONDOWN = 516;
 constexpr uint32_t WM_RBUTTONUP = 517;
 // The panes' private cancel-drag event; handed directly to HandleEvent, never queued.
 constexpr uint32_t kCancelDragEvent = 1234532;
+// A key an edit field reports to the window it lies in instead of acting on it (see
+// CEditField::ReportKeys): wParam is VK_TAB, VK_RETURN or VK_ESCAPE, lParam has kKeyShiftHeld
+// when Shift was held. Queued to the owner window, so the forms and panes take it in turn.
+constexpr uint32_t kEditFieldKeyEvent = 0x0400 + 31;
 
 // Mouse-button and modifier bits in wParam of mouse events.
 constexpr uint32_t MK_LBUTTON = 0x0001;
@@ -75,6 +79,13 @@ constexpr uint32_t VK_DECIMAL = 110;
 constexpr uint32_t VK_DIVIDE = 111;
 constexpr uint32_t VK_F1 = 112; // to VK_F12 = 123
 constexpr uint32_t VK_F3 = 114;
+constexpr uint32_t VK_F10 = 121;
+constexpr uint32_t VK_APPS = 93; // the Menu key
+
+// In lParam of WM_KEYDOWN and WM_CHAR (and kEditFieldKeyEvent): Shift was held with the key, as
+// Win32 programs learn from GetKeyState(VK_SHIFT). Bit 25 is unused by the platform's flags.
+constexpr int32_t kKeyShiftHeld = 1 << 25;
+inline bool ShiftHeld(int32_t keyFlags) { return (keyFlags & kKeyShiftHeld) != 0; }
 
 // Packing of lParam: x (or width) in the low 16 bits, y (or height) in the high 16 bits.
 constexpr int32_t MakeLParam(int low, int high) {
@@ -112,10 +123,18 @@ bool PostEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t l
 // Appends WM_QUIT with the exit code.
 void PostQuitEvent(int exitCode);
 // Keystrokes a user types at this point of the input (Windows-1252; "\r" is Enter, "\x1b" Esc,
-// "\b" Backspace, "\t" Tab). When the queue reaches them each character is pressed and released
+// "\b" Backspace, "\t" Tab, and the kTyped... keys below). When the queue reaches them each character is pressed and released
 // on what has the keyboard focus in the window: its focused edit field, which keeps them, or else
 // the window itself, whose WM_KEYDOWN and WM_CHAR events then take their place in the queue.
 bool PostTyping(WindowHandle window, const char* text);
+// Keys without a character in a PostTyping text (control characters no key types by itself):
+// Shift+Tab, the Left and Right arrows, Page Up and Page Down.
+constexpr char kTypedShiftTab = '\x0b';
+constexpr char kTypedLeft = '\x1c';
+constexpr char kTypedRight = '\x1d';
+constexpr char kTypedPageUp = '\x1e';
+constexpr char kTypedPageDown = '\x1f';
+
 // The oldest queued event, left in the queue; false when there is none.
 bool PeekEvent(Event& event);
 // Drops the key-down, key-up and character events waiting in the queue (what was typed before a

@@ -122,11 +122,22 @@ public:
 
   // Creates an empty menu bar on the window. Choosing an item queues WM_COMMAND with its id.
   bool Attach(CWindow& window);
-  // A new drop-down menu; later items go to it.
-  bool AddMenu(const char* title);
+  // A new drop-down menu; later items go to it. mnemonic (0 for none) is the letter of the title
+  // underlined for Alt+letter, its first occurrence in either case.
+  bool AddMenu(const char* title, char mnemonic = 0);
   // Id -1 makes a separator. Flags: 1 check mark, 2 grayed. "Load Show/O" shows as "Load Show"
   // with the shortcut label Ctrl+O (a label only: the keys arrive as WM_CHAR control codes).
-  bool AddMenuItem(int id, const char* text, int flags);
+  // mnemonic as for AddMenu: the letter that picks the item while its menu is open.
+  bool AddMenuItem(int id, const char* text, int flags, char mnemonic = 0);
+  // Opens the first menu for the keyboard (F10 and the Menu key): arrows move, Enter chooses,
+  // Esc closes. False without a menu.
+  bool OpenForKeyboard();
+  // The menu whose drop-down is open, -1 when none is; CloseMenus closes it.
+  int OpenMenu() const;
+  void CloseMenus();
+  // The mnemonic of a menu, or of an item (0 for none): the letter shown underlined.
+  char MenuMnemonic(int menu) const;
+  char ItemMnemonic(int id) const;
   // Flags: 1 check mark, 2 grayed, 4 disabled, 0 plain enabled. The text is kept.
   bool SetMenuItemState(int id, int flags);
   // A check mark or none; any grayed state is cleared.
@@ -159,6 +170,12 @@ public:
 
   // Bordered, at (x, y) in the owner's client area; shown, focused, with the font if given.
   bool Create(CWindow& owner, int x, int y, int width, int height, int controlId, FontHandle font);
+  // The keys the field hands to its owner window as kEditFieldKeyEvent instead of keeping them:
+  // any of kReportTab (Tab and Shift+Tab), kReportEnter, kReportEscape. None at Create.
+  static constexpr unsigned kReportTab = 1;
+  static constexpr unsigned kReportEnter = 2;
+  static constexpr unsigned kReportEscape = 4;
+  void ReportKeys(unsigned keys);
   void SetFont(FontHandle font);
   void SetText(const char* text, bool selectAll); // Windows-1252
   void Select(int first, int last);               // -1 means the end

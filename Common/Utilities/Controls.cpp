@@ -64,6 +64,8 @@ void DrawColourSwatch(const Rect& box, PackedColour colour, bool enabled) {
   FrameRect(enabled ? kBlack : kDisabledGrey, box);
 }
 
+void DrawFocusFrame(const Rect& r) { FrameRect(kBlack, r, 1, kPenDot); }
+
 void DrawRoundedButton(const Rect& box, const char* label, int cornerSize, int labelTop) {
   FrameRoundRect(kBlack, box, cornerSize);
   DrawText(kBlack, label, (box.left + box.right) / 2, labelTop, kTextCentre);

@@ -52,6 +52,9 @@ void DrawTextField(const Rect& box, const char* text, int textTop, PackedColour 
 // A colour swatch: box filled with the colour and framed black; disabled, both in grey.
 void DrawColourSwatch(const Rect& box, PackedColour colour, bool enabled = true);
 
+// The keyboard focus of a form's item: a dotted black frame 1 pixel wide on r.
+void DrawFocusFrame(const Rect& r);
+
 // A rounded button: box outlined black with rounded corners of cornerSize (10 on the forms, 8 on
 // the colour chooser), not filled; the label in black centred on the box's middle, top at labelTop.
 void DrawRoundedButton(const Rect& box, const char* label, int cornerSize, int labelTop);

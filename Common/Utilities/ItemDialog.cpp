@@ -138,6 +138,34 @@ void SetSliderFromX(const ItemDialogLayout& form, ItemText& value, int x) {
   std::snprintf(value, kItemSlot, "%d", SliderPercentAt(x, form.ColumnLeft(), form.labelWidth - 34));
 }
 
+// Items the keyboard focus stops at: all but the inert rows.
+bool TakesFocus(const char* label) { return KindOf(label) != ItemKind::Inert; }
+
+// The next item that takes the focus after from (before it with step -1), round the form; -1
+// when none does. From -1 the first (or, with step -1, the last) such item.
+int NextFocus(const ItemText* labels, int count, int from, int step) {
+  int i = from;
+  for (int k = 0; k < count; ++k) {
+    i = i < 0 ? (step > 0 ? 0 : count - 1) : (i + step + count) % count;
+    if (TakesFocus(labels[i]))
+      return i;
+  }
+  return -1;
+}
+
+// The focus when the form opens: the first text field, else the first item that takes it.
+int FirstFocus(const ItemText* labels, int count) {
+  for (int i = 0; i < count; ++i)
+    if (KindOf(labels[i]) == ItemKind::Text)
+      return i;
+  return NextFocus(labels, count, -1, 1);
+}
+
+// Around the item's value column, a little outside what it draws there.
+Rect FocusRect(const ItemDialogLayout& form, int item) {
+  return Rect{form.ColumnLeft() - 3, form.RowTop(item) - 2, form.ColumnRight() + 3, form.RowBottom(item) + 3};
+}
+
 } // namespace
 
 ItemDialogLayout MeasureItemDialog(int left, int top, int count, const ItemText* labels, const char* title) {
@@ -154,7 +182,7 @@ ItemDialogLayout MeasureItemDialog(int left, int top, int count, const ItemText*
 }
 
 void DrawItemDialog(int left, int top, int count, const ItemText* labels, const ItemText* values, const char* title,
-                    bool hasApply) {
+                    bool hasApply, int focus) {
   const ItemDialogLayout form = MeasureItemDialog(left, top, count, labels, title);
   SelectFont(FontSans10, -1, 1);
   DrawFormPanel(Rect{left, top, form.Right(), form.Bottom()});
@@ -170,6 +198,8 @@ void DrawItemDialog(int left, int top, int count, const ItemText* labels, const 
   if (hasApply)
     DrawRoundedButton(Rect{left + 8, form.RowTop(n + 1), left + 68, form.RowBottom(n + 1)}, "Apply", 10,
                       form.RowBottom(n + 1) - 14);
+  if (focus >= 0 && focus < form.count)
+    DrawFocusFrame(FocusRect(form, focus));
   SelectFont(nullptr);
 }
 
@@ -184,11 +214,11 @@ int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText*
     return kItemCancel;
   const ItemDialogLayout form = MeasureItemDialog(left, top, count, labels, title);
   const Rect whole{left, top, form.Right(), form.Bottom()};
+  int focus = FirstFocus(labels, count);
   auto redraw = [&] {
     if (surface && *surface)
-      DrawItemDialog(left, top, count, labels, values, title, hasApply);
+      DrawItemDialog(left, top, count, labels, values, title, hasApply, focus);
   };
-  redraw();
   // Keys typed before the form opened belong to what was there then.
   DropQueuedKeys();
 
@@ -203,6 +233,75 @@ int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText*
     edit.Destroy();
     editRow = -1;
   };
+  // A text field is typed into through an edit field over its row, which hands Tab, Enter and
+  // Esc back to the form.
+  auto openEdit = [&](int r) {
+    focus = r;
+    redraw();
+    edit.Create(*window, left + form.labelWidth + 15, form.RowTop(r), form.labelWidth - 8, 20, 0, FontSans10);
+    edit.ReportKeys(CEditField::kReportTab | CEditField::kReportEnter | CEditField::kReportEscape);
+    edit.SetText(values[r], true);
+    edit.Focus();
+    editRow = r;
+  };
+  auto focusOn = [&](int r) {
+    storeEdit();
+    focus = r;
+    if (r >= 0 && KindOf(labels[r]) == ItemKind::Text)
+      openEdit(r);
+    else
+      redraw();
+  };
+  // What a click on an item's value or Space on the focused one does (x: the pointer's, for a
+  // slider); the form is drawn again after it.
+  auto act = [&](int r, int x) {
+    switch (KindOf(labels[r])) {
+    case ItemKind::Radio:
+      for (int i = 0; i < count; ++i)
+        if (KindOf(labels[i]) == ItemKind::Radio)
+          values[i][0] = 0;
+      StoreValue(values[r], "1");
+      break;
+    case ItemKind::Check:
+      StoreValue(values[r], IsOn(values[r]) ? "" : "1");
+      break;
+    case ItemKind::Slider:
+      SetSliderFromX(form, values[r], x);
+      break;
+    case ItemKind::Colour: {
+      surface.reset();
+      PackedColour colour = static_cast<PackedColour>(std::strtoul(values[r], nullptr, 10));
+      RunColorChooser(window, left, top, colour, nullptr, "Choose Color");
+      std::snprintf(values[r], kItemSlot, "%lu", static_cast<unsigned long>(colour));
+      surface.emplace(window);
+      break;
+    }
+    case ItemKind::Folder: {
+      surface.reset();
+      FileSpec chosen;
+      if (OpenFileDialog(window, chosen, "All Files (*.*)|*.*|", ".bmp", nullptr)) {
+        FolderOf(chosen.name);
+        StoreValue(values[r], chosen.name);
+      }
+      surface.emplace(window);
+      break;
+    }
+    case ItemKind::Text:
+    case ItemKind::Inert:
+      break;
+    }
+    redraw();
+  };
+  // Left, Right, Page Up and Page Down on a focused slider.
+  auto nudge = [&](int r, int by) {
+    std::snprintf(values[r], kItemSlot, "%d", std::clamp(std::atoi(values[r]) + by, 0, 100));
+    redraw();
+  };
+  if (focus >= 0 && KindOf(labels[focus]) == ItemKind::Text)
+    openEdit(focus);
+  else
+    redraw();
+
   bool sliding = false;
   int result = kItemOK;
   for (;;) {
@@ -218,13 +317,39 @@ int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText*
     const int x = LowSigned(e.lParam);
     const int y = HighSigned(e.lParam);
     const bool onHost = e.window == window->Handle();
-    if (e.message == WM_KEYDOWN || e.message == WM_CHAR) {
-      if (!IsEscapeKey(e) && !IsEnterKey(e))
+    if (e.message == kEditFieldKeyEvent && onHost) {
+      if (e.wParam == VK_TAB) {
+        focusOn(NextFocus(labels, count, focus, ShiftHeld(e.lParam) ? -1 : 1));
         continue;
-      if (IsEscapeKey(e))
+      }
+      if (e.wParam == VK_ESCAPE)
         result = kItemCancel;
-      TakeCharacterOf(e);
-      break;
+      if (e.wParam == VK_ESCAPE || e.wParam == VK_RETURN)
+        break;
+      continue;
+    }
+    if (e.message == WM_KEYDOWN || e.message == WM_CHAR) {
+      if (IsEscapeKey(e) || IsEnterKey(e)) {
+        if (IsEscapeKey(e))
+          result = kItemCancel;
+        TakeCharacterOf(e);
+        break;
+      }
+      if (e.message != WM_KEYDOWN)
+        continue; // the characters of the keys below, and typing with no field open
+      const bool slider = focus >= 0 && KindOf(labels[focus]) == ItemKind::Slider;
+      if (e.wParam == VK_TAB) {
+        TakeCharacterOf(e);
+        focusOn(NextFocus(labels, count, focus, ShiftHeld(e.lParam) ? -1 : 1));
+      } else if (e.wParam == VK_SPACE && focus >= 0 && !slider) {
+        TakeCharacterOf(e);
+        act(focus, 0);
+      } else if (slider && (e.wParam == VK_LEFT || e.wParam == VK_RIGHT)) {
+        nudge(focus, e.wParam == VK_LEFT ? -1 : 1);
+      } else if (slider && (e.wParam == VK_PRIOR || e.wParam == VK_NEXT)) {
+        nudge(focus, e.wParam == VK_PRIOR ? 10 : -10);
+      }
+      continue;
     }
     if (e.message == WM_LBUTTONUP) {
       sliding = false;
@@ -268,49 +393,14 @@ int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText*
         redraw();
       continue;
     }
-    switch (KindOf(labels[r])) {
-    case ItemKind::Radio:
-      for (int i = 0; i < count; ++i)
-        if (KindOf(labels[i]) == ItemKind::Radio)
-          values[i][0] = 0;
-      StoreValue(values[r], "1");
-      break;
-    case ItemKind::Check:
-      StoreValue(values[r], IsOn(values[r]) ? "" : "1");
-      break;
-    case ItemKind::Slider:
-      sliding = true;
-      SetSliderFromX(form, values[r], x);
-      break;
-    case ItemKind::Colour: {
-      surface.reset();
-      PackedColour colour = static_cast<PackedColour>(std::strtoul(values[r], nullptr, 10));
-      RunColorChooser(window, left, top, colour, nullptr, "Choose Color");
-      std::snprintf(values[r], kItemSlot, "%lu", static_cast<unsigned long>(colour));
-      surface.emplace(window);
-      break;
-    }
-    case ItemKind::Folder: {
-      surface.reset();
-      FileSpec chosen;
-      if (OpenFileDialog(window, chosen, "All Files (*.*)|*.*|", ".bmp", nullptr)) {
-        FolderOf(chosen.name);
-        StoreValue(values[r], chosen.name);
-      }
-      surface.emplace(window);
-      break;
-    }
-    case ItemKind::Text:
-      redraw();
-      edit.Create(*window, left + form.labelWidth + 15, form.RowTop(r), form.labelWidth - 8, 20, 0, FontSans10);
-      edit.SetText(values[r], true);
-      edit.Focus();
-      editRow = r;
+    if (TakesFocus(labels[r]))
+      focus = r;
+    if (KindOf(labels[r]) == ItemKind::Text) {
+      openEdit(r);
       continue;
-    case ItemKind::Inert:
-      break;
     }
-    redraw();
+    sliding = KindOf(labels[r]) == ItemKind::Slider;
+    act(r, x);
   }
   // Esc and a dismissing click keep what was typed.
   storeEdit();

@@ -31,12 +31,18 @@ constexpr int kItemApply = 2;
 // a caller that must discard a cancelled edit passes a copy. The form does not restore what it
 // painted over: the caller repaints the window afterwards. Keys typed before the form opened are
 // dropped; while it runs no other window gets an event.
+// The keyboard: one item has the focus, drawn with a dotted frame; the first text field has it
+// when the form opens, with its edit field open. Tab and Shift+Tab move it (from inside a field
+// too); Space toggles a check box, picks a radio option or opens a colour or folder item; Left
+// and Right move a slider by 1, Page Up and Page Down by 10. Enter confirms and Esc cancels,
+// also from a field (its text is kept in the value first).
 int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText* labels, ItemText* values,
                   const char* title);
 
 // Paints the whole form from the values on the current surface, in FontSans10 (selected here).
+// focus, when it is an item, gets the dotted focus frame.
 void DrawItemDialog(int left, int top, int count, const ItemText* labels, const ItemText* values, const char* title,
-                    bool hasApply);
+                    bool hasApply, int focus = -1);
 
 // Where the form lies for a count of items whose widest label is labelWidth pixels.
 struct ItemDialogLayout {

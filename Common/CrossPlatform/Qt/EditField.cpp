@@ -8,6 +8,41 @@
 #include <cstring>
 
 void PvLineEdit::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) || key == Qt::Key_Backtab;
+  uint32_t reported = 0;
+  if ((reportKeys & CEditField::kReportTab) && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
+    reported = VK_TAB;
+  else if ((reportKeys & CEditField::kReportEnter) && (key == Qt::Key_Return || key == Qt::Key_Enter))
+    reported = VK_RETURN;
+  else if ((reportKeys & CEditField::kReportEscape) && key == Qt::Key_Escape)
+    reported = VK_ESCAPE;
+  if (this->reported && owner) {
+    // Typed ahead of the program: it goes into the queue as typing, behind the reported key.
+    QByteArray typed;
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && shift))
+      typed = QByteArray(1, kTypedShiftTab);
+    else if (key == Qt::Key_Tab)
+      typed = "\t";
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+      typed = "\r";
+    else if (key == Qt::Key_Escape)
+      typed = "\x1b";
+    else if (key == Qt::Key_Backspace)
+      typed = "\b";
+    else
+      typed = ToCp1252(event->text());
+    if (!typed.isEmpty())
+      PostTyping(owner, typed.constData());
+    event->accept();
+    return;
+  }
+  if (reported && owner) {
+    QueueInputEvent(owner, kEditFieldKeyEvent, reported, shift ? kKeyShiftHeld : 0);
+    this->reported = true;
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
   event->accept(); // Enter, Esc and the rest never reach the window under the field
 }
@@ -55,6 +90,14 @@ bool CEditField::Create(CWindow& owner, int x, int y, int width, int height, int
   return true;
 }
 
+void CEditField::ReportKeys(unsigned keys) {
+  if (handle_ && handle_->edit) {
+    auto* edit = static_cast<PvLineEdit*>(handle_->edit.data());
+    edit->reportKeys = keys;
+    edit->owner = handle_->ownerHandle;
+  }
+}
+
 void CEditField::SetFont(FontHandle font) {
   if (handle_ && handle_->edit && font)
     handle_->edit->setFont(font->font);
@@ -63,6 +106,7 @@ void CEditField::SetFont(FontHandle font) {
 void CEditField::SetText(const char* text, bool selectAll) {
   if (!handle_ || !handle_->edit)
     return;
+  static_cast<PvLineEdit*>(handle_->edit.data())->reported = false;
   handle_->edit->setText(FromCp1252(text));
   if (selectAll) {
     handle_->edit->setFocus(Qt::OtherFocusReason);
@@ -73,6 +117,7 @@ void CEditField::SetText(const char* text, bool selectAll) {
 void CEditField::Select(int first, int last) {
   if (!handle_ || !handle_->edit)
     return;
+  static_cast<PvLineEdit*>(handle_->edit.data())->reported = false;
   QLineEdit* edit = handle_->edit;
   int length = static_cast<int>(edit->text().size());
   if (first < 0 || first > length)
@@ -84,8 +129,10 @@ void CEditField::Select(int first, int last) {
 }
 
 void CEditField::Focus() {
-  if (handle_ && handle_->edit)
+  if (handle_ && handle_->edit) {
+    static_cast<PvLineEdit*>(handle_->edit.data())->reported = false;
     handle_->edit->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void CEditField::Show() {

@@ -28,9 +28,12 @@ void QueueMouse(PlatformWindow* handle, uint32_t message, QMouseEvent* event) {
   QueueInputEvent(handle, message, ButtonBits(event->buttons(), event->modifiers()), MakeLParam(p.x(), p.y()));
 }
 
-// Repeat count 1 in the low bits; bit 30 set when the key was already down; bit 31 on release.
+// Repeat count 1 in the low bits; bit 30 set when the key was already down; bit 31 on release;
+// kKeyShiftHeld with Shift (Shift+Tab comes as Backtab).
 int32_t KeyFlags(const QKeyEvent* event, bool release) {
   uint32_t flags = 1;
+  if ((event->modifiers() & Qt::ShiftModifier) || event->key() == Qt::Key_Backtab)
+    flags |= static_cast<uint32_t>(kKeyShiftHeld);
   if (event->isAutoRepeat())
     flags |= 1u << 30;
   if (release)
@@ -96,6 +99,7 @@ uint32_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
   case Qt::Key_Down: return VK_DOWN;
   case Qt::Key_Insert: return VK_INSERT;
   case Qt::Key_Delete: return VK_DELETE;
+  case Qt::Key_Menu: return VK_APPS;
   // Shifted digits keep the digit key's code.
   case Qt::Key_Exclam: return '1';
   case Qt::Key_At: return '2';
@@ -141,7 +145,8 @@ int CharCodeOf(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
     return key - Qt::Key_A + 1;
   switch (key) {
   case Qt::Key_Backspace: return 8;
-  case Qt::Key_Tab: return 9;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab: return 9;
   case Qt::Key_Return:
   case Qt::Key_Enter: return 13;
   case Qt::Key_Escape: return 27;
@@ -210,8 +215,23 @@ void DeliverTyping(PlatformWindow* window, const QByteArray& text) {
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
     int key = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     QString typed = FromCp1252(QByteArray(1, c).constData());
     switch (u) {
+    case static_cast<unsigned char>(kTypedShiftTab):
+      key = Qt::Key_Backtab;
+      modifiers = Qt::ShiftModifier;
+      typed = QStringLiteral("\t");
+      break;
+    case static_cast<unsigned char>(kTypedLeft):
+    case static_cast<unsigned char>(kTypedRight):
+    case static_cast<unsigned char>(kTypedPageUp):
+    case static_cast<unsigned char>(kTypedPageDown): {
+      static const int kKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown};
+      key = kKeys[u - static_cast<unsigned char>(kTypedLeft)];
+      typed.clear();
+      break;
+    }
     case '\r':
       key = Qt::Key_Return;
       break;
@@ -228,9 +248,9 @@ void DeliverTyping(PlatformWindow* window, const QByteArray& text) {
       key = u < 0x80 ? static_cast<int>(QChar(u).toUpper().unicode()) : static_cast<int>(Qt::Key_unknown);
       break;
     }
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, typed);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, typed);
     QApplication::sendEvent(target, &release);
   }
 }

@@ -87,6 +87,12 @@ class PvLineEdit : public QLineEdit {
   Q_OBJECT
 public:
   using QLineEdit::QLineEdit;
+  // CEditField::ReportKeys: which keys go to owner (as kEditFieldKeyEvent) instead.
+  unsigned reportKeys = 0;
+  PlatformWindow* owner = nullptr;
+  // A key was reported and the program has not acted on the field since: what is typed meanwhile
+  // belongs to wherever the program moves the typing, so it is queued behind the report.
+  bool reported = false;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

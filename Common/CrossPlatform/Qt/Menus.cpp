@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,16 +32,46 @@ struct CMenuBar::Impl {
 };
 
 namespace {
+// A literal "&" is not a mnemonic; the mnemonic's letter, at its first place in either case,
+// gets the toolkit's "&" before it.
+QString WithMnemonic(const std::string& name, char mnemonic) {
+  QString shown;
+  bool marked = mnemonic == 0;
+  const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(mnemonic)));
+  for (char c : name) {
+    if (!marked && std::tolower(static_cast<unsigned char>(c)) == wanted) {
+      shown += QLatin1Char('&');
+      marked = true;
+    }
+    shown += c == '&' ? QStringLiteral("&&") : FromCp1252(std::string(1, c).c_str());
+  }
+  return shown;
+}
+
 // "Load Show/O" is shown as "Load Show" with the label Ctrl+O in the shortcut column.
-QString ItemText(const char* text) {
+QString ItemText(const char* text, char mnemonic) {
   std::string t = text ? text : "";
+  std::string shortcut;
   size_t slash = t.find('/');
   if (slash != std::string::npos) {
-    std::string key = slash + 1 < t.size() ? t.substr(slash + 1, 1) : std::string();
-    t = t.substr(0, slash) + "\tCtrl+" + key;
+    shortcut = "\tCtrl+" + (slash + 1 < t.size() ? t.substr(slash + 1, 1) : std::string());
+    t = t.substr(0, slash);
   }
-  // A literal "&" is not a mnemonic here.
-  return FromCp1252(t.c_str()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+  return WithMnemonic(t, mnemonic) + FromCp1252(shortcut.c_str());
+}
+
+// The letter after a single "&" of a toolkit text, 0 when there is none.
+char MnemonicOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&'))
+      continue;
+    if (text[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(text[i + 1].toLatin1());
+  }
+  return 0;
 }
 
 void ApplyFlags(QAction* action, int flags) {
@@ -59,8 +90,13 @@ void ApplyFlags(QAction* action, int flags) {
 void CopyText(const QString& text, char* out, int capacity) {
   if (!out || capacity <= 0)
     return;
-  QString shown = text;
-  shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+  // The mnemonic's marker goes; a doubled one is a literal "&".
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+      ++i;
+    shown += text[i];
+  }
   QByteArray bytes = ToCp1252(shown);
   int n = qMin<int>(bytes.size(), capacity - 1);
   std::memcpy(out, bytes.constData(), n);
@@ -88,10 +124,10 @@ bool CMenuBar::Attach(CWindow& window) {
   return true;
 }
 
-bool CMenuBar::AddMenu(const char* title) {
+bool CMenuBar::AddMenu(const char* title, char mnemonic) {
   if (!impl_ || !impl_->bar)
     return false;
-  QMenu* menu = impl_->bar->addMenu(FromCp1252(title));
+  QMenu* menu = impl_->bar->addMenu(WithMnemonic(title ? title : "", mnemonic));
   impl_->current = menu;
   impl_->menus.push_back(menu);
   if (owner_ && owner_->Handle())
@@ -99,7 +135,7 @@ bool CMenuBar::AddMenu(const char* title) {
   return true;
 }
 
-bool CMenuBar::AddMenuItem(int id, const char* text, int flags) {
+bool CMenuBar::AddMenuItem(int id, const char* text, int flags, char mnemonic) {
   if (!impl_ || !impl_->current)
     return false;
   Impl::Item item;
@@ -108,7 +144,7 @@ bool CMenuBar::AddMenuItem(int id, const char* text, int flags) {
   if (id == -1) {
     item.action = impl_->current->addSeparator();
   } else {
-    QAction* action = impl_->current->addAction(ItemText(text));
+    QAction* action = impl_->current->addAction(ItemText(text, mnemonic));
     ApplyFlags(action, flags);
     CWindow* owner = owner_;
     QObject::connect(action, &QAction::triggered, action, [owner, id] {
@@ -157,4 +193,43 @@ int CMenuBar::GetMenuItemIds(int menu, int* ids, int maximum) const {
     if (item.menu == menu && count < maximum)
       ids[count++] = item.id;
   return count;
+}
+
+bool CMenuBar::OpenForKeyboard() {
+  if (!impl_ || !impl_->bar || impl_->menus.empty() || !impl_->menus[0])
+    return false;
+  // As F10 does on other desktops: the bar takes the keyboard with its first menu open.
+  impl_->bar->setFocus(Qt::MenuBarFocusReason);
+  impl_->bar->setActiveAction(impl_->menus[0]->menuAction());
+  return true;
+}
+
+char CMenuBar::MenuMnemonic(int menu) const {
+  if (menu < 0 || menu >= MenuCount() || !impl_->menus[menu])
+    return 0;
+  return MnemonicOf(impl_->menus[menu]->title());
+}
+
+char CMenuBar::ItemMnemonic(int id) const {
+  QAction* action = impl_ ? impl_->Find(id) : nullptr;
+  return action ? MnemonicOf(action->text()) : 0;
+}
+
+int CMenuBar::OpenMenu() const {
+  if (!impl_)
+    return -1;
+  for (size_t m = 0; m < impl_->menus.size(); ++m)
+    if (impl_->menus[m] && impl_->menus[m]->isVisible())
+      return static_cast<int>(m);
+  return -1;
+}
+
+void CMenuBar::CloseMenus() {
+  if (!impl_)
+    return;
+  for (const QPointer<QMenu>& menu : impl_->menus)
+    if (menu && menu->isVisible())
+      menu->hide();
+  if (impl_->bar)
+    impl_->bar->setActiveAction(nullptr);
 }

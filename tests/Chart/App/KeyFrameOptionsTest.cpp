@@ -167,7 +167,7 @@ TEST_F(KeyFrameOptionsTest, CancelledFormLeavesAnUndoEntryAndARepaintedView) {
   const ItemDialogLayout form = FormFrom(x);
   Post(timeline, WM_RBUTTONUP, x, 22);
   Post(scene, WM_LBUTTONDOWN, form.ColumnLeft() + 4, RowY(form, 5), MK_LBUTTON);
-  Type("45\x1b"); // Esc typed in the field stays there
+  Type("45\x1b"); // Esc typed in the field cancels the form
   Post(scene, WM_LBUTTONDOWN, form.left + 10, RowY(form, form.count + 1), MK_LBUTTON); // Cancel
   Pump();
   EXPECT_EQ(std::memcmp(&gShow->keyFrames[1], &before, sizeof before), 0);

@@ -369,3 +369,67 @@ TEST_F(ProgramTest, CommaTextOnTheClipboardIsReadAsCsvAndOtherTextIsNamed) {
   }
   EndProgram();
 }
+
+TEST_F(ProgramTest, EveryMenuAndItemHasAKeyboardLetterAndTheFileCommandsHaveKeys) {
+  ASSERT_TRUE(StartProgram());
+  // A letter for each title and each item, none twice in one menu (or among the titles).
+  std::string titles;
+  for (int m = 0; m < gMenuBar->MenuCount(); ++m) {
+    const char title = static_cast<char>(std::tolower(gMenuBar->MenuMnemonic(m)));
+    ASSERT_NE(title, 0) << "menu " << m;
+    EXPECT_EQ(titles.find(title), std::string::npos) << "menu " << m;
+    titles += title;
+    int ids[64];
+    std::string letters;
+    for (int i = 0, count = gMenuBar->GetMenuItemIds(m, ids, 64); i < count; ++i) {
+      if (ids[i] < 0)
+        continue;
+      const char letter = static_cast<char>(std::tolower(gMenuBar->ItemMnemonic(ids[i])));
+      EXPECT_NE(letter, 0) << "item " << ids[i];
+      EXPECT_EQ(letters.find(letter), std::string::npos) << "item " << ids[i];
+      letters += letter;
+    }
+  }
+  char text[64];
+  int flags = 0;
+  ASSERT_TRUE(gMenuBar->GetMenuItem(kCmdNewShow, text, sizeof text, flags));
+  EXPECT_STREQ(text, "New Show\tCtrl+N") << "the marker of the letter is not part of the text";
+
+  // F10 and the Menu key open the File menu for the keyboard.
+  for (uint32_t key : {VK_F10, VK_APPS}) {
+    PostEvent(gMainWindow->Handle(), WM_KEYDOWN, key, 1);
+    Drain();
+    EXPECT_EQ(gMenuBar->OpenMenu(), 0) << key;
+    gMenuBar->CloseMenus();
+  }
+
+  // Ctrl with a letter, as the keys arrive: the key-down of the letter and its control character.
+  const struct {
+    char letter;
+    const char* dialog; // what the command opened first
+  } keys[] = {{'D', "open:"}, {'B', "open:"}, {'E', "(form)"}, {'N', ""}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.letter);
+    script.dialogs.clear();
+    gShow->modified = false;
+    gCurrentFrame = 40;
+    PostEvent(gMainWindow->Handle(), WM_KEYDOWN, static_cast<uint32_t>(k.letter), 1);
+    PostEvent(gMainWindow->Handle(), WM_CHAR, static_cast<uint32_t>(k.letter - 'A' + 1), 1);
+    if (std::string(k.dialog) == "(form)")
+      PostTyping(gMainWindow->Handle(), "\x1b"); // Esc on the Make Movie form, once it is open
+    Drain();
+    if (std::string(k.dialog) == "open:")
+      EXPECT_EQ(script.dialogs.size(), 1u);
+    else
+      EXPECT_TRUE(script.dialogs.empty());
+    EXPECT_EQ(gCurrentFrame, k.letter == 'N' ? 0 : 40) << "New Show goes back to frame 0";
+  }
+  ASSERT_TRUE(WriteClipboardText("\tByKey\r\n"));
+  PostEvent(gMainWindow->Handle(), WM_CHAR, 7, 1); // Ctrl+G
+  Drain();
+  EXPECT_STREQ(gShow->settings.setNames[0], "ByKey");
+  gShow->modified = false;
+  PostEvent(gMainWindow->Handle(), WM_CHAR, 17, 1); // Ctrl+Q
+  Drain();
+  EXPECT_TRUE(quitPosted);
+}

@@ -118,17 +118,17 @@ TEST_F(MakeMovieTest, EscEndsTheFramesAndKeepsAPlayableMovie) {
   StoreOption("MovieHold", "2");
   KeyAt(30);
   // The loop takes one event a frame: three pointer moves go by (one in the first frame, two
-  // in the head hold), a fourth in frame 1, the keystroke arrives in frame 2 and its Esc key
-  // ends the loop at frame 3. Its character is taken by the tail hold, which still writes its
-  // two copies: 2 + 3 + 2 frames.
+  // in the head hold), a fourth in frame 1, and the keystroke's Esc key ends the loop at frame 2
+  // (the Enter that accepted the form went into its first field, which keeps it). The Esc's
+  // character is taken by the tail hold, which still writes its two copies: 2 + 2 + 2 frames.
   MakeMovieFile(Path("stopped.avi"), "", [this] {
     for (int i = 0; i < 4; ++i)
       Post(scene, WM_MOUSEMOVE, 10 + i, 10);
     PostTyping(scene->Handle(), "\x1b");
   });
-  EXPECT_EQ(Shown(), "Movie file made, stopped with Esc: it holds 7 of 34 frames");
-  EXPECT_EQ(Probe(Path("stopped.avi"))["nb_read_frames"], "7");
-  EXPECT_EQ(gCurrentFrame, 3) << "the frame where Esc was pressed is shown";
+  EXPECT_EQ(Shown(), "Movie file made, stopped with Esc: it holds 6 of 34 frames");
+  EXPECT_EQ(Probe(Path("stopped.avi"))["nb_read_frames"], "6");
+  EXPECT_EQ(gCurrentFrame, 2) << "the frame where Esc was pressed is shown";
   EXPECT_EQ(Setting("MovieHold"), "00:00:02");
 }
 
@@ -486,7 +486,7 @@ TEST_F(MakeMovieTest, ClosingTheWindowDuringTheFramesAsksToStopOrToQuitAfter) {
     const char* frames;
     bool quits;
   } cases[] = {
-      {"stop now and quit", {1, 0}, "4", true},
+      {"stop now and quit", {1, 0}, "3", true},
       {"quit when finished", {0, 0}, "60", true},
       {"keep going, stay open", {-1}, "60", false},
   };

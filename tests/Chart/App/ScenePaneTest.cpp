@@ -126,3 +126,55 @@ TEST_F(PanesTest, TVSafeOverlayFramesThePicture) {
   ASSERT_TRUE(scene->ReadPixel(int(0.048 * a), b / 2, plain));
   EXPECT_NE(plain, 0xffffffu) << "no overlay when switched off";
 }
+
+TEST_F(PanesTest, TheDataGridMovesAsASpreadsheetDoesWithTabAndEnter) {
+  ClickMode(kModeEditData);
+  CDataGrid& grid = scene->grid;
+  Rect client;
+  scene->GetClientRect(client);
+  const int c = CDataGrid::ColumnWidth(client.Width());
+  Click(scene, c + 10, grid.RowTop(1) + 5); // set A, label 1
+  // As one run of typing: the keys after Tab and Enter land in the cell they move to.
+  PostTyping(scene->Handle(), "110\t111\r112");
+  Pump();
+  EXPECT_STREQ(grid.Cell(1, 1), "110");
+  EXPECT_STREQ(grid.Cell(2, 1), "111");
+  EXPECT_EQ(grid.selectedColumn, 2);
+  EXPECT_EQ(grid.selectedRow, 2);
+  // Shift goes back; Esc leaves the cell as it was.
+  const struct {
+    std::string keys;
+    int column, row;
+  } moves[] = {
+      {std::string(1, kTypedShiftTab), 1, 2},
+      {"\t\t\t\t", 0, 3},                  // past the last set: the next row's label
+      {std::string(1, kTypedShiftTab), 4, 2}, // and back round
+  };
+  for (const auto& m : moves) {
+    PostTyping(scene->Handle(), m.keys.c_str());
+    Pump();
+    EXPECT_EQ(grid.selectedColumn, m.column) << m.keys.size();
+    EXPECT_EQ(grid.selectedRow, m.row) << m.keys.size();
+  }
+  EXPECT_STREQ(grid.Cell(2, 2), "112") << "Enter stored the cell it left";
+  PostTyping(scene->Handle(), "999\x1b");
+  Pump();
+  EXPECT_FALSE(scene->editField.Exists());
+  EXPECT_STREQ(grid.Cell(4, 2), "") << "Esc keeps the cell unchanged";
+  EXPECT_EQ(gCurrentFrame, 0) << "no key reached the main window's map (Tab goes to the next keyframe)";
+  ClickMode(kModeSpin);
+  EXPECT_FLOAT_EQ(gShow->values[0][0], 110.0f);
+  EXPECT_FLOAT_EQ(gShow->values[1][0], 111.0f);
+  EXPECT_FLOAT_EQ(gShow->values[1][1], 112.0f);
+  EXPECT_FLOAT_EQ(gShow->values[3][1], 0.0f);
+
+  // Enter on the last row stays there; a short pane scrolls to the cell Enter reaches.
+  ClickMode(kModeEditData);
+  Click(scene, 10, grid.RowTop(1) + 5);
+  for (int i = 0; i < 40; ++i)
+    PostTyping(scene->Handle(), "\r");
+  Pump();
+  EXPECT_EQ(grid.selectedRow, kGridRows - 1);
+  EXPECT_GT(grid.firstVisibleRow, 0) << "scrolled to show it";
+  EXPECT_LT(grid.selectedRow, grid.firstRowNotShown);
+}

@@ -128,13 +128,21 @@ TEST_F(ItemDialogTest, ButtonRowsDismissalsAndIgnoredPresses) {
 TEST_F(ItemDialogTest, TypingReachesTheFieldAndIsStored) {
   Table table = Sample();
   const ItemDialogLayout form = Layout(table);
-  // Enter and Esc typed into the field stay there; the click on OK stores the text first.
-  Click(ColumnX(form), RowY(form, 0));
-  Type("-250\r\x1b");
-  Click(form.left + 2, RowY(form, form.count));
+  // The first text field has the keyboard when the form opens; Enter typed there stores the text
+  // and confirms, so a form is filled in and accepted from the keyboard alone.
+  Type("-250\r");
   EXPECT_EQ(Run(table), kItemOK);
   EXPECT_EQ(table.values[0], "-250");
   EXPECT_EQ(table.values[1], "0");
+  EXPECT_EQ(Leftover(), 0) << "the Enter went no further";
+
+  // A click on OK stores the text typed first.
+  table = Sample();
+  Click(ColumnX(form), RowY(form, 1));
+  Type("-7");
+  Click(form.left + 2, RowY(form, form.count));
+  EXPECT_EQ(Run(table), kItemOK);
+  EXPECT_EQ(table.values[1], "-7");
 
   // A click elsewhere in the form stores what was typed; Esc then cancels and keeps it.
   table = Sample();
@@ -157,6 +165,39 @@ TEST_F(ItemDialogTest, TypingReachesTheFieldAndIsStored) {
   EXPECT_EQ(table.values[0], "7");
   EXPECT_EQ(table.values[1], "8");
   EXPECT_EQ(other.handled, 0);
+}
+
+TEST_F(ItemDialogTest, TabMovesTheFocusThroughTheFormAndTheKeysActOnIt) {
+  Table table = Sample();
+  const ItemDialogLayout form = Layout(table);
+  const std::string back(1, kTypedShiftTab);
+  // Each step a typing run of its own or keys on the form: text, Tab, the check box by Space,
+  // the slider by the arrows and pages, a radio option by Space, and Shift+Tab back.
+  Type("9\t45\t ");                 // row 0, row 1, then Space on the check box
+  const char slider[] = {'\t', kTypedRight, kTypedRight, kTypedPageUp, kTypedLeft, 0}; // 50 + 1 + 1 + 10 - 1
+  Type(slider);
+  Type("\t\t ");                     // past "In & Out" to "In", chosen
+  Type((back + back + back + back).c_str()); // back round to "Spin"
+  Type("1\r");                        // typed over it, then Enter
+  EXPECT_EQ(Run(table), kItemOK);
+  EXPECT_EQ(table.values, (std::vector<std::string>{"9", "1", "1", "61", "", "1", "", ""}));
+  EXPECT_EQ(Leftover(), 0);
+
+  // Tab from the last item comes round to the first; Shift+Tab from the first goes to the last.
+  // The focused item is drawn with a dotted frame, the others without.
+  table = Sample();
+  Type((back).c_str());                // from row 0 to "None", the last
+  Type(" \x1b");                       // chosen, then Esc: the form cancels
+  EXPECT_EQ(Run(table), kItemCancel);
+  EXPECT_EQ(table.values[7], "1");
+  auto dots = [&](int row) {
+    int black = 0;
+    for (int x = form.ColumnLeft() - 3; x < form.ColumnRight() + 3; ++x)
+      black += Pixel(x, form.RowTop(row) - 2) == kBlack;
+    return black;
+  };
+  EXPECT_GT(dots(7), 10) << "the focus frame around None";
+  EXPECT_EQ(dots(2), 0) << "none around the check box";
 }
 
 TEST_F(ItemDialogTest, RadioCheckBoxAndSlider) {
