@@ -110,8 +110,10 @@ public:
       return false;
     if (files_ && key_) {
       // A hold writes the same frame again: its key is made once.
-      if (!keyMade_ && !MakeKeyImage(image_, keyImage_))
+      if (!keyMade_ && !MakeKeyImage(image_, keyImage_)) {
+        problem_ = "not enough memory for the key frame";
         return false;
+      }
       keyMade_ = true;
       if (!files_->Add(1, keyImage_))
         return false;
@@ -121,6 +123,8 @@ public:
   }
   bool CancelRequested(bool inHold) override { return progress_.CancelRequested(inHold); }
   void ShowProgress(float fraction, bool inHold) override { progress_.Show(fraction, inHold); }
+  // Why a frame failed outside the writers ("" when it did not).
+  const std::string& Problem() const { return problem_; }
 
 private:
   CMovieFrames& frames_;
@@ -134,6 +138,7 @@ private:
   CDib keyImage_{16, 16, 24};
   bool keyMade_ = false;
   long written_ = 0;
+  std::string problem_;
 };
 
 MovieResult Failed(MovieResult result, MovieFailure failure, std::string reason = {}) {
@@ -355,8 +360,9 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     result.failedFrame = pass.failedFrame;
     result.failedIndex = pass.failedIndex;
     result.framesWritten = 0;
-    // A key image that could not be made fails no writer: no reason but the frame.
-    std::string reason = pass.renderFailed ? frames.FailureReason() : files.Reason();
+    std::string reason = pass.renderFailed      ? frames.FailureReason()
+                         : !steps.Problem().empty() ? steps.Problem()
+                                                    : files.Reason();
     files.Discard();
     return Failed(result, pass.renderFailed ? MovieFailure::FrameNotRendered : MovieFailure::FrameNotWritten,
                   std::move(reason));
