@@ -35,7 +35,9 @@ public:
     File file;
     file.path = path;
     file.writing = path;
-    if (MovieKindForPath(path.c_str()) != kMovieSequence && !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
+    // "-" is standard output, written as it goes: there is no file to put beside it.
+    const bool beside = MovieKindForPath(path.c_str()) != kMovieSequence && path != "-";
+    if (beside && !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
       file.why = FileErrorText(errno);
       file.fault = MovieFault::CannotCreateFile;
     } else {
