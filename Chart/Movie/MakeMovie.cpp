@@ -35,9 +35,10 @@ public:
     File file;
     file.path = path;
     file.writing = path;
-    // "-" is standard output, written as it goes: there is no file to put beside it.
-    const bool beside = MovieKindForPath(path.c_str()) != kMovieSequence && path != "-";
-    if (beside && !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
+    // Standard output ("-") is streamed as it is made: there is no file to put in place.
+    const bool streamed = path == "-";
+    if (!streamed && MovieKindForPath(path.c_str()) != kMovieSequence &&
+        !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
       file.why = FileErrorText(errno);
       file.fault = MovieFault::CannotCreateFile;
     } else {
