@@ -6,6 +6,7 @@
 #include "../Doc/Show.h"
 
 #include <cstdint>
+#include <string>
 #include <functional>
 
 // Menu command ids.
@@ -69,9 +70,21 @@ public:
   void NewShow();
   void QuickSave();
   void LoadBackground();
+  // The background from a file, or none (null); the show's modified mark follows.
+  void OpenBackground(const FileSpec* chosen);
   void LoadDataFile();
+  // Imports a data file as Load Data from File does, saying why when it cannot.
+  void OpenDataFile(const FileSpec& chosen);
+  // A file dropped on the window: a show opens, a data file imports, a picture or movie becomes
+  // the background, as their menu commands would.
+  void DropFile(uint32_t drop);
   void ClipboardData();
   void ImportData(const char* text, long length);
+  // Lays data text over the grid: as CSV when csv, or when it holds commas and no tab (what a
+  // spreadsheet copies or saves), else as tab-separated cells; a text with no cells is told.
+  // holder names the text in messages ("The clipboard"), where says where it is ("on the
+  // clipboard").
+  void ImportDataText(const std::string& text, bool csv, const std::string& holder, const std::string& where);
   // Runs lay(column, row) with the cell the data goes to: the data editor's selected cell (the
   // grid stored first and refilled after), else the grid's origin; the show is then modified.
   void LayData(const std::function<void(int column, int row)>& lay);

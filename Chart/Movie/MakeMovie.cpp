@@ -35,7 +35,10 @@ public:
     File file;
     file.path = path;
     file.writing = path;
-    if (MovieKindForPath(path.c_str()) != kMovieSequence && !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
+    // Standard output ("-") is streamed as it is made: there is no file to put in place.
+    const bool streamed = path == "-";
+    if (!streamed && MovieKindForPath(path.c_str()) != kMovieSequence &&
+        !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
       file.why = FileErrorText(errno);
       file.fault = MovieFault::CannotCreateFile;
     } else {

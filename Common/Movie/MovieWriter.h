@@ -22,12 +22,21 @@ enum MovieKind : int {
   kMovieQuickTime = 200,
   kMovieVideoToaster = 300,
   kMovieSequence = 400,
+  kMovieMp4 = 500,      // MP4 through libavformat: H.264 only
+  kMovieMatroska = 600, // Matroska through libavformat: every compressor but Animation
 };
 
 // By substring tests on the whole path, in this order: ".mov", ".dps", ".rtv", then a name
 // ending in .png, .tga, .tif or .tiff (a picture sequence), else AVI. A folder named clips.mov
 // makes every file in it a QuickTime movie.
 MovieKind MovieKindForPath(const char* path);
+// A name ending in .mp4 is MP4, one ending in .mkv (or "-", standard output) Matroska; both are
+// checked after ".mov", ".dps" and ".rtv" anywhere in the path.
+// True when the path names a kind of movie the program writes: ".mov", ".dps" or ".rtv" in it, or
+// an ending of kMovieNameEndings, or "-" (standard output, as Matroska). The front ends refuse any other name rather than write an AVI.
+bool IsWritableMovieName(const char* path);
+// What IsWritableMovieName takes, as a message lists it.
+constexpr const char* kMovieNameEndings = ".avi, .mov, .mp4, .mkv, .dps, .rtv, .png, .tga, .tif or .tiff";
 
 // The compressor one movie is written with, as the front end chose it (the Compression Settings
 // dialog, or plotvane-cli render --codec). Only AVI and QuickTime movies take one.
@@ -97,8 +106,10 @@ public:
   // Finishes the file; closed afterwards either way.
   virtual MovieFault Close() = 0;
   virtual bool IsOpen() const = 0;
-  // What the user reads for fault (the DPS writer adds its library's error number).
-  virtual std::string Reason(MovieFault fault) const { return MovieFaultText(fault); }
+  // What the user reads for fault (the DPS writer adds its library's error number). A file
+  // the system would not create is told in the words a failed show save uses ("the folder does
+  // not exist", "permission denied").
+  virtual std::string Reason(MovieFault fault) const;
   // Gives up an unfinished movie: closes it, if open, and removes the file it was writing when
   // that is a regular file. A picture sequence keeps the pictures written, each one whole.
   virtual void Discard();
@@ -106,6 +117,8 @@ public:
   const std::string& Path() const { return path_; }
 
 protected:
+  // The system's error number (errno) for a file that could not be created; 0 when none.
+  int createError_ = 0;
   std::string path_;
 };
 
