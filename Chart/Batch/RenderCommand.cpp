@@ -60,8 +60,8 @@ public:
   static int Signal() { return gInterruptSignal; }
 
 private:
-  static constexpr int kSignals = 2;
-  static constexpr int kCaught[kSignals] = {SIGINT, SIGTERM};
+  static constexpr int kSignals = 3;
+  static constexpr int kCaught[kSignals] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction previous_[kSignals] {};
   bool installed_[kSignals] = {};
 };
@@ -296,6 +296,7 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
                       problem);
   const bool sequence = kind == kMovieSequence;
   const bool force = parsed.Has("--force");
+  job.replace = force;
   if (!force && !sequence && IsRegularFile(job.path))
     return InputError(err, job.path, "already exists (use --force to replace it)");
   if (!force && !job.keyPath.empty() && !sequence && IsRegularFile(job.keyPath))

@@ -26,12 +26,23 @@ public:
   MovieFiles& operator=(const MovieFiles&) = delete;
 
   // Opens path for frames like image; false (nothing of this file left) when it cannot be.
+  // A movie is written under a temporary name beside path (which keeps path's name in it, so the
+  // kind of file stays) and takes path only once Close has finished it; a picture sequence writes
+  // each picture whole under its own name. What is at path and is no regular file (a FIFO, a
+  // device) is refused before anything is opened.
   bool Open(const MovieWriterMaker& make, const std::string& path, const CDib& image,
             const MovieWriterOptions& options) {
     File file;
     file.path = path;
-    file.writer = make(path.c_str(), options);
-    file.fault = file.writer ? file.writer->Open(path.c_str(), image, options) : MovieFault::CannotCreateFile;
+    file.writing = path;
+    if (MovieKindForPath(path.c_str()) != kMovieSequence && !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
+      file.why = FileErrorText(errno);
+      file.fault = MovieFault::CannotCreateFile;
+    } else {
+      file.writer = make(path.c_str(), options);
+      file.fault =
+          file.writer ? file.writer->Open(file.writing.c_str(), image, options) : MovieFault::CannotCreateFile;
+    }
     const bool opened = file.fault == MovieFault::None;
     files_.push_back(std::move(file));
     if (!opened)
@@ -59,10 +70,27 @@ public:
         closed = false;
       }
     }
-    if (closed)
-      files_.clear(); // finished: nothing left to discard
-    return closed;
+    if (!closed)
+      return false;
+    // Whole now: each movie takes its name, the key first, so a fill never stands without it.
+    for (size_t i = files_.size(); i-- > 0;) {
+      File& file = files_[i];
+      if (file.target.empty())
+        continue;
+      if (!PlaceFileBeside(file.writing, file.target, replace_)) {
+        file.why = errno == EEXIST ? "another file took the name while the movie was made (--force replaces it)"
+                                   : FileErrorText(errno);
+        file.fault = MovieFault::CannotCreateFile;
+        failed_ = i;
+        return false;
+      }
+      file.target.clear();
+    }
+    files_.clear(); // finished: nothing left to discard
+    return true;
   }
+  // Whether a finished movie replaces what another render put at its name meanwhile.
+  void SetReplace(bool replace) { replace_ = replace; }
   // The one clean-up of a movie that failed: every file it made goes, finished or not.
   void Discard() {
     for (File& file : files_)
@@ -75,18 +103,24 @@ public:
     if (failed_ >= files_.size())
       return {};
     const File& file = files_[failed_];
-    const std::string reason = file.writer ? file.writer->Reason(file.fault) : MovieFaultText(file.fault);
+    const std::string reason = !file.why.empty() ? file.why
+                               : file.writer     ? file.writer->Reason(file.fault)
+                                                 : MovieFaultText(file.fault);
     return failed_ == 0 ? reason : file.path + ": " + reason;
   }
 
 private:
   struct File {
     std::string path;
+    std::string writing; // the temporary the movie is written to, or path itself
+    std::string target;  // where the finished movie goes (path's links followed); "" once there
+    std::string why;     // a reason of our own, else the writer's
     std::unique_ptr<CMovieWriter> writer;
     MovieFault fault = MovieFault::None;
   };
   std::vector<File> files_;
   size_t failed_ = SIZE_MAX;
+  bool replace_ = true;
 };
 
 // One pass's frames off the show into the movie's files, reporting to the front end.
@@ -299,6 +333,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   show.renderer->SetViewAndProjection(options.width, options.height, 0, 0);
 
   MovieFiles files;
+  files.SetReplace(options.replace);
   if (writing) {
     FileSpec spec;
     if (!spec.SetPath(options.path.c_str()) || (!options.keyPath.empty() && !spec.SetPath(options.keyPath.c_str())))

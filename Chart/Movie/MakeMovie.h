@@ -39,6 +39,10 @@ struct MovieOptions {
   // Renderers making frames at once, each in a process or on a thread of its own, while the
   // movie is written; 1 makes one frame after the other on the show's own renderer.
   int jobs = DefaultMovieJobs();
+  // A movie is written under a temporary name beside path and takes path only once it is whole.
+  // Without replace it takes it only while the name is free (another render may have taken it
+  // meanwhile); with replace it takes the place of what is there, and only then.
+  bool replace = true;
 };
 
 // The display aspect a show's ratio of picture height to width stands for: 4:3 for 0.75, 16:9

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #pragma pack(push, 1)
 // A file reference as the show file stores it: 262 bytes, packed. An empty name means no file.
@@ -85,6 +86,15 @@ bool WriteFileInPlaceOf(const FileSpec& spec, const void* data, long size);
 // Removes the temporaries that saves of path (or any file of path's folder named like it, when
 // path ends in "/") left when their process was killed; never a file of a process still running.
 void RemoveStaleTemporaries(const char* path);
+
+// For files written by other means (movies): resolves path's symbolic links to target, refuses a
+// target that is no regular file (false, errno as WriteFileSafely gives), removes the stale
+// temporaries beside it and names temp, a new temporary beside target that keeps target's name
+// in it (so the kind of movie a name gives stays the same).
+bool PrepareFileBeside(const char* path, std::string& target, std::string& temp);
+// Moves the finished temp to target in one step; without replace only while target's name is
+// free (false with EEXIST when another file took it meanwhile).
+bool PlaceFileBeside(const std::string& temp, const std::string& target, bool replace);
 
 // Reasons beyond the system's error numbers that the saves give in errno.
 constexpr int kErrorNotRegularFile = 0x10001;

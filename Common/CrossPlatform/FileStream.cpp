@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <cstdlib>
 #include <cstring>
@@ -379,6 +380,26 @@ bool WriteSafely(const FileSpec& spec, const void* data, long size, bool clean) 
 } // namespace
 
 bool WriteFileSafely(const FileSpec& spec, const void* data, long size) { return WriteSafely(spec, data, size, true); }
+
+bool PrepareFileBeside(const char* path, std::string& target, std::string& temp) {
+  struct stat old {};
+  bool exists = false;
+  if (!path || !path[0] || !ResolveSaveTarget(path, target, old, exists))
+    return false;
+  if (exists && !S_ISREG(old.st_mode)) {
+    errno = S_ISDIR(old.st_mode) ? EISDIR : kErrorNotRegularFile;
+    return false;
+  }
+  RemoveStaleTemporaries(target.c_str());
+  temp = NewTempName(target);
+  return true;
+}
+
+bool PlaceFileBeside(const std::string& temp, const std::string& target, bool replace) {
+  if (replace)
+    return rename(temp.c_str(), target.c_str()) == 0;
+  return renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+}
 
 bool WriteFileInPlaceOf(const FileSpec& spec, const void* data, long size) {
   return WriteSafely(spec, data, size, false);

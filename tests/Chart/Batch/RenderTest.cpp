@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -280,6 +281,56 @@ TEST_F(Render, AFrameThatCannotBeWrittenFailsTheRenderAndNamesTheFrame) {
   }
 }
 
+TEST_F(Render, AMovieTakesItsNameOnlyWhenWhole) {
+  const std::string show = MakeShow(20);
+  const std::string movie = TempPath("whole.avi");
+  ASSERT_EQ(Run({"render", show, movie, "--size", "32x24", "--end", "4"}).status, 0);
+  const std::string old = ReadFile(movie);
+  // --force on a disk that fills up: the old movie stays whole, and nothing else is left.
+  Result r;
+  {
+    const FileSizeLimit limit(60000);
+    r = Run({"render", show, movie, "--size", "64x48", "--force"});
+  }
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(ReadFile(movie), old) << "the old movie is replaced only by a whole one";
+  const fs::path folder = fs::path(movie).parent_path();
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(entries(), (std::vector<std::string>{"config", "show.pvn", "whole.avi"}));
+
+  // Two renders into one name at once: one whole movie from one of them, never a mix.
+  const std::string tool = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  const std::string both = TempPath("both.avi");
+  const std::string command = "cd '" + folder.string() + "' && ('" + tool + "' render show.pvn both.avi --size 64x48 " +
+                              "> /dev/null 2> a.err & '" + tool + "' render show.pvn both.avi --size 64x48 " +
+                              "> /dev/null 2> b.err & wait)";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Probe(both)["nb_read_frames"], "20");
+  const std::string said = ReadFile((folder / "a.err").string()) + ReadFile((folder / "b.err").string());
+  // The one that finished second, if it did not start after the first was done, says why.
+  if (!said.empty())
+    EXPECT_TRUE(said.find("already exists") != std::string::npos ||
+                said.find("another file took the name while the movie was made") != std::string::npos)
+        << said;
+  fs::remove(folder / "a.err");
+  fs::remove(folder / "b.err");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"both.avi", "config", "show.pvn", "whole.avi"}));
+
+  // A FIFO as the movie is refused before it is opened (opening it would wait for a reader).
+  const std::string fifo = TempPath("fifo.avi");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  r = Run({"render", show, fifo, "--size", "32x24", "--force"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("fifo.avi: cannot write: not a regular file"), std::string::npos) << r.err;
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+}
+
 TEST_F(Render, SeveralRenderersMakeTheMovieOneRendererMakes) {
   // Lossless frames, holds and the reversed pass, whole frames and fields with alpha: the
   // decoded movies are the same bytes whatever the number of renderers. Anti-aliased, so that
@@ -474,10 +525,16 @@ TEST_F(Render, AnInterruptedRenderClosesAPlayableMovieAndSaysSo) {
             "09:00:00", "--jobs", jobs, static_cast<char*>(nullptr));
       _exit(98);
     }
-    // Once a few frames are on disk the user presses Ctrl+C (the deadline only keeps a broken
-    // tool from stalling the suite).
-    struct stat info {};
-    for (int wait = 0; wait < 6000 && (stat(movie.c_str(), &info) != 0 || info.st_size < 100000); ++wait)
+    // Once a few frames are on disk (in the temporary the movie is made under, beside its
+    // name) the user presses Ctrl+C (the deadline only keeps a broken tool from stalling the suite).
+    auto writtenSoFar = [&] {
+      const std::string temp = "." + fs::path(movie).filename().string() + ".pvtmp-";
+      for (const auto& entry : fs::directory_iterator(fs::path(movie).parent_path()))
+        if (entry.path().filename().string().rfind(temp, 0) == 0)
+          return static_cast<long>(entry.file_size());
+      return 0L;
+    };
+    for (int wait = 0; wait < 6000 && writtenSoFar() < 100000; ++wait)
       usleep(10000);
     kill(-child, SIGINT);
     int status = 0;

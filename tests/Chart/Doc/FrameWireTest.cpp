@@ -74,7 +74,8 @@ void Fill(CDib& picture, int width, int height, int bits) {
 bool SamePictures(const CDib& a, const CDib& b) {
   return a.Width() == b.Width() && a.Height() == b.Height() && a.BitsPerPixel() == b.BitsPerPixel() &&
          a.PaletteSize() == b.PaletteSize() &&
-         std::memcmp(a.Palette(), b.Palette(), static_cast<size_t>(a.PaletteSize()) * sizeof(PaletteEntry)) == 0 &&
+         (a.PaletteSize() == 0 ||
+          std::memcmp(a.Palette(), b.Palette(), static_cast<size_t>(a.PaletteSize()) * sizeof(PaletteEntry)) == 0) &&
          std::memcmp(a.Pixels(), b.Pixels(), static_cast<size_t>(a.RowLength()) * a.Height()) == 0;
 }
 
