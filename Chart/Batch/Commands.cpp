@@ -71,9 +71,9 @@ const BatchCommand kBatchCommands[] = {
      "It draws with OpenGL through Mesa and needs no display or GPU; when OpenGL cannot start it says "
      "so and names the Debian packages to install (libegl-mesa0 libgl1-mesa-dri)."},
     {"render",
-     "SHOW.pvn OUT.avi|.mov|.dps|.rtv|.png|.tga|.tif [SHOW.pvn OUT ...] [--list FILE] [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
-     "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields] "
-     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--allow-missing] [--force]",
+     "SHOW.pvn OUT.avi|.mov|.mp4|.mkv|.dps|.rtv|.png|.tga|.tif|- [SHOW.pvn OUT ...] [--list FILE] [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
+     "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields|--progressive] "
+     "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--allow-missing] [--quiet] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
      "The movie holds the frames from --start (default 00:00:00) up to, not including, --end (default: "
      "the last keyframe), each hold (--hold, default none) of the first and last frame, and with "
@@ -84,7 +84,11 @@ const BatchCommand kBatchCommands[] = {
      "name says; else AVI). Defaults: "
      "720 by 486 (576 at rate 2500), 29.97 frames a second (25 at 2500, 23.976 at 2397), quality 100, full uncompressed "
      "frames in AVI files and Animation in QuickTime movies; --codec picks another compressor by its "
-     "code. An existing movie is kept unless --force is given. A background picture or movie (when See "
+     "code. A name ending in .mp4 writes MP4 (H.264 only), one ending in .mkv Matroska (FFV1 by default, "
+     "PNG, Photo - JPEG, ProRes and H.264; alpha with FFV1, PNG and ProRes 4444); a name with no ending "
+     "the program knows is refused with the list. - writes Matroska to standard output (progress on "
+     "standard error only when it is a terminal, the closing note on standard error); --quiet prints "
+     "neither progress nor notes. An existing movie is kept unless --force is given. A background picture or movie (when See "
      "Video? is on) or a texture the show names that cannot be read stops the render with the file's "
      "name and the reason before anything is written; --allow-missing renders without it. DPS and VideoToaster files need their "
      "companion libraries (MsMjpgEnc.so with DPSMaker5.so, and KelvoRTV.so) next to the program, in "
@@ -171,9 +175,20 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
     return kExitUsage;
   }
   const std::string name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
+  if ((name == "--help" || name == "-h" || name == "help") && argc < 3) {
     PrintBatchHelp(out);
     return kExitOk;
+  }
+  // plotvane-cli help render: that command's help.
+  if (name == "help") {
+    for (const BatchCommand* c = kBatchCommands; c->name; ++c) {
+      if (c->name == std::string(argv[2])) {
+        PrintCommandHelp(*c, out);
+        return kExitOk;
+      }
+    }
+    UsageError(err, argv[2], "unknown command (try plotvane-cli --help)");
+    return kExitUsage;
   }
   if (name == "--version") {
     out << "plotvane-cli (Kelvoworks Plotvane) " PV_VERSION "\n";

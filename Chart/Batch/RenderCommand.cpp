@@ -7,6 +7,7 @@
 
 #include "../../Common/Movie/MoviePass.h"
 #include "../../Common/Movie/MovieWriter.h"
+#include "../../Common/Movie/QuickTimeWriter.h"
 #include "../../Common/Movie/PictureSequence.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Utilities/Globals.h"
@@ -196,7 +197,8 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
                   "--field-order", "--aspect", "--jobs", "--list"},
-                 {"--reverse", "--force", "--alpha", "--fields", "--progressive", "--allow-missing"}, parsed, err, status))
+                 {"--reverse", "--force", "--alpha", "--fields", "--progressive", "--allow-missing", "--quiet"}, parsed, err,
+                 status))
     return status;
   std::vector<std::pair<std::string, std::string>> pairs;
   if (parsed.positional.size() % 2 != 0)
@@ -231,6 +233,11 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
   RenderJob job;
   job.path = moviePath;
   const MovieKind kind = MovieKindForPath(job.path.c_str());
+  if (!IsWritableMovieName(job.path.c_str()))
+    return UsageError(err, job.path, std::string("the movie's name must end in ") + kMovieNameEndings +
+                                       ", or be - for standard output");
+  const bool toStdout = job.path == "-";
+  const bool quiet = parsed.Has("--quiet");
 
   std::optional<int> rate;
   if (parsed.Has("--rate")) {
@@ -255,7 +262,7 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
   if (const auto codec = parsed.Value("--codec")) {
     const CodecEntry* table = CodecTableFor(kind);
     if (!table)
-      return UsageError(err, "--codec", "only AVI and QuickTime movies take a compressor");
+      return UsageError(err, "--codec", "only AVI, QuickTime, MP4 and Matroska movies take a compressor");
     std::string code = *codec;
     if (code.size() > 4)
       return UsageError(err, "--codec", "'" + *codec + "' is longer than four characters");
@@ -263,6 +270,9 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
       code.resize(4, ' ');
     std::snprintf(job.compressor.code, sizeof job.compressor.code, "%s", code.c_str());
     const CodecEntry* entry = FindCodec(table, job.compressor.code);
+    if (!entry && kind == kMovieMp4 && FindCodec(kQuickTimeCodecs, job.compressor.code))
+      return UsageError(err, "--codec", "'" + *codec + "' cannot go into MP4, which takes H.264 (avc1) only: "
+                                        "write ProRes and the others to .mov or .mkv");
     if (!entry)
       return UsageError(err, "--codec", "'" + *codec + "' is not a compressor of this kind of file (see plotvane-cli codecs)");
     if (!CodecAvailable(*entry))
@@ -343,14 +353,18 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
   std::string error;
   if (!AttachBatchRenderer(*show, job.width, job.height, error))
     return InputError(err, showPath, error);
-  job.progress = &err == &std::cerr && isatty(STDERR_FILENO);
+  job.progress = !quiet && &err == &std::cerr && isatty(STDERR_FILENO);
+  if (quiet)
+    job.sayWhySerial = false;
   long written = 0;
   status = RenderMovieFile(*show, job, err, &written, &pool);
-  if (status == kExitOk) {
-    out << job.path << ": " << written << (sequence ? " pictures of " : " frames of ") << job.width << "x"
+  // Standard output holds the movie itself: the closing note goes to standard error.
+  std::ostream& note = toStdout ? err : out;
+  if (status == kExitOk && !quiet) {
+    note << job.path << ": " << written << (sequence ? " pictures of " : " frames of ") << job.width << "x"
         << job.height << "\n";
     if (!job.keyPath.empty())
-      out << job.keyPath << ": " << written << (sequence ? " key pictures" : " key frames") << "\n";
+      note << job.keyPath << ": " << written << (sequence ? " key pictures" : " key frames") << "\n";
   }
   return status;
 }

@@ -264,23 +264,31 @@ const char* MovieFileFilter(int movieType) {
   // Picture sequences follow the movie kinds, before "All Files"; the stored kind comes first.
   switch (movieType) {
   case 1:
-    return "QuickTime Movies (*.mov)|*.mov|AVI Files (*.avi)|*.avi|DPS Files (*.dps)|*.dps|VideoToaster Files "
+    return "QuickTime Movies (*.mov)|*.mov|MP4 Movies (*.mp4)|*.mp4|Matroska Movies (*.mkv)|*.mkv|AVI Files (*.avi)|*.avi|DPS Files (*.dps)|*.dps|VideoToaster Files "
            "(*.rtv)|*.rtv|PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|"
            "All Files *.*|*.*||";
   case 2:
-    return "DPS Files (*.dps)|*.dps|AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|VideoToaster Files "
+    return "DPS Files (*.dps)|*.dps|AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|MP4 Movies (*.mp4)|*.mp4|Matroska Movies (*.mkv)|*.mkv|VideoToaster Files "
            "(*.rtv)|*.rtv|PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|"
            "All Files *.*|*.*||";
   case 3:
-    return "VideoToaster Files (*.rtv)|*.rtv|AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|DPS Files "
+    return "VideoToaster Files (*.rtv)|*.rtv|AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|MP4 Movies (*.mp4)|*.mp4|Matroska Movies (*.mkv)|*.mkv|DPS Files "
            "(*.dps)|*.dps|PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|"
            "All Files *.*|*.*||";
   case 4:
     return "PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|AVI Files "
-           "(*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|DPS Files (*.dps)|*.dps|VideoToaster Files (*.rtv)|*.rtv|"
+           "(*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|MP4 Movies (*.mp4)|*.mp4|Matroska Movies (*.mkv)|*.mkv|DPS Files (*.dps)|*.dps|VideoToaster Files (*.rtv)|*.rtv|"
            "All Files *.*|*.*||";
+  case 5:
+    return "MP4 Movies (*.mp4)|*.mp4|Matroska Movies (*.mkv)|*.mkv|AVI Files (*.avi)|*.avi|QuickTime Movies "
+           "(*.mov)|*.mov|DPS Files (*.dps)|*.dps|VideoToaster Files (*.rtv)|*.rtv|PNG Pictures (*.png)|*.png|"
+           "Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|All Files *.*|*.*||";
+  case 6:
+    return "Matroska Movies (*.mkv)|*.mkv|MP4 Movies (*.mp4)|*.mp4|AVI Files (*.avi)|*.avi|QuickTime Movies "
+           "(*.mov)|*.mov|DPS Files (*.dps)|*.dps|VideoToaster Files (*.rtv)|*.rtv|PNG Pictures (*.png)|*.png|"
+           "Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|All Files *.*|*.*||";
   default:
-    return "AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|DPS Files (*.dps)|*.dps|VideoToaster Files "
+    return "AVI Files (*.avi)|*.avi|QuickTime Movies (*.mov)|*.mov|MP4 Movies (*.mp4)|*.mp4|Matroska Movies (*.mkv)|*.mkv|DPS Files (*.dps)|*.dps|VideoToaster Files "
            "(*.rtv)|*.rtv|PNG Pictures (*.png)|*.png|Targa Pictures (*.tga)|*.tga|TIFF Pictures (*.tif)|*.tif|"
            "All Files *.*|*.*||";
   }
@@ -292,6 +300,8 @@ const char* MovieFileExtension(int movieType) {
   case 2: return ".dps";
   case 3: return ".rtv";
   case 4: return ".png";
+  case 5: return ".mp4";
+  case 6: return ".mkv";
   default: return ".avi";
   }
 }
@@ -302,6 +312,8 @@ int MovieTypeForPath(const char* path) {
   case kMovieDps: return 2;
   case kMovieVideoToaster: return 3;
   case kMovieSequence: return 4;
+  case kMovieMp4: return 5;
+  case kMovieMatroska: return 6;
   case kMovieAvi: break;
   }
   return 0;
@@ -347,6 +359,11 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
   gMainWindow->Draw();
   RedisplayCurrentFrame();
 
+  // A name the program does not know is never written as an AVI file under it.
+  if (!IsWritableMovieName(chosen.name) || std::strcmp(chosen.name, "-") == 0) {
+    ShowMessage((std::string("The movie's name must end in ") + kMovieNameEndings + ": " + chosen.name).c_str());
+    return Attempt::kFailed;
+  }
   const MovieKind kind = MovieKindForPath(chosen.name);
   if (!ChooseMovieCompression(gSceneView, kind, options.quality, options.compressor))
     return Attempt::kEnded;

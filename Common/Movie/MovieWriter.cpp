@@ -7,6 +7,17 @@
 
 #include <cstring>
 
+namespace {
+
+// Case matters, as in the substring tests.
+bool EndsWithText(const char* text, const char* ending) {
+  const size_t n = std::strlen(text);
+  const size_t m = std::strlen(ending);
+  return n >= m && std::strcmp(text + n - m, ending) == 0;
+}
+
+} // namespace
+
 MovieKind MovieKindForPath(const char* path) {
   if (!path)
     return kMovieAvi;
@@ -16,9 +27,19 @@ MovieKind MovieKindForPath(const char* path) {
     return kMovieDps;
   if (std::strstr(path, ".rtv"))
     return kMovieVideoToaster;
+  if (EndsWithText(path, ".mp4"))
+    return kMovieMp4;
+  if (EndsWithText(path, ".mkv") || std::strcmp(path, "-") == 0)
+    return kMovieMatroska;
   if (IsPictureSequencePath(path))
     return kMovieSequence;
   return kMovieAvi;
+}
+
+bool IsWritableMovieName(const char* path) {
+  if (!path || !path[0])
+    return false;
+  return MovieKindForPath(path) != kMovieAvi || EndsWithText(path, ".avi");
 }
 
 MovieKind MovieKindFor(const char* path, const MovieWriterOptions& options) {
@@ -30,6 +51,10 @@ const CodecEntry* CodecTableFor(MovieKind kind) {
     return kAviCodecs;
   if (kind == kMovieQuickTime)
     return kQuickTimeCodecs;
+  if (kind == kMovieMp4)
+    return kMp4Codecs;
+  if (kind == kMovieMatroska)
+    return kMatroskaCodecs;
   return nullptr;
 }
 
@@ -38,8 +63,8 @@ const CodecEntry* MovieCodecFor(MovieKind kind, const char* code) {
   if (!table)
     return nullptr;
   const char* wanted = code ? code : "";
-  if (kind == kMovieQuickTime && !wanted[0])
-    wanted = kQuickTimeDefaultCodec;
+  if (!wanted[0])
+    wanted = DefaultCodecFor(kind, wanted);
   return FindCodec(table, wanted);
 }
 
@@ -53,12 +78,16 @@ bool MovieCarriesAlpha(MovieKind kind, const char* codecCode) {
 void CMovieWriter::Discard() {
   if (IsOpen())
     Close();
-  RemovePartialMovie(path_.c_str());
+  // Standard output ("-") is no file of ours to remove.
+  if (path_ != "-")
+    RemovePartialMovie(path_.c_str());
 }
 
 std::unique_ptr<CMovieWriter> MakeMovieWriter(const char* path, const MovieWriterOptions& options) {
   switch (MovieKindFor(path, options)) {
-  case kMovieQuickTime: return std::make_unique<CQuickTimeWriter>();
+  case kMovieQuickTime:
+  case kMovieMp4:
+  case kMovieMatroska: return std::make_unique<CQuickTimeWriter>(MovieKindFor(path, options));
   case kMovieDps: return std::make_unique<CDpsWriter>();
   case kMovieVideoToaster: return std::make_unique<CRtvWriter>();
   case kMovieSequence: return std::make_unique<CPictureSequence>();

@@ -22,12 +22,21 @@ enum MovieKind : int {
   kMovieQuickTime = 200,
   kMovieVideoToaster = 300,
   kMovieSequence = 400,
+  kMovieMp4 = 500,      // MP4 through libavformat: H.264 only
+  kMovieMatroska = 600, // Matroska through libavformat: every compressor but Animation
 };
 
 // By substring tests on the whole path, in this order: ".mov", ".dps", ".rtv", then a name
 // ending in .png, .tga, .tif or .tiff (a picture sequence), else AVI. A folder named clips.mov
 // makes every file in it a QuickTime movie.
 MovieKind MovieKindForPath(const char* path);
+// A name ending in .mp4 is MP4, one ending in .mkv (or "-", standard output) Matroska; both are
+// checked after ".mov", ".dps" and ".rtv" anywhere in the path.
+// True when the path names a kind of movie the program writes: ".mov", ".dps" or ".rtv" in it, or
+// an ending of kMovieNameEndings, or "-" (standard output, as Matroska). The front ends refuse any other name rather than write an AVI.
+bool IsWritableMovieName(const char* path);
+// What IsWritableMovieName takes, as a message lists it.
+constexpr const char* kMovieNameEndings = ".avi, .mov, .mp4, .mkv, .dps, .rtv, .png, .tga, .tif or .tiff";
 
 // The compressor one movie is written with, as the front end chose it (the Compression Settings
 // dialog, or plotvane-cli render --codec). Only AVI and QuickTime movies take one.

@@ -24,6 +24,33 @@ const CodecEntry kQuickTimeCodecs[] = {
   {},
 };
 
+const CodecEntry kMp4Codecs[] = {
+  {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
+  {},
+};
+
+const CodecEntry kMatroskaCodecs[] = {
+  {"FFV1", "FFV1", "ffv1", "bgr0", true, true, -1, "bgra"},
+  {"png ", "PNG", "png", "rgb24", true, true, -1, "rgba"},
+  {"jpeg", "Photo - JPEG", "mjpeg", "yuvj420p", false, true, -1},
+  {"apcn", "Apple ProRes 422", "prores_aw", "yuv422p10le", false, true, 2},
+  {"apch", "Apple ProRes 422 HQ", "prores_aw", "yuv422p10le", false, true, 3},
+  {"ap4h", "Apple ProRes 4444", "prores_ks", "yuv444p10le", false, true, 4, "yuva444p10le"},
+  {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
+  {},
+};
+
+const char* DefaultCodecFor(MovieKind kind, const char* code) {
+  if (code && code[0])
+    return code;
+  switch (kind) {
+  case kMovieQuickTime: return kQuickTimeDefaultCodec;
+  case kMovieMp4: return "avc1";
+  case kMovieMatroska: return "FFV1";
+  default: return "";
+  }
+}
+
 int SpatialQualityFor(int quality) {
   if (quality < 20)
     return 0;
@@ -55,7 +82,7 @@ struct CQuickTimeWriter::Movie {
         avio_closep(&format->pb);
       avformat_free_context(format);
       format = nullptr;
-      if (removeFile)
+      if (removeFile && path != "-")
         RemovePartialMovie(path.c_str());
     }
     frames = 0;
@@ -97,7 +124,7 @@ AVFieldOrder FieldOrderForMov(FieldOrder order) {
 
 } // namespace
 
-CQuickTimeWriter::CQuickTimeWriter() : movie_(std::make_unique<Movie>()) {}
+CQuickTimeWriter::CQuickTimeWriter(MovieKind kind) : kind_(kind), movie_(std::make_unique<Movie>()) {}
 
 CQuickTimeWriter::~CQuickTimeWriter() { movie_->Release(false); }
 
@@ -114,7 +141,7 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   const long rate = options.rate.hundredths;
   if (rate < 1 || rate > 32767)
     return MovieFault::BadFrameRate;
-  const CodecEntry* codec = MovieCodecFor(kMovieQuickTime, options.compressor.code);
+  const CodecEntry* codec = MovieCodecFor(kind_, options.compressor.code);
   if (!codec)
     return MovieFault::UnknownCodec;
   if (image.BitsPerPixel() == 32 && !CodecCarriesAlpha(*codec))
@@ -133,7 +160,9 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   m.width = image.Width();
   m.height = image.Height();
   m.packet = av_packet_alloc();
-  if (!m.packet || avformat_alloc_output_context2(&m.format, nullptr, "mov", m.path.c_str()) < 0) {
+  const bool pipe = m.path == "-";
+  const char* muxerName = kind_ == kMovieMp4 ? "mp4" : kind_ == kMovieMatroska ? "matroska" : "mov";
+  if (!m.packet || avformat_alloc_output_context2(&m.format, nullptr, muxerName, nullptr) < 0) {
     m.Release(false);
     return MovieFault::QuickTime;
   }
@@ -148,12 +177,16 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   stream->codecpar->field_order = FieldOrderForMov(picture.fields);
   // The stream's own pixel shape (the encoder's) is the container's too.
   stream->sample_aspect_ratio = stream->codecpar->sample_aspect_ratio;
-  if (avio_open(&m.format->pb, m.path.c_str(), AVIO_FLAG_WRITE) < 0) {
+  // libavformat's "pipe:1" is standard output; a file is opened by its path alone ("file:"), so a
+  // name with a colon is never taken for a protocol.
+  const std::string url = pipe ? std::string("pipe:1") : "file:" + m.path;
+  if (avio_open(&m.format->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) {
     m.Release(false);
     return MovieFault::CannotCreateFile;
   }
   AVDictionary* muxer = nullptr;
-  av_dict_set_int(&muxer, "video_track_timescale", rate, 0);
+  if (kind_ != kMovieMatroska)
+    av_dict_set_int(&muxer, "video_track_timescale", rate, 0);
   const int header = avformat_write_header(m.format, &muxer);
   av_dict_free(&muxer);
   if (header < 0) {

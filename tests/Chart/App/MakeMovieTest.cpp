@@ -91,7 +91,7 @@ TEST_F(MakeMovieTest, AQuickTimeMovieTakesTheCompressorPickedAndOffersItNextTime
   MakeMovieFile(Path("again.mov"));
   EXPECT_EQ(script.saveExtension, ".mov");
   EXPECT_EQ(script.saveFirstFilter, "QuickTime Movies (*.mov)");
-  ASSERT_EQ(script.filters.size(), 8u) << "four movie kinds, three picture kinds, all files";
+  ASSERT_EQ(script.filters.size(), 10u) << "six movie kinds (MP4 and Matroska among them), three picture kinds, all files";
   EXPECT_EQ(script.filters.back(), "All Files *.*|*.*") << "and no empty entry after it";
   EXPECT_EQ(script.preselected, "PNG");
   EXPECT_EQ(Probe(Path("again.mov"))["codec_name"], "png");

@@ -225,7 +225,10 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     {{"render", show, TempPath("a.mov"), "--start", "+5", "--end", "00:05"}, 1, "holds no frames"},
     {{"render", show, TempPath("a.avi"), "--codec", "avc1"}, 1, "not a compressor of this kind"},
     {{"render", show, TempPath("a.mov"), "--codec", "MJPG"}, 1, "not a compressor of this kind"},
-    {{"render", show, TempPath("a.dps"), "--codec", "MJPG"}, 1, "only AVI and QuickTime"},
+    {{"render", show, TempPath("a.dps"), "--codec", "MJPG"}, 1, "only AVI, QuickTime, MP4 and Matroska"},
+    // A name the program does not know is never written as an AVI file under it.
+    {{"render", show, TempPath("a.xyz")}, 1, "a.xyz: the movie's name must end in .avi, .mov, .mp4, .mkv,"},
+    {{"render", show, TempPath("a.mp4"), "--codec", "apch"}, 1, "cannot go into MP4, which takes H.264 (avc1) only"},
     {{"render", show, TempPath("a.avi"), "--rate", "3000"}, 1, "--rate"},
     {{"render", show, TempPath("a.avi"), "--jobs", "0"}, 1, "--jobs: '0' is not a whole number from 1 to 8"},
     {{"render", show, TempPath("a.avi"), "--jobs", "9"}, 1, "--jobs"},
@@ -242,7 +245,7 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     EXPECT_EQ(r.status, c.status) << c.says << ": " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
-    for (const char* name : {"a.avi", "a.mov", "a.dps", "a.rtv"})
+    for (const char* name : {"a.avi", "a.mov", "a.dps", "a.rtv", "a.xyz", "a.mp4"})
       EXPECT_FALSE(FileExists(TempPath(name))) << c.says;
   }
 }
@@ -667,6 +670,50 @@ TEST_F(Render, AlphaOrAKeyWhereTheFileCannotCarryItIsAUsageError) {
     EXPECT_FALSE(FileExists(TempPath(c.name)));
     EXPECT_FALSE(FileExists(TempPath("k.avi")));
   }
+}
+
+TEST_F(Render, Mp4AndMatroskaAreWrittenAsTheirNamesSayAndMatroskaStreamsToStandardOutput) {
+  const std::string show = MakeShow(3);
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* format; // ffprobe's format_name
+    const char* codec;
+    const char* pixels;
+  } cases[] = {
+      {"m.mp4", {}, "mov,mp4,m4a,3gp,3g2,mj2", "h264", "yuv420p"},
+      {"m.mkv", {}, "matroska,webm", "ffv1", "bgr0"},
+      {"m.mkv", {"--codec", "png", "--alpha"}, "matroska,webm", "png", "rgba"},
+      {"m.mkv", {"--codec", "ap4h", "--alpha"}, "matroska,webm", "prores", "yuva444p12le"},
+      {"m.mkv", {"--codec", "avc1", "--fields"}, "matroska,webm", "h264", "yuv422p"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + (c.options.empty() ? "" : c.options[1]));
+    const std::string movie = TempPath(c.name);
+    std::vector<std::string> args = {"render", show, movie, "--force"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(movietest::Run("ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + movie +
+                             "' | tr -d '\\n'"),
+              c.format);
+    EXPECT_EQ(StreamEntry(movie, "codec_name"), c.codec);
+    EXPECT_EQ(StreamEntry(movie, "pix_fmt"), c.pixels);
+    EXPECT_EQ(StreamEntry(movie, "sample_aspect_ratio"), "9:10");
+    EXPECT_EQ(DecodeBgr(movie).size(), static_cast<size_t>(3 * 720 * 486 * 3));
+  }
+  // "-": Matroska on standard output, the closing note on standard error, nothing named "-".
+  const std::string piped = TempPath("piped.mkv");
+  const std::string cli = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  const std::string command = "'" + cli + "' render '" + show + "' - --codec avc1 > '" + piped + "' 2> '" +
+                              TempPath("note.txt") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(StreamEntry(piped, "codec_name"), "h264");
+  EXPECT_EQ(DecodeBgr(piped).size(), static_cast<size_t>(3 * 720 * 486 * 3));
+  EXPECT_EQ(ReadFile(TempPath("note.txt")), "-: 3 frames of 720x486\n");
+  const std::string quiet = "'" + cli + "' render '" + show + "' - --quiet > /dev/null 2> '" + TempPath("note.txt") + "'";
+  ASSERT_EQ(std::system(quiet.c_str()), 0);
+  EXPECT_EQ(ReadFile(TempPath("note.txt")), "");
 }
 
 TEST_F(Render, FieldsFollowTheProgramsMakeMovieSettingsUnlessTheOptionsSay) {
