@@ -3,6 +3,7 @@
 #include "ChartParts.h"
 
 #include "../../Common/OpenGL/GLRenderer.h"
+#include "../../Common/Utilities/TextUtils.h"
 
 #include <cmath>
 

@@ -1,6 +1,5 @@
 #include "TabPages.h"
 
-#include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/TextUtils.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 
 #include "../../Common/CrossPlatform/Dialogs.h"
 #include "../../Common/CrossPlatform/Draw.h"
-#include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/ColorChooser.h"
 #include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/TextUtils.h"
 #include "../../Common/Utilities/PaneLinks.h"
 #include "../Doc/Panes.h"
 #include "TabPages.h"

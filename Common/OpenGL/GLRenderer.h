@@ -200,6 +200,3 @@ private:
   std::unique_ptr<OutlineFaces> faces_; // typefaces behind the glyph sets and widths
 };
 
-// Formats a value as the chart shows it: prefix, number with decimals places, suffix.
-// Writes into out (at least 256 bytes) and returns out.
-char* FormatValue(char* out, float value, int decimals, const char* prefix, const char* suffix);

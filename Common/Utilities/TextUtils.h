@@ -43,6 +43,10 @@ float ToShowFloat(double value);
 // ParseLeadingNumber limited that way.
 float ParseShowFloat(const char* text);
 
+// Formats a value as the chart shows it: prefix, number with decimals places, suffix.
+// Writes into out (at least 256 bytes) and returns out.
+char* FormatValue(char* out, float value, int decimals, const char* prefix, const char* suffix);
+
 // Messages are one line of at most a few hundred characters, whatever a file is called.
 constexpr size_t kMostMessageName = 160;   // bytes of a file name or key shown in a message
 constexpr size_t kMostMessageReason = 320; // bytes of the reason (which may name a second file)

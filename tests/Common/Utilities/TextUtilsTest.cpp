@@ -134,6 +134,49 @@ TEST(RectHelpers, Geometry) {
   EXPECT_EQ(RectCentreX(r), 2) << "halves truncate";
 }
 
+TEST(FormatValue, RoundsHalvesAwayAndTrimsTrailingZeros) {
+  struct Case {
+    float value;
+    int decimals;
+    const char* prefix;
+    const char* suffix;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {104, 2, nullptr, nullptr, "104"},
+      {103.25f, 2, nullptr, nullptr, "103.25"},
+      {103.5f, 2, nullptr, nullptr, "103.5"},
+      {1.05f, 2, nullptr, nullptr, "1.05"},
+      {1.999f, 2, nullptr, nullptr, "2"},
+      {-1.5f, 1, nullptr, nullptr, "-1.5"},
+      {12.7f, 0, nullptr, nullptr, "13"},
+      {100, 2, "$", "M", "$100M"},
+      {0.5f, 0, nullptr, nullptr, "1"},
+      {-0.25f, 1, nullptr, nullptr, "-0.3"},
+      {2, 3, nullptr, " %", "2 %"},
+      {100, 0, nullptr, "00", "10000"}, // the suffix keeps its zeros
+      {0.05f, 2, nullptr, nullptr, "0.05"},
+      {-0.001f, 2, nullptr, nullptr, "0"}, // rounds to nothing: no minus sign
+      {7.25f, -3, nullptr, nullptr, "7"},  // negative decimals count as 0
+      {1e20f, 2, nullptr, nullptr, "100000002004087734272"},
+  };
+  for (const Case& c : cases) {
+    char out[256];
+    EXPECT_STREQ(FormatValue(out, c.value, c.decimals, c.prefix, c.suffix), c.expected)
+        << c.value << " with " << c.decimals;
+  }
+}
+
+TEST(FormatValue, LongPrefixAndSuffixStayInsideTheBuffer) {
+  std::string prefix(63, 'p');
+  std::string suffix(63, 's');
+  char out[256];
+  FormatValue(out, -123456.789f, 40, prefix.c_str(), suffix.c_str());
+  EXPECT_LT(std::strlen(out), 256u);
+  EXPECT_EQ(std::string(out).substr(0, 63), prefix);
+  EXPECT_EQ(std::string(out).substr(std::strlen(out) - 63), suffix);
+}
+
 TEST(MessageText, OneShortLineWhateverTheName) {
   const struct {
     std::string text;

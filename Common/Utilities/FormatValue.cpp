@@ -1,5 +1,5 @@
 // The text of a value as the chart shows it on its axis.
-#include "GLRenderer.h"
+#include "TextUtils.h"
 
 #include <cmath>
 #include <cstdio>
