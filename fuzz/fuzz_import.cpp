@@ -27,8 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = WriteScratchFile(input.Rest(), input.RestSize(), "data.txt");
     FileSpec spec;
     spec.SetPath(path.c_str());
-    if (!CShow::ReadDataFile(spec, read))
+    const CShow::DataFileRead result = CShow::ReadDataFile(spec, read);
+    if (result == CShow::DataFileRead::kCannotRead)
       std::abort();
+    if (result == CShow::DataFileRead::kNotText)
+      return 0;
     if (read.size() > static_cast<size_t>(kMaxDataFileBytes))
       std::abort();
   } else {

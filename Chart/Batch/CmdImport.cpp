@@ -38,8 +38,11 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   std::string text;
   errno = 0;
   std::string problem;
-  if (!CShow::ReadDataFile(dataSpec, text, &problem))
-    return InputError(err, dataPath, problem.empty() ? CannotRead(dataPath) : problem);
+  switch (CShow::ReadDataFile(dataSpec, text, &problem)) {
+  case CShow::DataFileRead::kRead: break;
+  case CShow::DataFileRead::kCannotRead: return InputError(err, dataPath, CannotRead(dataPath));
+  case CShow::DataFileRead::kNotText: return InputError(err, dataPath, problem);
+  }
   if (!ImportData(*show, text, format, parsed.Has("--replace"), col, row, dataPath, err, status))
     return status;
   // Saved as the program saves: evaluated at frame 0.

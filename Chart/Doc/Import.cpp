@@ -30,6 +30,24 @@ long LineOf(const std::string& text, size_t at) {
   return line;
 }
 
+// Where text stops being what a spreadsheet or an editor saves: a control character other than
+// tabs and line ends (the end-of-file mark old editors put last is allowed). npos when it is text.
+size_t NotTextAt(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n' && !(c == 0x1A && i + 1 == text.size())) || c == 0x7F)
+      return i;
+  }
+  return std::string::npos;
+}
+
+// A file that is no text: what it holds and on which line, for the message.
+CShow::DataFileRead NotText(std::string* problem, const char* what, long line) {
+  if (problem)
+    *problem = std::string("holds ") + what + " on line " + std::to_string(line) + ", so it is no text; nothing imported";
+  return CShow::DataFileRead::kNotText;
+}
+
 void CopyText(char* field, const char* text) {
   std::strncpy(field, text, kTextSize - 1);
   field[kTextSize - 1] = 0;
@@ -87,29 +105,27 @@ void CShow::ClearData() {
     settings.labels[label][0] = 0;
 }
 
-bool CShow::ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem) {
+CShow::DataFileRead CShow::ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem) {
   FileStream stream;
   if (!stream.Open(spec, kFileRead))
-    return false;
+    return DataFileRead::kCannotRead;
   std::string data(static_cast<size_t>(kMaxDataFileBytes), '\0');
   const long got = stream.Read(data.data(), kMaxDataFileBytes);
   const bool failed = got < 0 || std::ferror(stream.Handle());
   stream.Close();
   if (failed)
-    return false;
+    return DataFileRead::kCannotRead;
   data.resize(static_cast<size_t>(got));
   const bool wide = Utf16ToWindows1252(data);
   // The import would end at a NUL byte and drop the rest without a word (after --replace had
   // emptied the grid): such a file is refused whole, saying where the byte is.
-  if (const size_t nul = data.find('\0'); nul != std::string::npos) {
-    if (problem)
-      *problem = "holds a NUL byte on line " + std::to_string(LineOf(data, nul)) + ", so it is no text; nothing imported";
-    errno = 0;
-    return false;
-  }
+  if (const size_t nul = data.find('\0'); nul != std::string::npos)
+    return NotText(problem, "a NUL byte", LineOf(data, nul));
   if (wide) {
+    if (const size_t at = NotTextAt(data); at != std::string::npos)
+      return NotText(problem, "a control character", LineOf(data, at));
     text.swap(data);
-    return true;
+    return DataFileRead::kRead;
   }
   if (data.compare(0, 3, "\xEF\xBB\xBF") == 0)
     data.erase(0, 3); // a spreadsheet's byte-order mark is no part of the first cell
@@ -128,7 +144,13 @@ bool CShow::ReadDataFile(const FileSpec& spec, std::string& text, std::string* p
     if (keep != data.size() && !IsValidUtf8(data.data() + keep, data.size() - keep))
       data.resize(keep);
   }
+  // Bytes that are not UTF-8 are Windows-1252, which leaves five of them undefined.
+  if (const size_t at = data.find_first_of("\x81\x8D\x8F\x90\x9D");
+      at != std::string::npos && !IsValidUtf8(data.data(), data.size()))
+    return NotText(problem, "a byte no text in its code page has", LineOf(data, at));
+  if (const size_t at = NotTextAt(data); at != std::string::npos)
+    return NotText(problem, "a control character", LineOf(data, at));
   Utf8ToWindows1252(data);
   text.swap(data);
-  return true;
+  return DataFileRead::kRead;
 }

@@ -199,11 +199,13 @@ public:
   void ImportCells(const DataCells& cells, int col, int row);
   // Empties every set name and label and sets every value to 0; the title stays.
   void ClearData();
-  // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 converted to
-  // Windows-1252. False when it cannot be read.
-  // A file holding a NUL byte is no text: it is refused (false, errno 0) and, when problem is
-  // given, *problem says on which line the byte is.
-  static bool ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem = nullptr);
+  // Reads a data file for ImportText: at most kMaxDataFileBytes, UTF-8 and UTF-16 converted to
+  // Windows-1252. kNotText for a file no text editor or spreadsheet writes (a NUL byte, control
+  // characters other than tabs and line ends, bytes Windows-1252 does not define): a picture
+  // loaded by mistake; then *problem, when given, says what is wrong on which line. text is set
+  // only for kRead.
+  enum class DataFileRead { kRead, kCannotRead, kNotText };
+  static DataFileRead ReadDataFile(const FileSpec& spec, std::string& text, std::string* problem = nullptr);
 
   // Keyframe editing. SetKey stores the scene view's placement at the current frame, in the
   // keyframe within 5 frames or a new one; true when one was added. With kMaxKeyFrames

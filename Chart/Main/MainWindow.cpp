@@ -13,6 +13,7 @@
 #include "ControlStrip.h"
 #include "Version.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -28,7 +29,8 @@ constexpr long kClipboardMaximum = 32700;
 
 const char kShowFilter[] = "Plotvane Files (*.pvn)|*.pvn|All Files (*.*)|*.*|";
 const char kSaveFilter[] = "Plotvane Files (*.pvn)|*.pvn";
-const char kDataFilter[] = "Tab Delimited Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+const char kDataFilter[] = "Data Files (*.txt, *.csv)|*.txt;*.csv|Tab Delimited Files (*.txt)|*.txt|"
+                           "Comma Separated Files (*.csv)|*.csv|All Files (*.*)|*.*|";
 const char kBackgroundFilter[] =
     "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png;*.avi"
     "|BMP Files (*.bmp)|*.bmp|Targa Files (*.tga)|*.tga|TIFF Files (*.tif)|*.tif"
@@ -569,12 +571,22 @@ void CMainWindow::LoadDataFile() {
   if (OpenFileDialog(this, chosen, kDataFilter, ".txt", &folder)) {
     std::string text;
     std::string problem;
-    if (CShow::ReadDataFile(chosen, text, &problem))
-      ImportData(text.c_str(), static_cast<long>(text.size()));
-    else if (!problem.empty())
-      ShowMessage(FileMessage(chosen.name, problem).c_str());
-    else
+    switch (CShow::ReadDataFile(chosen, text, &problem)) {
+    case CShow::DataFileRead::kRead: {
+      std::string name = chosen.name;
+      for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const bool csv = name.size() >= 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
+      ImportDataText(text, csv, chosen.name, std::string("in ") + chosen.name);
+      break;
+    }
+    case CShow::DataFileRead::kCannotRead:
       ShowMessage((MessageText(chosen.name) + " could not be read.").c_str());
+      break;
+    case CShow::DataFileRead::kNotText:
+      ShowMessage(FileMessage(chosen.name, problem).c_str());
+      break;
+    }
   }
   Draw();
 }
@@ -582,28 +594,36 @@ void CMainWindow::LoadDataFile() {
 void CMainWindow::ClipboardData() {
   static char buffer[kClipboardBuffer];
   const long count = ReadClipboardText(buffer, kClipboardMaximum);
-  buffer[count > 0 ? count : 0] = 0;
-  const std::string_view text(buffer, count > 0 ? static_cast<size_t>(count) : 0);
-  const bool lines = text.find_first_of("\r\n") != std::string_view::npos;
-  if (text.find('\t') != std::string_view::npos || (lines && text.find(',') == std::string_view::npos)) {
+  const std::string text(buffer, count > 0 ? strnlen(buffer, static_cast<size_t>(count)) : 0);
+  ImportDataText(text, false, "The clipboard", "on the clipboard");
+  Draw();
+}
+
+void CMainWindow::ImportDataText(const std::string& text, bool csv, const std::string& holder,
+                                 const std::string& where) {
+  const bool lines = text.find_first_of("\r\n") != std::string::npos;
+  const bool commas = text.find(',') != std::string::npos;
+  if (text.empty()) {
+    ShowMessage((holder + " holds no text to import.").c_str());
+  } else if (!csv && (text.find('\t') != std::string::npos || (lines && !commas))) {
     // Tab-separated cells, or one column of them.
-    ImportData(buffer, count);
-  } else if (text.find(',') != std::string_view::npos) {
-    // What a spreadsheet or a web page copies as comma-separated text, read as import reads a
-    // .csv file.
+    ImportData(text.c_str(), static_cast<long>(text.size()));
+  } else if (csv || commas) {
+    // What a spreadsheet or a web page copies or saves as comma-separated text, read as
+    // plotvane-cli import reads a .csv file.
     DataCells cells;
     CsvFault fault;
-    if (ParseCsv(buffer, text.size(), ',', cells, fault) && !cells.empty())
+    if (ParseCsv(text.data(), text.size(), ',', cells, fault) && !cells.empty())
       LayData([&](int column, int row) { gShow->ImportCells(cells, column, row); });
+    else if (cells.empty() && fault.line == 0)
+      ShowMessage((holder + " holds no cells to import.").c_str());
     else
-      ShowMessage(("The comma-separated text on the clipboard cannot be read: line " + std::to_string(fault.line) +
-                   ": " + fault.reason + ". Nothing was imported.")
+      ShowMessage(("The comma-separated text " + where + " cannot be read: line " + std::to_string(fault.line) + ": " +
+                   fault.reason + ". Nothing was imported.")
                       .c_str());
   } else {
-    ShowMessage(text.empty() ? "The clipboard holds no text to import."
-                             : "The clipboard holds no tab-separated cells, so nothing was imported.");
+    ShowMessage((holder + " holds no tab-separated cells, so nothing was imported.").c_str());
   }
-  Draw();
 }
 
 void CMainWindow::ImportData(const char* text, long length) {

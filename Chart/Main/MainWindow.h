@@ -6,6 +6,7 @@
 #include "../Doc/Show.h"
 
 #include <cstdint>
+#include <string>
 #include <functional>
 
 // Menu command ids.
@@ -69,6 +70,11 @@ public:
   void LoadDataFile();
   void ClipboardData();
   void ImportData(const char* text, long length);
+  // Lays data text over the grid: as CSV when csv, or when it holds commas and no tab (what a
+  // spreadsheet copies or saves), else as tab-separated cells; a text with no cells is told.
+  // holder names the text in messages ("The clipboard"), where says where it is ("on the
+  // clipboard").
+  void ImportDataText(const std::string& text, bool csv, const std::string& holder, const std::string& where);
   // Runs lay(column, row) with the cell the data goes to: the data editor's selected cell (the
   // grid stored first and refilled after), else the grid's origin; the show is then modified.
   void LayData(const std::function<void(int column, int row)>& lay);

@@ -1,5 +1,7 @@
 #include "AviWriter.h"
 
+#include <cerrno>
+
 #include "../CrossPlatform/FileSpec.h"
 #include "AviFormat.h"
 
@@ -87,7 +89,9 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, const MovieWrit
   chunkId_ = compressed_ ? FourCC("00dc") : FourCC("00db");
 
   FileSpec spec;
+  createError_ = 0;
   if (!path || !spec.SetPath(path) || !file_.Create(spec.name)) {
+    createError_ = path && spec.name[0] ? errno : 0;
     Abandon();
     return MovieFault::CannotCreateFile;
   }

@@ -95,3 +95,9 @@ std::unique_ptr<CMovieWriter> MakeMovieWriter(const char* path, const MovieWrite
   }
   return std::make_unique<CAviWriter>();
 }
+
+std::string CMovieWriter::Reason(MovieFault fault) const {
+  if (fault == MovieFault::CannotCreateFile && createError_ != 0)
+    return FileErrorText(createError_);
+  return MovieFaultText(fault);
+}

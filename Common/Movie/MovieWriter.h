@@ -83,8 +83,10 @@ public:
   // Finishes the file; closed afterwards either way.
   virtual MovieFault Close() = 0;
   virtual bool IsOpen() const = 0;
-  // What the user reads for fault (the DPS writer adds its library's error number).
-  virtual std::string Reason(MovieFault fault) const { return MovieFaultText(fault); }
+  // What the user reads for fault (the DPS writer adds its library's error number). A file
+  // the system would not create is told in the words a failed show save uses ("the folder does
+  // not exist", "permission denied").
+  virtual std::string Reason(MovieFault fault) const;
   // Gives up an unfinished movie: closes it, if open, and removes the file it was writing when
   // that is a regular file. A picture sequence keeps the pictures written, each one whole.
   virtual void Discard();
@@ -92,6 +94,8 @@ public:
   const std::string& Path() const { return path_; }
 
 protected:
+  // The system's error number (errno) for a file that could not be created; 0 when none.
+  int createError_ = 0;
   std::string path_;
 };
 

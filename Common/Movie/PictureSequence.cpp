@@ -3,6 +3,7 @@
 #include "../CrossPlatform/FileSpec.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,7 +100,22 @@ MovieFault CPictureSequence::Open(const char* path, const CDib& image, const Mov
     return MovieFault::CannotCreateFile;
   path_ = path;
   FileSpec spec;
+  createError_ = 0;
   if (!spec.SetPath(SequencePictureName(path_, 99999).c_str()))
+    return MovieFault::CannotCreateFile;
+  // Each picture is made beside its name: a folder that cannot take them fails here, with its
+  // reason, rather than at the first frame.
+  const std::string name = SequencePictureName(path_, 0);
+  const size_t slash = name.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0)
+    createError_ = errno;
+  else if (!S_ISDIR(info.st_mode))
+    createError_ = ENOTDIR;
+  else if (access(folder.c_str(), W_OK) != 0)
+    createError_ = errno;
+  if (createError_ != 0)
     return MovieFault::CannotCreateFile;
   format_ = ImageFormatFor(path);
   width_ = image.Width();

@@ -180,7 +180,9 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   // libavformat's "pipe:1" is standard output; a file is opened by its path alone ("file:"), so a
   // name with a colon is never taken for a protocol.
   const std::string url = pipe ? std::string("pipe:1") : "file:" + m.path;
-  if (avio_open(&m.format->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) {
+  createError_ = 0;
+  if (const int opened = avio_open(&m.format->pb, url.c_str(), AVIO_FLAG_WRITE); opened < 0) {
+    createError_ = AVUNERROR(opened);
     m.Release(false);
     return MovieFault::CannotCreateFile;
   }

@@ -223,6 +223,41 @@ TEST_F(FirstUseTest, WhatAProducerRunsIntoOnTheWayToAMovie) {
          gMainWindow->OpenShow(saved);
          EXPECT_EQ(gShow->keyFrameCount, kMaxKeyFrames);
        }},
+      {"a picture loaded as data is refused by name and changes nothing",
+       [this] {
+         const ChartSettings before = gShow->settings;
+         for (const char* picture : {"png-rgb.png", "jpeg-colour.jpg"}) {
+           SCOPED_TRACE(picture);
+           script.files.push_back(Fixture(picture));
+           Command(kCmdLoadData);
+           EXPECT_TRUE(Contains(LastMessage(), "so it is no text; nothing imported")) << LastMessage();
+           EXPECT_TRUE(Contains(LastMessage(), picture)) << LastMessage();
+           EXPECT_EQ(std::memcmp(&gShow->settings, &before, sizeof before), 0);
+           EXPECT_FALSE(gShow->modified);
+         }
+         EXPECT_NE(std::find(script.filters.begin(), script.filters.end(), "Data Files (*.txt, *.csv)"),
+                   script.filters.end());
+       }},
+      {"Load Data takes CSV by its name or by what it holds",
+       [this] {
+         std::ofstream(Path("votes.csv"), std::ios::binary) << ",\"North, East\",South\r\nJan,380,700\r\n";
+         std::ofstream(Path("votes.txt"), std::ios::binary) << ",West\nFeb,410\n";
+         std::ofstream(Path("tabs.csv"), std::ios::binary) << ",x\n\"a\tb\",1\n";
+         script.files.push_back(Path("votes.csv"));
+         Command(kCmdLoadData);
+         EXPECT_STREQ(gShow->settings.setNames[0], "North, East");
+         EXPECT_STREQ(gShow->settings.setNames[1], "South");
+         EXPECT_FLOAT_EQ(gShow->values[1][0], 700.0f);
+         script.files.push_back(Path("votes.txt"));
+         Command(kCmdLoadData);
+         EXPECT_STREQ(gShow->settings.setNames[0], "West");
+         EXPECT_STREQ(gShow->settings.labels[0], "Feb");
+         EXPECT_FLOAT_EQ(gShow->values[0][0], 410.0f);
+         // A .csv name is CSV even with a tab inside a quoted cell.
+         script.files.push_back(Path("tabs.csv"));
+         Command(kCmdLoadData);
+         EXPECT_STREQ(gShow->settings.labels[0], "a\tb");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

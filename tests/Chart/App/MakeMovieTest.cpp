@@ -4,6 +4,9 @@
 #include "ScenePaneFixture.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -213,19 +216,28 @@ TEST_F(MakeMovieTest, AStartKeptFromAnotherShowIsNotOffered) {
 }
 
 TEST_F(MakeMovieTest, FailuresSayWhatWentWrongLeaveNoBrokenFileAndBringTheFormBack) {
+  // The reasons a failed show save gives.
+  std::ofstream(Path("notes.txt")) << "not a folder";
+  std::filesystem::create_directories(Path("folder.avi"));
   const struct {
     std::string path;
     std::string said;
   } cases[] = {
     {Path("missing-folder/x.avi"),
-     "The movie file " + Path("missing-folder/x.avi") + " could not be made: the file cannot be created"},
+     "The movie file " + Path("missing-folder/x.avi") + " could not be made: the folder does not exist"},
+    {Path("missing-folder/x.mov"),
+     "The movie file " + Path("missing-folder/x.mov") + " could not be made: the folder does not exist"},
+    {Path("notes.txt/x.png"),
+     "The movie file " + Path("notes.txt/x.png") + " could not be made: the folder does not exist"},
+    {Path("folder.avi"), "The movie file " + Path("folder.avi") + " could not be made: " + std::strerror(EISDIR)},
   };
   for (const auto& c : cases) {
     script.afterMessage = [&](const std::string&) { PostTyping(scene->Handle(), "\x1b"); };
     MakeMovieFile(c.path);
     script.afterMessage = nullptr;
     EXPECT_EQ(Shown(), c.said) << c.path;
-    EXPECT_FALSE(FileExists(c.path)) << c.path;
+    if (c.path != Path("folder.avi"))
+      EXPECT_FALSE(FileExists(c.path)) << c.path;
   }
 }
 

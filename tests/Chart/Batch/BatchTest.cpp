@@ -280,6 +280,8 @@ TEST_F(Batch, BadInputExitsTwoAndWritesNothing) {
       {{"eval", "/dev/zero", "--frame", "1"}, "/dev/zero: cannot read: not a regular file"},
       {{"import", File("good.pvn"), fifo.Path()}, "pipe.pvn: cannot read: not a regular file"},
       {{"import", File("good.pvn"), "/dev/zero"}, "/dev/zero: cannot read: not a regular file"},
+      {{"import", File("good.pvn"), std::string(PV_SOURCE_DIR) + "/tests/Common/CDib/fixtures/png-rgb.png"},
+       "png-rgb.png: holds a NUL byte on line 3"},
       {{"import", File("good.pvn"), File("nul.txt"), "--replace"}, "nul.txt: holds a NUL byte on line 3"},
       {{"import", File("good.pvn"), File("nul.csv")}, "nul.csv: holds a NUL byte on line 3"},
       // A file name with a line break in it keeps the message on one line.

@@ -234,7 +234,10 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     {{"render", show, TempPath("a.avi"), "--jobs", "9"}, 1, "--jobs"},
     {{"render", show, TempPath("a.avi"), "--jobs", "two"}, 1, "--jobs"},
     {{"render", show, existing}, 2, "already exists"},
-    {{"render", show, TempPath("no-folder/a.avi")}, 2, "cannot write: the file cannot be created"},
+    // The reasons a failed show save gives.
+    {{"render", show, TempPath("no-folder/a.avi")}, 2, "cannot write: the folder does not exist"},
+    {{"render", show, TempPath("no-folder/a.mov")}, 2, "cannot write: the folder does not exist"},
+    {{"render", show, TempPath("no-folder/a.png")}, 2, "cannot write: the folder does not exist"},
     {{"render", show, TempPath("a.avi"), "--size", "63x48", "--codec", "H264"}, 2, "cannot take this frame size"},
     {{"render", show, TempPath("a.dps"), "--size", "640x480"}, 2, "DPS files take 720 x 576"},
     {{"render", show, TempPath("a.dps")}, 2, "(error 7)"},

@@ -155,14 +155,46 @@ TEST(ReadDataFile, ConvertsUtf8AndLeavesOtherTextAlone) {
     spec.SetPath(dir.File("data.txt").c_str());
     std::ofstream(spec.name, std::ios::binary) << c.bytes;
     std::string text;
-    ASSERT_TRUE(CShow::ReadDataFile(spec, text)) << c.why;
+    ASSERT_EQ(CShow::ReadDataFile(spec, text), CShow::DataFileRead::kRead) << c.why;
     EXPECT_EQ(text, c.expected) << c.why;
   }
   FileSpec missing;
   missing.SetPath(dir.File("missing.txt").c_str());
   std::string text = "kept";
-  EXPECT_FALSE(CShow::ReadDataFile(missing, text));
+  EXPECT_EQ(CShow::ReadDataFile(missing, text), CShow::DataFileRead::kCannotRead);
   EXPECT_EQ(text, "kept");
+}
+
+TEST(ReadDataFile, APictureOrOtherBinaryFileIsNotText) {
+  TempDir dir;
+  const std::string fixtures = std::string(PV_SOURCE_DIR) + "/tests/Common/CDib/fixtures/";
+  const auto Bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    const char* why;
+    std::string bytes;
+  } cases[] = {
+      {"a PNG picture", Bytes(fixtures + "png-rgb.png")},
+      {"a JPEG picture", Bytes(fixtures + "jpeg-colour.jpg")},
+      {"a NUL after text", std::string("\tSales\nJan\t1\n\0\0", 15)},
+      {"a control character in a label", "\tSales\nJ\x1b[1man\t1\n"},
+      {"a control character on line 3", "\tSales\nJan\t1\nFeb\x02\t2\n"},
+      {"a byte Windows-1252 does not define", "\tSales\nJan\x81\t1\n"},
+      {"UTF-16 with a control character", std::string("\xff\xfe\t\0\x07\0\n\0", 8)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.why;
+    FileSpec spec;
+    spec.SetPath(dir.File("data.txt").c_str());
+    std::ofstream(spec.name, std::ios::binary | std::ios::trunc) << c.bytes;
+    std::string text = "kept";
+    std::string problem;
+    EXPECT_EQ(CShow::ReadDataFile(spec, text, &problem), CShow::DataFileRead::kNotText) << c.why;
+    EXPECT_EQ(text, "kept") << c.why;
+    EXPECT_NE(problem.find(", so it is no text; nothing imported"), std::string::npos) << problem;
+  }
 }
 
 TEST(ReadDataFile, TakesAtMostTheImportLimit) {
@@ -173,10 +205,10 @@ TEST(ReadDataFile, TakesAtMostTheImportLimit) {
   std::string bytes = std::string(kMaxDataFileBytes - 1, 'a') + "\xc3\xa9" + "tail";
   std::ofstream(spec.name, std::ios::binary) << bytes;
   std::string text;
-  ASSERT_TRUE(CShow::ReadDataFile(spec, text));
+  ASSERT_EQ(CShow::ReadDataFile(spec, text), CShow::DataFileRead::kRead);
   EXPECT_EQ(text.size(), static_cast<size_t>(kMaxDataFileBytes - 1));
   std::ofstream(spec.name, std::ios::binary) << std::string(kMaxDataFileBytes - 2, 'a') + "\xc3\xa9\xc3\xa9";
-  ASSERT_TRUE(CShow::ReadDataFile(spec, text));
+  ASSERT_EQ(CShow::ReadDataFile(spec, text), CShow::DataFileRead::kRead);
   EXPECT_EQ(text, std::string(kMaxDataFileBytes - 2, 'a') + "\xe9");
 }
 
