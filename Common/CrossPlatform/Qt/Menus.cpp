@@ -198,8 +198,8 @@ int CMenuBar::GetMenuItemIds(int menu, int* ids, int maximum) const {
 bool CMenuBar::OpenForKeyboard() {
   if (!impl_ || !impl_->bar || impl_->menus.empty() || !impl_->menus[0])
     return false;
-  // As F10 does on other desktops: the bar takes the keyboard with its first menu open.
-  impl_->bar->setFocus(Qt::MenuBarFocusReason);
+  // As F10 does on other desktops: the first menu opens with the keyboard. Esc closes it and
+  // leaves the bar's titles to the arrows; a second Esc gives the keys back to the window.
   impl_->bar->setActiveAction(impl_->menus[0]->menuAction());
   return true;
 }
