@@ -242,6 +242,9 @@ long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam)
     if (QuitQuestion())
       PostQuitEvent(0);
     break;
+  case WM_DROPFILES:
+    DropFile(wParam);
+    break;
   case WM_COMMAND:
     Command(LowWord(wParam));
     break;
@@ -546,12 +549,20 @@ void CMainWindow::LoadBackground() {
   FileSpec chosen;
   FileSpec folder;
   InitialFolder(folder);
-  const std::string before = gShow->settings.background.name;
   if (OpenFileDialog(this, chosen, kBackgroundFilter, ".bmp", &folder)) {
-    gShow->SetBackground(chosen);
-    RememberFolder(chosen);
+    OpenBackground(&chosen);
   } else {
     // Cancelling is the way to take the background away.
+    OpenBackground(nullptr);
+  }
+}
+
+void CMainWindow::OpenBackground(const FileSpec* chosen) {
+  const std::string before = gShow->settings.background.name;
+  if (chosen) {
+    gShow->SetBackground(*chosen);
+    RememberFolder(*chosen);
+  } else {
     gShow->settings.background.name[0] = 0;
     FileSpec none = gShow->settings.background;
     gShow->SetBackground(none);
@@ -568,25 +579,63 @@ void CMainWindow::LoadDataFile() {
   FileSpec chosen;
   FileSpec folder;
   InitialFolder(folder);
-  if (OpenFileDialog(this, chosen, kDataFilter, ".txt", &folder)) {
-    std::string text;
-    std::string problem;
-    switch (CShow::ReadDataFile(chosen, text, &problem)) {
-    case CShow::DataFileRead::kRead: {
-      std::string name = chosen.name;
-      for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      const bool csv = name.size() >= 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
-      ImportDataText(text, csv, chosen.name, std::string("in ") + chosen.name);
-      break;
-    }
-    case CShow::DataFileRead::kCannotRead:
-      ShowMessage((MessageText(chosen.name) + " could not be read.").c_str());
-      break;
-    case CShow::DataFileRead::kNotText:
-      ShowMessage(FileMessage(chosen.name, problem).c_str());
-      break;
-    }
+  if (OpenFileDialog(this, chosen, kDataFilter, ".txt", &folder))
+    OpenDataFile(chosen);
+  Draw();
+}
+
+void CMainWindow::OpenDataFile(const FileSpec& chosen) {
+  std::string text;
+  std::string problem;
+  switch (CShow::ReadDataFile(chosen, text, &problem)) {
+  case CShow::DataFileRead::kRead: {
+    std::string name = chosen.name;
+    for (char& c : name)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool csv = name.size() >= 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
+    ImportDataText(text, csv, chosen.name, std::string("in ") + chosen.name);
+    break;
+  }
+  case CShow::DataFileRead::kCannotRead:
+    ShowMessage((MessageText(chosen.name) + " could not be read.").c_str());
+    break;
+  case CShow::DataFileRead::kNotText:
+    ShowMessage(FileMessage(chosen.name, problem).c_str());
+    break;
+  }
+}
+
+void CMainWindow::DropFile(uint32_t drop) {
+  char path[sizeof(FileSpec::name)] = {};
+  FileSpec dropped;
+  if (!gShow || !DroppedFile(drop, path, sizeof path) || !dropped.SetPath(path))
+    return;
+  // What the file is, by its name's ending, as the file dialogs' filters tell them apart.
+  std::string ending = path;
+  const size_t dot = ending.rfind('.');
+  ending = dot == std::string::npos || ending.find('/', dot) != std::string::npos ? std::string() : ending.substr(dot);
+  for (char& c : ending)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto is = [&](std::initializer_list<const char*> endings) {
+    for (const char* e : endings)
+      if (ending == e)
+        return true;
+    return false;
+  };
+  if (is({".pvn"})) {
+    // As Load Show: a changed show is offered for saving first.
+    if (SaveQuestion("New Show"))
+      OpenShow(dropped);
+  } else if (is({".txt", ".csv", ".tsv"})) {
+    OpenDataFile(dropped);
+  } else if (is({".bmp", ".dib", ".tga", ".tif", ".tiff", ".psd", ".jpg", ".jpeg", ".png", ".avi", ".mov", ".mp4",
+                 ".mkv"})) {
+    OpenBackground(&dropped);
+  } else {
+    ShowMessage((MessageText(path) +
+                 " cannot be opened here: drop a show (.pvn), a data file (.txt, .csv) or a picture or movie for the "
+                 "background.")
+                    .c_str());
   }
   Draw();
 }

@@ -67,7 +67,14 @@ public:
   void NewShow();
   void QuickSave();
   void LoadBackground();
+  // The background from a file, or none (null); the show's modified mark follows.
+  void OpenBackground(const FileSpec* chosen);
   void LoadDataFile();
+  // Imports a data file as Load Data from File does, saying why when it cannot.
+  void OpenDataFile(const FileSpec& chosen);
+  // A file dropped on the window: a show opens, a data file imports, a picture or movie becomes
+  // the background, as their menu commands would.
+  void DropFile(uint32_t drop);
   void ClipboardData();
   void ImportData(const char* text, long length);
   // Lays data text over the grid: as CSV when csv, or when it holds commas and no tab (what a

@@ -28,16 +28,17 @@ public:
   // Opens path for frames like image; false (nothing of this file left) when it cannot be.
   // A movie is written under a temporary name beside path (which keeps path's name in it, so the
   // kind of file stays) and takes path only once Close has finished it; a picture sequence writes
-  // each picture whole under its own name, and standard output ("-") is written as it comes.
-  // What is at path and is no regular file (a FIFO, a device) is refused before anything is
-  // opened.
+  // each picture whole under its own name. What is at path and is no regular file (a FIFO, a
+  // device) is refused before anything is opened.
   bool Open(const MovieWriterMaker& make, const std::string& path, const CDib& image,
             const MovieWriterOptions& options) {
     File file;
     file.path = path;
     file.writing = path;
-    const bool inPlace = path == "-" || MovieKindForPath(path.c_str()) == kMovieSequence;
-    if (!inPlace && !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
+    // Standard output ("-") is streamed as it is made: there is no file to put in place.
+    const bool streamed = path == "-";
+    if (!streamed && MovieKindForPath(path.c_str()) != kMovieSequence &&
+        !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
       file.why = FileErrorText(errno);
       file.fault = MovieFault::CannotCreateFile;
     } else {

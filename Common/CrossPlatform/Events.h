@@ -28,6 +28,9 @@ constexpr uint32_t WM_LBUTTONUP = 514;
 constexpr uint32_t WM_LBUTTONDBLCLK = 515;
 constexpr uint32_t WM_RBUTTONDOWN = 516;
 constexpr uint32_t WM_RBUTTONUP = 517;
+// A file dropped on a top-level window: wParam is the drop's number (DroppedFile), lParam the
+// point in the window's client area.
+constexpr uint32_t WM_DROPFILES = 563;
 // The panes' private cancel-drag event; handed directly to HandleEvent, never queued.
 constexpr uint32_t kCancelDragEvent = 1234532;
 // A key an edit field reports to the window it lies in instead of acting on it (see
@@ -127,6 +130,12 @@ void PostQuitEvent(int exitCode);
 // on what has the keyboard focus in the window: its focused edit field, which keeps them, or else
 // the window itself, whose WM_KEYDOWN and WM_CHAR events then take their place in the queue.
 bool PostTyping(WindowHandle window, const char* text);
+// The path of the file a WM_DROPFILES event brought (Windows-1252, at most capacity - 1 bytes);
+// false when the number names no drop or the path does not fit. Each drop is kept until the next.
+bool DroppedFile(uint32_t drop, char* path, int capacity);
+// Appends a WM_DROPFILES event for a file dropped at a point of the window's client area, as the
+// desktop's drag and drop does (tests use it).
+bool PostDroppedFile(WindowHandle window, const char* path, int x, int y);
 // Keys without a character in a PostTyping text (control characters no key types by itself):
 // Shift+Tab, the Left and Right arrows, Page Up and Page Down.
 constexpr char kTypedShiftTab = '\x0b';

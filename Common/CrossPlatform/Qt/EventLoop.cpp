@@ -1,6 +1,8 @@
 // The layer's event queue, the dispatch list, the loops that drain the queue, and the clocks.
 #include "Internal.h"
 
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QCursor>
 
@@ -84,6 +86,28 @@ bool PostEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t l
 }
 
 void PostQuitEvent(int exitCode) { PostEvent(nullptr, WM_QUIT, static_cast<uint32_t>(exitCode), 0); }
+
+namespace {
+// The last drop's path and number: a program takes it while it handles the event.
+QByteArray gDropPath;
+uint32_t gDropNumber = 0;
+} // namespace
+
+bool PostDroppedFile(WindowHandle window, const char* path, int x, int y) {
+  if (!window || !path)
+    return false;
+  gDropPath = QByteArray(path);
+  ++gDropNumber;
+  return PostEvent(window, WM_DROPFILES, gDropNumber, MakeLParam(x, y));
+}
+
+bool DroppedFile(uint32_t drop, char* path, int capacity) {
+  if (drop != gDropNumber || drop == 0 || !path || capacity <= gDropPath.size())
+    return false;
+  std::memcpy(path, gDropPath.constData(), static_cast<size_t>(gDropPath.size()));
+  path[gDropPath.size()] = 0;
+  return true;
+}
 
 bool PostTyping(WindowHandle window, const char* text) {
   if (!window || !text)

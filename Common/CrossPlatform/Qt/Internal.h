@@ -53,6 +53,9 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Files from the desktop: a top-level window takes one local file at a time.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 };
 
 // The client area: paints the backing image and queues the input it gets.

@@ -4,14 +4,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMimeData>
 #include <QPixmap>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,7 +118,36 @@ void PlatformWindow::LayOut() {
   }
 }
 
-PvFrame::PvFrame(PlatformWindow* h, QWidget* parent) : QWidget(parent), handle(h) {}
+PvFrame::PvFrame(PlatformWindow* h, QWidget* parent) : QWidget(parent), handle(h) {
+  // Drops on the panes reach the top-level frame too: they do not take drops themselves.
+  setAcceptDrops(h && h->TopLevel());
+}
+
+namespace {
+// The first local file a drag carries, or empty.
+QString DraggedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls())
+    return QString();
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile())
+      return url.toLocalFile();
+  return QString();
+}
+} // namespace
+
+void PvFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void PvFrame::dropEvent(QDropEvent* event) {
+  const QString file = DraggedFile(event->mimeData());
+  if (file.isEmpty())
+    return;
+  event->acceptProposedAction();
+  const QPoint at = handle->client ? handle->client->mapFrom(this, event->position().toPoint()) : QPoint();
+  PostDroppedFile(handle, ToCp1252(file).constData(), at.x(), at.y());
+}
 
 void PvFrame::resizeEvent(QResizeEvent*) { handle->LayOut(); }
 

@@ -433,3 +433,45 @@ TEST_F(ProgramTest, EveryMenuAndItemHasAKeyboardLetterAndTheFileCommandsHaveKeys
   Drain();
   EXPECT_TRUE(quitPosted);
 }
+
+TEST_F(ProgramTest, AFileDroppedOnTheWindowDoesWhatItsMenuCommandDoes) {
+  ASSERT_TRUE(StartProgram());
+  // A show to open, a data file to import and a picture for the background, as the desktop
+  // drops them through the event queue.
+  script.files.push_back(Path("dropped.pvn"));
+  std::snprintf(gShow->settings.title, sizeof gShow->settings.title, "Dropped show");
+  ASSERT_TRUE(gMainWindow->SaveShow());
+  std::snprintf(gShow->settings.title, sizeof gShow->settings.title, "Changed since");
+  gShow->modified = true;
+  std::ofstream(Path("votes.txt"), std::ios::binary) << "\tYes\tNo\r\nNorth\t380\t700\r\n";
+  const std::string back = Path("back.png");
+  ASSERT_EQ(std::system(("convert -size 8x6 xc:red '" + back + "'").c_str()), 0);
+
+  // The show: a changed one is offered for saving first; No drops the change.
+  script.answers.push_back(0);
+  ASSERT_TRUE(PostDroppedFile(gMainWindow->Handle(), Path("dropped.pvn").c_str(), 300, 200));
+  Drain();
+  EXPECT_EQ(script.asked.back(), "New Show");
+  EXPECT_STREQ(gShow->settings.title, "Dropped show");
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane - dropped");
+
+  // Data, as Load Data from File imports it.
+  ASSERT_TRUE(PostDroppedFile(gMainWindow->Handle(), Path("votes.txt").c_str(), 300, 200));
+  Drain();
+  EXPECT_STREQ(gShow->settings.setNames[0], "Yes");
+  EXPECT_EQ(gShow->values[1][0], 700.0f);
+
+  // A picture becomes the background.
+  ASSERT_TRUE(PostDroppedFile(gMainWindow->Handle(), back.c_str(), 900, 200));
+  Drain();
+  EXPECT_STREQ(gShow->settings.background.name, back.c_str());
+  EXPECT_TRUE(gShow->modified);
+
+  // Anything else says what it takes and changes nothing.
+  std::ofstream(Path("notes.doc")) << "x";
+  ASSERT_TRUE(PostDroppedFile(gMainWindow->Handle(), Path("notes.doc").c_str(), 300, 200));
+  Drain();
+  EXPECT_NE(script.shown.back().find("drop a show (.pvn), a data file"), std::string::npos) << script.shown.back();
+  EXPECT_STREQ(gShow->settings.background.name, back.c_str());
+  EndProgram();
+}
