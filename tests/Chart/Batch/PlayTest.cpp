@@ -29,17 +29,17 @@ int FreePort(int type) {
 }
 
 // Waits (a few seconds at most) until something has bound the UDP port: the receiver is ready.
+// It reads the system's table of UDP sockets rather than trying the port, which could take it
+// from the receiver at the very moment it binds.
 void WaitUntilBound(int port) {
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, ":%04X ", port);
   for (int i = 0; i < 250; ++i) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
-    close(fd);
-    if (taken)
-      return;
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    while (std::getline(table, line))
+      if (line.find(wanted) != std::string::npos && line.find(wanted) < 40) // the local address column
+        return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -56,8 +56,8 @@ std::string Capture(const std::string& command) {
   return text;
 }
 
-// ffmpeg listening at url until the stream has been quiet for four seconds (a loaded machine may
-// take a while to start the play-out): each frame scaled to
+// ffmpeg listening at url until the stream has been quiet for twelve seconds (a loaded machine, or a
+// sanitizer build, may take a while to start the play-out): each frame scaled to
 // 32 by 24 grey pixels, one after the other.
 std::future<std::string> Receive(const std::string& url) {
   return std::async(std::launch::async, [url] {
@@ -135,8 +135,8 @@ TEST_F(Play, UdpAndSrtCarryEveryFrameAtTheShowsRate) {
     std::string send;
     int port;
   } cases[] = {
-      {"udp://127.0.0.1:" + std::to_string(udp) + "?timeout=4000000", "udp://127.0.0.1:" + std::to_string(udp), udp},
-      {"srt://127.0.0.1:" + std::to_string(srt) + "?mode=listener&timeout=4000000",
+      {"udp://127.0.0.1:" + std::to_string(udp) + "?timeout=12000000", "udp://127.0.0.1:" + std::to_string(udp), udp},
+      {"srt://127.0.0.1:" + std::to_string(srt) + "?mode=listener&timeout=12000000",
        "srt://127.0.0.1:" + std::to_string(srt) + "?mode=caller", srt},
   };
   for (const auto& c : cases) {
@@ -157,8 +157,8 @@ TEST_F(Play, TheKeyStreamGoesFrameForFrameWithTheFill) {
   const std::string show = MakeShow();
   const int fill = FreePort(SOCK_DGRAM);
   const int key = FreePort(SOCK_DGRAM);
-  auto fills = Receive("udp://127.0.0.1:" + std::to_string(fill) + "?timeout=4000000");
-  auto keys = Receive("udp://127.0.0.1:" + std::to_string(key) + "?timeout=4000000");
+  auto fills = Receive("udp://127.0.0.1:" + std::to_string(fill) + "?timeout=12000000");
+  auto keys = Receive("udp://127.0.0.1:" + std::to_string(key) + "?timeout=12000000");
   WaitUntilBound(fill);
   WaitUntilBound(key);
   const BatchResult r = Start({show, "--to", "udp://127.0.0.1:" + std::to_string(fill), "--key-to",
@@ -179,7 +179,7 @@ TEST_F(Play, ControlCommandsAnswerAndApplyChangesWhatIsOnAir) {
   const std::string show = MakeShow();
   const int udp = FreePort(SOCK_DGRAM);
   const int port = FreePort(SOCK_STREAM);
-  auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=4000000");
+  auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=12000000");
   WaitUntilBound(udp);
   auto played = Start({show, "--to", "udp://127.0.0.1:" + std::to_string(udp), "--size", "320x240", "--morph", "0",
                        "--control", "127.0.0.1:" + std::to_string(port), "--for", "00:00:04:00"});
@@ -246,7 +246,7 @@ TEST_F(Play, AChangedDataFileGoesOnAir) {
   };
   std::ofstream(data) << table("90");
   const int udp = FreePort(SOCK_DGRAM);
-  auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=4000000");
+  auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=12000000");
   WaitUntilBound(udp);
   const int port = FreePort(SOCK_STREAM);
   auto played = Start({show, "--to", "udp://127.0.0.1:" + std::to_string(udp), "--size", "320x240", "--morph", "5",
