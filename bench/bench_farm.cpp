@@ -71,7 +71,7 @@ void SegmentsAgainstOneRender(benchmark::State& state) {
     bool ok = true;
     for (pid_t child : children)
       ok = WaitTool(child) && ok;
-    const JoinResult joined = ok ? JoinMovieSegments((kFolder / "joined.mov").string(), SegmentPaths()) : JoinResult{};
+    const JoinResult joined = ok ? JoinMovieSegments((kFolder / "joined.mov").string(), SegmentPaths(), true) : JoinResult{};
     const double farm = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!joined.joined) {
       state.SkipWithError("the segments or their join failed");
@@ -104,7 +104,7 @@ void JoinSegments(benchmark::State& state) {
         to.SetPath((out + std::to_string(i)).c_str());
         CopyFileSafely(parts[i].c_str(), to);
       }
-    } else if (!JoinMovieSegments(out, parts).joined) {
+    } else if (!JoinMovieSegments(out, parts, true).joined) {
       state.SkipWithError("join failed");
       return;
     }
