@@ -1,6 +1,7 @@
 #include "ControlStrip.h"
 
 #include "../../Common/CrossPlatform/Draw.h"
+#include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/PaneLinks.h"
 #include "../../Common/Utilities/Timecode.h"

@@ -1,5 +1,6 @@
 #include "TabPages.h"
 
+#include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/TextUtils.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ int SaturatingInt(double value) {
 
 const Page& PageOf(int tab) { return kPages[std::clamp(tab, 0, kTabCount - 1)]; }
 
-int RowAt(int y) { return (y - kFirstRowTop) / kRowHeight; }
+int RowAt(int y) { return ControlRowAt(y, kFirstRowTop, kRowHeight); }
 
 const PageRow* RowOf(int tab, int row) {
   const Page& page = PageOf(tab);

@@ -82,7 +82,7 @@ long CTabPanel::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
     Place();
     break;
   case kCancelDragEvent:
-    gArmedSliderRow = -1;
+    sliderDrag_.Disarm();
     break;
   case WM_LBUTTONDOWN:
     Press(x, y);
@@ -104,14 +104,15 @@ void CTabPanel::Press(int, int y) {
   const int row = RowAt(y);
   const PageRow* r = y >= kTabStripBottom ? RowOf(currentTab, row) : nullptr;
   if (r && r->control == Control::Slider)
-    gArmedSliderRow = row;
+    sliderDrag_.Arm(row);
 }
 
 void CTabPanel::Move(int x) {
-  const PageRow* r = gArmedSliderRow >= 0 ? RowOf(currentTab, gArmedSliderRow) : nullptr;
-  if (!r || r->control != Control::Slider || !gShow)
+  const PageRow* r = sliderDrag_.Armed() ? RowOf(currentTab, sliderDrag_.Slider()) : nullptr;
+  int v = 0;
+  if (!r || r->control != Control::Slider || !gShow ||
+      !sliderDrag_.Follow(x, SliderTravel{Middle() + kSliderInset, kSliderTravel, 100}, v))
     return;
-  const int v = SliderStepAt(x, Middle() + kSliderInset, kSliderTravel, 100);
   SetIntValue(gShow->settings, r->field, v);
   if (KeyFrame* state = SceneState()) {
     if (r->field.Is("chartWidth"))
@@ -156,7 +157,7 @@ void CTabPanel::OpenEditField(int row, double number, const char* text) {
 }
 
 void CTabPanel::Release(int x, int y) {
-  gArmedSliderRow = -1;
+  sliderDrag_.Disarm();
   CancelDragInOtherPanes(this);
   CloseEditField();
   // A drag that ends outside the panel only ends: no tab and no row lies under the pointer.
