@@ -145,7 +145,8 @@ public:
 
   // Before each RunMoviePass(from, to, hold, steps, window): the renderers start on its frames.
   void BeginPass(int from, int to, int hold, const MoviePassWindow& window = {});
-  // Asked every tenth of a second while a frame is waited for: true stops the wait (Cancelled).
+  // Asked every tenth of a second while a frame has been waited for over a second: true stops
+  // the wait (Cancelled).
   void SetCancel(std::function<bool()> cancel) { cancel_ = std::move(cancel); }
   // When a renderer counts as stuck over a frame, and is ended (its frame goes to another).
   void SetStallLimit(const StallLimit& limit);

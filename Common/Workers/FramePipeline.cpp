@@ -10,8 +10,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a writer waiting for a frame looks at the clock and asks whether to stop.
+// How often a writer waiting for a frame looks at the clock and, once it has waited a while,
+// asks whether to stop. A frame that comes within the while is not asked about: the front end
+// asks once a frame anyway (the program takes one event a frame).
 constexpr auto kWaitSlice = std::chrono::milliseconds(100);
+constexpr auto kAskAfter = std::chrono::seconds(1);
 // How long an abandoned render in progress is waited for before its worker is interrupted.
 constexpr auto kAbandonWait = std::chrono::seconds(2);
 // A worker's frame times kept for its median.
@@ -215,13 +218,15 @@ CFramePipeline::Take CFramePipeline::Next(CDib& image, int& frame, std::string* 
   if (taken_ >= count_)
     return Take::kEnded;
   const int place = taken_;
+  const Clock::time_point waiting = Clock::now();
   while (done_.count(place) == 0) {
     if (live_ == 0)
       return Take::kEnded; // nobody is left to make it
     if (frameReady_.wait_for(lock, kWaitSlice) != std::cv_status::timeout)
       continue;
-    EndStalledLocked(Clock::now());
-    if (cancel) {
+    const Clock::time_point now = Clock::now();
+    EndStalledLocked(now);
+    if (cancel && now - waiting >= kAskAfter) {
       lock.unlock();
       const bool stop = cancel();
       lock.lock();

@@ -80,8 +80,8 @@ public:
   void Begin(int first, int count, int step);
   // Waits for the next frame of the sequence and trades it into image (the image's old buffer
   // goes back to the pool); frame gets its number, and why (when given) the worker's reason
-  // after kFailed. After kFailed the caller abandons. While it waits, cancel (when given) is
-  // asked every tenth of a second; true ends the wait with kCancelled. Workers over the stall
+  // after kFailed. After kFailed the caller abandons. Once it has waited a second, cancel (when
+  // given) is asked every tenth of a second; true ends the wait with kCancelled. Workers over the stall
   // limit are ended meanwhile.
   Take Next(CDib& image, int& frame, std::string* why = nullptr, const std::function<bool()>& cancel = {});
   // Throws away the rest of the sequence: renders in progress are waited for and dropped; those
