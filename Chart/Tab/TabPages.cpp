@@ -58,6 +58,7 @@ constexpr PageRow kSetRows[] = {
     {C::Swatch, {"setColour", 3, "setTexture"}, "|4", nullptr, 0, "Choose Color for Data Set 4", true},
     {C::TextField, {"dataMin"}, "Data Min"},
     {C::TextField, {"dataMax"}, "|Max"},
+    {C::Button, {"dataMax"}, "", "Fit Range to Data"},
 };
 
 constexpr PageRow kTextRows[] = {

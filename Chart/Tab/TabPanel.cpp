@@ -2,11 +2,13 @@
 
 #include "../../Common/CrossPlatform/Dialogs.h"
 #include "../../Common/CrossPlatform/Draw.h"
+#include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/Utilities/ColorChooser.h"
 #include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
 #include "../../Common/Utilities/PaneLinks.h"
+#include "../Doc/DataRange.h"
 #include "../Doc/Panes.h"
 #include "TabPages.h"
 
@@ -135,7 +137,7 @@ void CTabPanel::CloseEditField() {
     // decimals, and merely clicking in and out would round the setting.
     if (openedText_ != text)
       StoreFieldText(gShow->settings, r->field, text);
-    gShow->modified = true;
+    gShow->SetModified(true);
   }
   editRow = -1;
   DrawScene();
@@ -183,7 +185,7 @@ void CTabPanel::Release(int x, int y) {
   DrawPage();
   DrawScene();
   if (row <= PageOf(currentTab).lastActionRow)
-    gShow->modified = true;
+    gShow->SetModified(true);
 }
 
 void CTabPanel::RunRowAction(int row, int y) {
@@ -222,6 +224,16 @@ void CTabPanel::RunRowAction(int row, int y) {
   case Control::FontSpec:
     if (FontSpec* font = FontOf(s, r->field))
       ChooseFontDialog(this, *font);
+    break;
+  case Control::Button:
+    // "Fit Range to Data": Data Min and Max take the data's range; the redraw follows.
+    switch (gShow->FitRangeToData()) {
+    case RangeFit::kFitted: break;
+    case RangeFit::kNoValues: ShowMessage("The data hold no numbers, so there is no range to fit."); break;
+    case RangeFit::kTooWide:
+      ShowMessage("The numbers span more than the value axis can hold, so Data Min and Max stay as they are.");
+      break;
+    }
     break;
   case Control::Slider:
   case Control::TextField:
