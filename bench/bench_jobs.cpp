@@ -316,14 +316,20 @@ void PeakMemory(benchmark::State& state) {
   MovingShow()->settings.antiAliasing = 100;
   MovingShow()->SaveShowFile(spec);
   const std::string movie = kFolder + "/memory.avi";
-  TreePeak hd, large;
+  const std::string h264 = kFolder + "/memory.mov";
+  TreePeak hd, large, uhd;
   for (auto _ : state) {
+    // Should stay under 1.5 GB: past HD fewer renderers run and x264 holds fewer frames.
+    uhd = ToolTreePeak({"render", show, h264, "--size", "3840x2160", "--end", "00:04:00", "--codec", "avc1",
+                        "--force"});
     hd = ToolTreePeak({"render", show, movie, "--size", "1920x1080", "--end", "00:00:40", "--jobs", "8",
                              "--force"});
     large = ToolTreePeak({"render", show, movie, "--size", "4096x4096", "--end", "00:00:01", "--jobs", "1",
                                 "--force"});
   }
   std::remove(movie.c_str());
+  std::remove(h264.c_str());
+  state.counters["h264_2160_aa100_rss_MB"] = uhd.rssMegabytes;
   state.counters["jobs8_1080_aa100_pss_MB"] = hd.pssMegabytes;
   state.counters["jobs8_1080_aa100_rss_MB"] = hd.rssMegabytes;
   state.counters["jobs1_4096_frame_pss_MB"] = large.pssMegabytes;

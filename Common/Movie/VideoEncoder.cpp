@@ -46,12 +46,15 @@ struct CVideoEncoder::Ahead {
 
 namespace {
 
+// Frames from 4K up, whose copies are large: fewer of them are held ahead.
+constexpr size_t kLargeFrameBytes = 16u << 20;
+
 // Threads converting and compressing ahead: enough that the conversion, which takes longer than
-// H.264 needs for a 1080-line frame on its threads, keeps the compressor fed, and fewer for
-// frames of 4K and more, whose copies are large.
+// H.264 needs for a 1080-line frame on its threads, keeps the compressor fed; two for large
+// frames, one converting while the other hands its frame to the compressor.
 int ThreadsAheadFor(size_t frameBytes) {
   const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int wanted = frameBytes >= (16u << 20) ? 2 : 3;
+  const int wanted = frameBytes >= kLargeFrameBytes ? 2 : 3;
   return std::min(wanted, processors);
 }
 
@@ -65,6 +68,28 @@ int MjpegScaleFor(int quality) {
 int H264RateFactorFor(int quality) {
   const int q = std::clamp(quality, 0, 100);
   return 51 - q * 41 / 100;
+}
+
+bool H264MemoryLimits(int width, int height, int processors, int& threads, int& lookAhead) {
+  // HD and smaller frames keep x264's defaults (frame threads 1.5 a processor, the medium
+  // preset's 40 frames of look-ahead).
+  const double pixels = static_cast<double>(std::max(width, 1)) * static_cast<double>(std::max(height, 1));
+  if (pixels <= 1920.0 * 1080.0)
+    return false;
+  // What x264 holds a pixel, as measured at 3840 x 2160: about 18 bytes whatever its threads,
+  // 10 more a frame thread (a picture with its half-pel planes and references) and 3 more a
+  // frame of look-ahead (a picture and its quarter-size copy).
+  constexpr double kFixedBytes = 18;
+  constexpr double kThreadBytes = 10;
+  constexpr double kLookAheadBytes = 3;
+  constexpr int kDefaultLookAhead = 40;
+  const int defaultThreads = std::max(1, processors) * 3 / 2;
+  const double left = std::max(0.0, kH264PictureMemory - kFixedBytes * pixels);
+  // Half of it to frame threads, at least two; the rest looks ahead, at least four frames.
+  threads = std::clamp(static_cast<int>(left / 2 / (kThreadBytes * pixels)), std::min(2, defaultThreads), defaultThreads);
+  lookAhead = std::clamp(static_cast<int>((left - threads * kThreadBytes * pixels) / (kLookAheadBytes * pixels)), 4,
+                         kDefaultLookAhead);
+  return true;
 }
 
 void SampleAspectFor(const MoviePicture& picture, int width, int height, int& num, int& den) {
@@ -187,6 +212,13 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     av_dict_set(&options, "preset", lowLatency_ ? "veryfast" : "medium", 0);
     if (lowLatency_)
       av_dict_set(&options, "tune", "zerolatency", 0);
+    int threads = 0;
+    int lookAhead = 0;
+    if (H264MemoryLimits(width, height, static_cast<int>(std::thread::hardware_concurrency()), threads, lookAhead)) {
+      context_->thread_count = threads;
+      if (!lowLatency_)
+        av_dict_set_int(&options, "rc-lookahead", lookAhead, 0);
+    }
     if (interlaced) {
       context_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
       av_dict_set(&options, "x264-params", fields == FieldOrder::kUpperFirst ? "tff=1" : "bff=1", 0);
@@ -260,8 +292,9 @@ SwsContext* CVideoEncoder::MakeScaler(int threads) const {
 bool CVideoEncoder::StartAhead() {
   const size_t frameBytes = static_cast<size_t>(CDib::RowLengthFor(width_, bits_)) * static_cast<size_t>(height_);
   const int threads = ThreadsAheadFor(frameBytes);
-  // One slot more than threads: the caller hands in the next frame while every thread works.
-  ahead_ = std::make_unique<Ahead>(static_cast<size_t>(threads) + 1);
+  // One slot more than threads, so the caller hands in the next frame while every thread works;
+  // large frames wait for a thread instead.
+  ahead_ = std::make_unique<Ahead>(static_cast<size_t>(threads) + (frameBytes >= kLargeFrameBytes ? 0 : 1));
   try {
     for (int i = 0; i < threads; ++i)
       ahead_->threads.emplace_back([this] { RunAhead(); });

@@ -128,6 +128,14 @@ private:
   bool workAhead_ = true;
 };
 
+// The memory x264's own pictures may take for frames larger than HD: there the encoder gives it
+// fewer frame threads and a shorter look-ahead than its defaults, which at 3840 x 2160 hold
+// gigabytes. HD and smaller frames keep the defaults.
+constexpr double kH264PictureMemory = 448.0 * 1024 * 1024;
+// The frame threads and frames of look-ahead x264 gets for width by height frames on processors
+// processors, and true, when it does not keep its defaults.
+bool H264MemoryLimits(int width, int height, int processors, int& threads, int& lookAhead);
+
 // The compressor's quality knob for a 0 to 100 quality (100 best).
 int MjpegScaleFor(int quality);  // 1 (best) to 31
 int H264RateFactorFor(int quality); // constant rate factor 10 (best) to 51

@@ -133,4 +133,38 @@ TEST(VideoEncoder, APacketTheSinkRefusesEndsTheFramesCompressedAhead) {
   EXPECT_EQ(offered, 3);
 }
 
+TEST(VideoEncoder, H264AboveHdHoldsFewerFramesThanItsDefaults) {
+  struct Case {
+    int width, height, processors;
+    bool limited;
+    int threads, lookAhead;
+  };
+  const Case cases[] = {
+      {720, 486, 15, false, 0, 0},  {1920, 1080, 64, false, 0, 0}, {2560, 1440, 15, true, 5, 19},
+      {3840, 2160, 15, true, 2, 6}, {4096, 4096, 15, true, 2, 4},  {3840, 2160, 1, true, 1, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    int threads = 0;
+    int lookAhead = 0;
+    EXPECT_EQ(H264MemoryLimits(c.width, c.height, c.processors, threads, lookAhead), c.limited);
+    if (c.limited) {
+      EXPECT_EQ(threads, c.threads);
+      EXPECT_EQ(lookAhead, c.lookAhead);
+    }
+  }
+  // And x264 takes them.
+  const CodecEntry codec{"avc1", "H.264", "libx264", "yuv420p", false, false, -1};
+  CDib image;
+  PaintTestImage(image, 3840, 2160, 24);
+  CVideoEncoder encoder;
+  ASSERT_EQ(encoder.Open(codec, 3840, 2160, 24, 2997, 80, false), MovieFault::None);
+  EXPECT_EQ(encoder.Context()->thread_count, 2);
+  int packets = 0;
+  const PacketSink count = [&packets](const AVPacket&) { return ++packets > 0; };
+  EXPECT_EQ(encoder.Encode(image, 0, count), MovieFault::None);
+  EXPECT_EQ(encoder.Flush(count), MovieFault::None);
+  EXPECT_EQ(packets, 1);
+}
+
 } // namespace
