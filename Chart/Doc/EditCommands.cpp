@@ -52,7 +52,7 @@ void CShow::PasteKey() {
   key.frame = target.frame;
   key.reserved13 = target.reserved13;
   key.selectedMark = target.selectedMark;
-  modified = true;
+  SetModified(true);
   GoToFrame(f, true);
 }
 

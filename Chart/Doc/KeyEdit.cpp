@@ -55,7 +55,7 @@ bool CShow::SetKey() {
     GoToFrame(gCurrentFrame + (gFrameRate + 50) / 100, true);
   else
     GoToFrame(gCurrentFrame, true);
-  modified = true;
+  SetModified(true);
   return added;
 }
 
@@ -68,7 +68,7 @@ void CShow::DeleteKeyFrame(int index) {
   for (int i = index; i + 1 < keyFrameCount; ++i)
     keyFrames[i] = keyFrames[i + 1];
   --keyFrameCount;
-  modified = true;
+  SetModified(true);
 }
 
 void CShow::SortKeyFrames() {

@@ -58,7 +58,7 @@ void CShow::Reset() {
   ResetKeyFrame(keyFrames[0]);
 
   showId = 0;
-  modified = false;
+  SetModified(false);
   undoPosition = -1;
   undoCount = 0;
   redoCount = 0;
@@ -82,6 +82,13 @@ void CShow::Reset() {
   MakeBlank(backgroundImage);
 }
 
+void CShow::SetModified(bool on) {
+  modified = on;
+  // The program's show tells the panes, so the window title's mark follows it.
+  if (gPanes && this == gShow)
+    gPanes->ModifiedChanged();
+}
+
 int CShow::LastKeyFrameOnTimeline() const {
   const int frame = keyFrames[std::clamp(keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
   return std::clamp(frame, 0, std::max(maxFrame, 0));
@@ -96,7 +103,7 @@ void CShow::SetKeyFrame(int index, const KeyFrame& source) {
   if (index < 0 || index >= kMaxKeyFrames)
     return;
   keyFrames[index] = source;
-  modified = true;
+  SetModified(true);
 }
 
 // Case-sensitive, as the show has always told its background movies from pictures.

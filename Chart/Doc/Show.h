@@ -16,6 +16,7 @@
 #include <vector>
 
 class CGLRenderer;
+enum class RangeFit;
 class GLPresentTarget;
 struct FrameDescription;
 
@@ -247,7 +248,15 @@ public:
   // The chart settings block, as the file stores it.
   ChartSettings& Settings() { return settings; }
 
-  // 1. document status
+  // Sets or clears the modified mark: every edit, save, load and reset goes through here, and the
+  // program's show tells gPanes (ModifiedChanged) so the window title's mark follows.
+  void SetModified(bool on);
+  // Sets Data Min and Max to the range that shows every value (FitDataRange, DataRange.h), marking
+  // the show modified when they change. One edit of its own, apart from the import before it.
+  // The caller redraws.
+  RangeFit FitRangeToData();
+
+  // 1. document status; read it freely, change it through SetModified
   bool modified = false;
   FileSpec showFile;
   int16_t showId = 0;

@@ -142,7 +142,7 @@ long CShow::WriteShow(unsigned char* buffer) {
   Put<int32_t>(buffer, filled, 0);
   const long size = filled + 4;
   Put<int32_t>(buffer, 4, static_cast<int32_t>(size));
-  modified = false;
+  SetModified(false);
   return size;
 }
 
@@ -173,7 +173,7 @@ bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw, bool o
   if (redraw)
     GoToFrame(0, redraw);
   showId = Get<int16_t>(buffer, 2, swapped);
-  modified = false;
+  SetModified(false);
   undoPosition = -1;
   undoCount = 0;
   redoCount = 0;
@@ -258,7 +258,7 @@ bool CShow::SaveShowFile(const FileSpec& spec) {
   const long size = WriteShow(buffer);
   if (!WriteFileSafely(spec, buffer, size)) {
     // Nothing reached the disk: the show still needs saving.
-    modified = wasModified;
+    SetModified(wasModified);
     showId = oldId;
     return false;
   }

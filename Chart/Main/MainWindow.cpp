@@ -7,6 +7,7 @@
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
+#include "../Doc/DataRange.h"
 #include "../Doc/ImportCsv.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 #include "../Doc/Panes.h"
@@ -33,12 +34,12 @@ const char kSaveFilter[] = "Plotvane Files (*.pvn)|*.pvn";
 const char kDataFilter[] = "Data Files (*.txt, *.csv)|*.txt;*.csv|Tab Delimited Files (*.txt)|*.txt|"
                            "Comma Separated Files (*.csv)|*.csv|All Files (*.*)|*.*|";
 const char kBackgroundFilter[] =
-    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png;*.avi"
+    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png;*.avi;*.mov"
     "|BMP Files (*.bmp)|*.bmp|Targa Files (*.tga)|*.tga|TIFF Files (*.tif)|*.tif"
     "|Photoshop Files (*.psd)|*.psd"
     "|Jpeg Files (*.jpg)|*.jpg"
     "|PNG Files (*.png)|*.png"
-    "|Movie Files (*.avi)|*.avi"
+    "|Movie Files (*.avi, *.mov)|*.avi;*.mov"
     "|All Files (*.*)|*.*|";
 
 // The keyboard map: which event a code acts in and what it does.
@@ -175,15 +176,28 @@ CMainWindow::~CMainWindow() {
 }
 
 void CMainWindow::SetShowTitle(const FileSpec* file) {
-  std::snprintf(title_, sizeof title_, "%s", kTitleBase);
+  shownName_.clear();
   if (file && !file->IsEmpty()) {
     char name[1024];
     std::snprintf(name, sizeof name, "%s", file->name);
     FileNameOf(name);
     CutAtDot(name);
-    std::string full = std::string(kTitleBase) + " - " + name;
-    std::snprintf(title_, sizeof title_, "%.299s", full.c_str());
+    shownName_ = name;
   }
+  titleMarked_ = !(gShow && gShow->modified); // differs from the mark, so the title is set
+  UpdateTitleMark();
+}
+
+void CMainWindow::UpdateTitleMark() {
+  const bool marked = gShow && gShow->modified;
+  if (marked == titleMarked_)
+    return;
+  titleMarked_ = marked;
+  // The desktop's mark of unsaved changes: a "*" before the title.
+  std::string full = std::string(marked ? "*" : "") + kTitleBase;
+  if (!shownName_.empty())
+    full += " - " + shownName_;
+  std::snprintf(title_, sizeof title_, "%.299s", full.c_str());
   SetTitle(title_);
 }
 
@@ -544,7 +558,7 @@ void CMainWindow::AskForMissingAssets(CShow& show) {
   // The show now refers to the files where they were found; saving keeps that. Those still
   // missing are named by the load's message.
   if (show.RelinkAssets() < missing)
-    show.modified = true;
+    show.SetModified(true);
   show.GoToFrame(gCurrentFrame, true);
 }
 
@@ -608,7 +622,7 @@ void CMainWindow::OpenBackground(const FileSpec* chosen) {
   }
   // A new or removed background is part of the show, so leaving it asks to save.
   if (before != gShow->settings.background.name)
-    gShow->modified = true;
+    gShow->SetModified(true);
   gShow->GoToFrame(gCurrentFrame, true);
 }
 
@@ -691,27 +705,34 @@ void CMainWindow::ImportDataText(const std::string& text, bool csv, const std::s
                                  const std::string& where) {
   const bool lines = text.find_first_of("\r\n") != std::string::npos;
   const bool commas = text.find(',') != std::string::npos;
+  bool imported = false;
   if (text.empty()) {
     ShowMessage((holder + " holds no text to import.").c_str());
   } else if (!csv && (text.find('\t') != std::string::npos || (lines && !commas))) {
     // Tab-separated cells, or one column of them.
     ImportData(text.c_str(), static_cast<long>(text.size()));
+    imported = true;
   } else if (csv || commas) {
     // What a spreadsheet or a web page copies or saves as comma-separated text, read as
     // plotvane-cli import reads a .csv file.
     DataCells cells;
     CsvFault fault;
-    if (ParseCsv(text.data(), text.size(), ',', cells, fault) && !cells.empty())
+    if (ParseCsv(text.data(), text.size(), ',', cells, fault) && !cells.empty()) {
       LayData([&](int column, int row) { gShow->ImportCells(cells, column, row); });
-    else if (cells.empty() && fault.line == 0)
+      imported = true;
+    } else if (cells.empty() && fault.line == 0) {
       ShowMessage((holder + " holds no cells to import.").c_str());
-    else
+    } else {
       ShowMessage(("The comma-separated text " + where + " cannot be read: line " + std::to_string(fault.line) + ": " +
                    fault.reason + ". Nothing was imported.")
                       .c_str());
+    }
   } else {
     ShowMessage((holder + " holds no tab-separated cells, so nothing was imported.").c_str());
   }
+  // Fitting the range is an edit of its own after the import, which the user may decline.
+  if (imported && gShow)
+    OfferRangeFit(*gShow);
 }
 
 void CMainWindow::ImportData(const char* text, long length) {
@@ -727,7 +748,7 @@ void CMainWindow::LayData(const std::function<void(int column, int row)>& lay) {
     gPanes->SelectedCell(column, row);
     gPanes->ModeChanged(kModeSpin);
     lay(column < 0 ? 0 : column, row < 0 ? 0 : row);
-    gShow->modified = true;
+    gShow->SetModified(true);
     gPanes->ModeChanged(kModeEditData);
     gPanes->ShowChanged();
     return;
@@ -735,6 +756,6 @@ void CMainWindow::LayData(const std::function<void(int column, int row)>& lay) {
   lay(0, 0);
   // The new numbers are an edit like any other: quitting asks to save them, and the chart
   // (with Animate Data its morphed values too) shows them at once.
-  gShow->modified = true;
+  gShow->SetModified(true);
   gShow->GoToFrame(gCurrentFrame, true);
 }

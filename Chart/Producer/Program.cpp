@@ -101,6 +101,11 @@ void CProgram::ShowChanged() {
     gSceneView->Draw();
 }
 
+void CProgram::ModifiedChanged() {
+  if (gMainWindow)
+    gMainWindow->UpdateTitleMark();
+}
+
 void CProgram::SelectionChanged() {
   if (gMainWindow)
     gMainWindow->UpdateEditMenu();

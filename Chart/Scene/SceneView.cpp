@@ -196,7 +196,7 @@ void CSceneView::SetMode(int newMode) {
     if (grid.selectedColumn != -1 || grid.selectedRow != -1)
       CloseEditField();
     if (gShow && grid.StoreInto(*gShow))
-      gShow->modified = true;
+      gShow->SetModified(true);
   } else if (newMode == kModeEditData && gShow) {
     grid.FillFrom(*gShow);
   }

@@ -1,5 +1,6 @@
 #include "TabPages.h"
 
+#include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/TextUtils.h"
 
 #include <algorithm>
@@ -57,6 +58,7 @@ constexpr PageRow kSetRows[] = {
     {C::Swatch, {"setColour", 3, "setTexture"}, "|4", nullptr, 0, "Choose Color for Data Set 4", true},
     {C::TextField, {"dataMin"}, "Data Min"},
     {C::TextField, {"dataMax"}, "|Max"},
+    {C::Button, {"dataMax"}, "", "Fit Range to Data"},
 };
 
 constexpr PageRow kTextRows[] = {
@@ -111,7 +113,7 @@ int SaturatingInt(double value) {
 
 const Page& PageOf(int tab) { return kPages[std::clamp(tab, 0, kTabCount - 1)]; }
 
-int RowAt(int y) { return (y - kFirstRowTop) / kRowHeight; }
+int RowAt(int y) { return ControlRowAt(y, kFirstRowTop, kRowHeight); }
 
 const PageRow* RowOf(int tab, int row) {
   const Page& page = PageOf(tab);

@@ -2,11 +2,13 @@
 
 #include "../../Common/CrossPlatform/Dialogs.h"
 #include "../../Common/CrossPlatform/Draw.h"
+#include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/Utilities/ColorChooser.h"
 #include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
 #include "../../Common/Utilities/PaneLinks.h"
+#include "../Doc/DataRange.h"
 #include "../Doc/Panes.h"
 #include "TabPages.h"
 
@@ -81,7 +83,7 @@ long CTabPanel::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
     Place();
     break;
   case kCancelDragEvent:
-    gArmedSliderRow = -1;
+    sliderDrag_.Disarm();
     break;
   case WM_LBUTTONDOWN:
     Press(x, y);
@@ -103,14 +105,15 @@ void CTabPanel::Press(int, int y) {
   const int row = RowAt(y);
   const PageRow* r = y >= kTabStripBottom ? RowOf(currentTab, row) : nullptr;
   if (r && r->control == Control::Slider)
-    gArmedSliderRow = row;
+    sliderDrag_.Arm(row);
 }
 
 void CTabPanel::Move(int x) {
-  const PageRow* r = gArmedSliderRow >= 0 ? RowOf(currentTab, gArmedSliderRow) : nullptr;
-  if (!r || r->control != Control::Slider || !gShow)
+  const PageRow* r = sliderDrag_.Armed() ? RowOf(currentTab, sliderDrag_.Slider()) : nullptr;
+  int v = 0;
+  if (!r || r->control != Control::Slider || !gShow ||
+      !sliderDrag_.Follow(x, SliderTravel{Middle() + kSliderInset, kSliderTravel, 100}, v))
     return;
-  const int v = SliderStepAt(x, Middle() + kSliderInset, kSliderTravel, 100);
   SetIntValue(gShow->settings, r->field, v);
   if (KeyFrame* state = SceneState()) {
     if (r->field.Is("chartWidth"))
@@ -134,7 +137,7 @@ void CTabPanel::CloseEditField() {
     // decimals, and merely clicking in and out would round the setting.
     if (openedText_ != text)
       StoreFieldText(gShow->settings, r->field, text);
-    gShow->modified = true;
+    gShow->SetModified(true);
   }
   editRow = -1;
   DrawScene();
@@ -155,7 +158,7 @@ void CTabPanel::OpenEditField(int row, double number, const char* text) {
 }
 
 void CTabPanel::Release(int x, int y) {
-  gArmedSliderRow = -1;
+  sliderDrag_.Disarm();
   CancelDragInOtherPanes(this);
   CloseEditField();
   // A drag that ends outside the panel only ends: no tab and no row lies under the pointer.
@@ -182,7 +185,7 @@ void CTabPanel::Release(int x, int y) {
   DrawPage();
   DrawScene();
   if (row <= PageOf(currentTab).lastActionRow)
-    gShow->modified = true;
+    gShow->SetModified(true);
 }
 
 void CTabPanel::RunRowAction(int row, int y) {
@@ -221,6 +224,16 @@ void CTabPanel::RunRowAction(int row, int y) {
   case Control::FontSpec:
     if (FontSpec* font = FontOf(s, r->field))
       ChooseFontDialog(this, *font);
+    break;
+  case Control::Button:
+    // "Fit Range to Data": Data Min and Max take the data's range; the redraw follows.
+    switch (gShow->FitRangeToData()) {
+    case RangeFit::kFitted: break;
+    case RangeFit::kNoValues: ShowMessage("The data hold no numbers, so there is no range to fit."); break;
+    case RangeFit::kTooWide:
+      ShowMessage("The numbers span more than the value axis can hold, so Data Min and Max stay as they are.");
+      break;
+    }
     break;
   case Control::Slider:
   case Control::TextField:

@@ -183,7 +183,7 @@ void CTimeline::LeftButtonUp(int x) {
         }
       }
     }
-    gShow->modified = true;
+    gShow->SetModified(true);
   }
   gShow->GoToFrame(frame, true);
   Repaint(PanePart::ControlStrip);
@@ -206,7 +206,7 @@ void CTimeline::RightButtonUp(int x, int y) {
   const int formTop = std::max(scene.Height() - 320, 0);
   if (RunKeyFrameOptions(*sceneView, mine.left - scene.left + x, formTop, key, false)) {
     gShow->SetKeyFrame(k, key);
-    gShow->modified = true;
+    gShow->SetModified(true);
   }
   // The marker is drawn selected, so the chart shows its keyframe, not the frame a few pixels
   // beside it under the pointer. This repaints the whole scene view over the form, and the

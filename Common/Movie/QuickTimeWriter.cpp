@@ -10,47 +10,6 @@ extern "C" {
 #include <cstring>
 #include <string>
 
-const CodecEntry kQuickTimeCodecs[] = {
-  {"rle ", "Animation", "qtrle", "rgb24", true, true, -1, "argb"},
-  {"png ", "PNG", "png", "rgb24", true, true, -1, "rgba"},
-  {"jpeg", "Photo - JPEG", "mjpeg", "yuvj420p", false, true, -1},
-  // libavcodec's two ProRes encoders write the same format; for 4:2:2 the fixed-quantiser one
-  // is five times faster at 1080 lines and, on charts' flat colours and sharp edges, closer to
-  // the picture at about the same size. 4444 keeps the encoder whose alpha we check.
-  {"apcn", "Apple ProRes 422", "prores_aw", "yuv422p10le", false, true, 2},
-  {"apch", "Apple ProRes 422 HQ", "prores_aw", "yuv422p10le", false, true, 3},
-  {"ap4h", "Apple ProRes 4444", "prores_ks", "yuv444p10le", false, true, 4, "yuva444p10le"},
-  {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
-  {},
-};
-
-const CodecEntry kMp4Codecs[] = {
-  {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
-  {},
-};
-
-const CodecEntry kMatroskaCodecs[] = {
-  {"FFV1", "FFV1", "ffv1", "bgr0", true, true, -1, "bgra"},
-  {"png ", "PNG", "png", "rgb24", true, true, -1, "rgba"},
-  {"jpeg", "Photo - JPEG", "mjpeg", "yuvj420p", false, true, -1},
-  {"apcn", "Apple ProRes 422", "prores_aw", "yuv422p10le", false, true, 2},
-  {"apch", "Apple ProRes 422 HQ", "prores_aw", "yuv422p10le", false, true, 3},
-  {"ap4h", "Apple ProRes 4444", "prores_ks", "yuv444p10le", false, true, 4, "yuva444p10le"},
-  {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
-  {},
-};
-
-const char* DefaultCodecFor(MovieKind kind, const char* code) {
-  if (code && code[0])
-    return code;
-  switch (kind) {
-  case kMovieQuickTime: return kQuickTimeDefaultCodec;
-  case kMovieMp4: return "avc1";
-  case kMovieMatroska: return "FFV1";
-  default: return "";
-  }
-}
-
 int SpatialQualityFor(int quality) {
   if (quality < 20)
     return 0;
@@ -82,7 +41,7 @@ struct CQuickTimeWriter::Movie {
         avio_closep(&format->pb);
       avformat_free_context(format);
       format = nullptr;
-      if (removeFile && path != "-")
+      if (removeFile && !IsStreamedMoviePath(path))
         RemovePartialMovie(path.c_str());
     }
     frames = 0;
@@ -93,11 +52,18 @@ struct CQuickTimeWriter::Movie {
   bool WritePacket(const AVPacket& source) {
     if (av_packet_ref(packet, &source) < 0)
       return false;
+    return Write(false);
+  }
+
+  // Writes packet (time stamps in frames) as the next sample. Lent bytes (not reference
+  // counted) are written before this returns, straight from where they lie; else libavformat
+  // takes the reference.
+  bool Write(bool lent) {
     AVStream* stream = format->streams[0];
     packet->stream_index = 0;
     packet->duration = 1;
     av_packet_rescale_ts(packet, encoder.Context()->time_base, stream->time_base);
-    const int result = av_interleaved_write_frame(format, packet);
+    const int result = lent ? av_write_frame(format, packet) : av_interleaved_write_frame(format, packet);
     av_packet_unref(packet);
     if (result < 0) {
       failed = true;
@@ -150,6 +116,7 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   const int spatial =
     SpatialQualityFor(options.compressor.quality >= 0 ? options.compressor.quality : options.quality);
   const int quality = (spatial * 100 + 511) / 1023;
+  m.encoder.SetPacketsOnly(options.compressedFrames);
   const MovieFault opened = m.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
                                            static_cast<int>(rate), quality, true,
                                            options.compressor.keyFrameInterval, picture);
@@ -160,8 +127,8 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   m.width = image.Width();
   m.height = image.Height();
   m.packet = av_packet_alloc();
-  const bool pipe = m.path == "-";
-  const char* muxerName = kind_ == kMovieMp4 ? "mp4" : kind_ == kMovieMatroska ? "matroska" : "mov";
+  const bool pipe = IsStreamedMoviePath(m.path);
+  const char* muxerName = kind_ == kMovieMp4 ? "mp4" : kind_ == kMovieMatroska ? "matroska" : kind_ == kMovieNut ? "nut" : "mov";
   if (!m.packet || avformat_alloc_output_context2(&m.format, nullptr, muxerName, nullptr) < 0) {
     m.Release(false);
     return MovieFault::QuickTime;
@@ -181,7 +148,10 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   // name with a colon is never taken for a protocol.
   const std::string url = pipe ? std::string("pipe:1") : "file:" + m.path;
   createError_ = 0;
-  if (const int opened = avio_open(&m.format->pb, url.c_str(), AVIO_FLAG_WRITE); opened < 0) {
+  // Compressed frames that are only lent go to the file straight from where they lie, rather
+  // than through the small buffer the headers are put together in.
+  const int flags = AVIO_FLAG_WRITE | (options.compressedFrames ? AVIO_FLAG_DIRECT : 0);
+  if (const int opened = avio_open(&m.format->pb, url.c_str(), flags); opened < 0) {
     createError_ = AVUNERROR(opened);
     m.Release(false);
     return MovieFault::CannotCreateFile;
@@ -189,7 +159,7 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   if (!options.segment.Whole())
     av_dict_set(&m.format->metadata, "comment", SegmentTag(options, image).c_str(), 0);
   AVDictionary* muxer = nullptr;
-  if (kind_ != kMovieMatroska)
+  if (kind_ == kMovieQuickTime || kind_ == kMovieMp4)
     av_dict_set_int(&muxer, "video_track_timescale", rate, 0);
   const int header = avformat_write_header(m.format, &muxer);
   av_dict_free(&muxer);
@@ -223,19 +193,14 @@ MovieFault CQuickTimeWriter::AddPacket(const unsigned char* data, int size, bool
   if (!data || size < 0)
     return MovieFault::BadImage;
   // One frame a packet, in order, as the encoder hands them over (it makes no B-frames). The
-  // packet only lends the bytes: WritePacket takes its own reference, the one copy made.
-  AVPacket* packet = av_packet_alloc();
-  if (!packet)
-    return MovieFault::EncoderFailed;
+  // caller only lends the bytes: they are written as they lie, with no copy made.
+  AVPacket* packet = m.packet;
   packet->data = const_cast<unsigned char*>(data);
   packet->size = size;
   packet->pts = m.frames;
   packet->dts = m.frames;
-  if (key)
-    packet->flags |= AV_PKT_FLAG_KEY;
-  const bool written = m.WritePacket(*packet);
-  av_packet_free(&packet);
-  if (!written)
+  packet->flags = key ? AV_PKT_FLAG_KEY : 0;
+  if (!m.Write(true))
     return WriteFaultFor(m.error);
   ++m.frames;
   return MovieFault::None;

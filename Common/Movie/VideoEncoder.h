@@ -85,6 +85,10 @@ public:
   // For the next Open: whether frames are compressed ahead on the encoder's threads (the
   // default) or inside Encode. Either way the bytes are the same.
   void SetWorkAhead(bool on) { workAhead_ = on; }
+  // For the next Open: the frames come compressed already (a join's), so only the compressor's
+  // parameters are set up, which the container's headers take, and no conversion of images;
+  // Encode refuses.
+  void SetPacketsOnly(bool on) { packetsOnly_ = on; }
 
   bool IsOpen() const { return context_ != nullptr; }
   // Owned by the encoder; null while closed. While frames are compressed ahead only its
@@ -126,6 +130,7 @@ private:
   int conversionThreads_ = 0;
   bool lowLatency_ = false;
   bool workAhead_ = true;
+  bool packetsOnly_ = false;
 };
 
 // The memory x264's own pictures may take for frames larger than HD: there the encoder gives it
