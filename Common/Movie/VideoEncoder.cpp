@@ -1,5 +1,7 @@
 #include "VideoEncoder.h"
 
+#include "../Workers/ThreadStart.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
@@ -14,7 +16,6 @@ extern "C" {
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -298,14 +299,12 @@ bool CVideoEncoder::StartAhead() {
   // One slot more than threads, so the caller hands in the next frame while every thread works;
   // large frames wait for a thread instead.
   ahead_ = std::make_unique<Ahead>(static_cast<size_t>(threads) + (frameBytes >= kLargeFrameBytes ? 0 : 1));
-  try {
-    for (int i = 0; i < threads; ++i)
-      ahead_->threads.emplace_back([this] { RunAhead(); });
-  } catch (const std::system_error&) {
-    // No threads to be had: each frame is compressed inside Encode.
-    StopAhead();
-    return false;
-  }
+  for (int i = 0; i < threads; ++i)
+    if (!StartThread(ahead_->threads, [this] { RunAhead(); })) {
+      // No threads to be had: each frame is compressed inside Encode.
+      StopAhead();
+      return false;
+    }
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "Common/Movie/VideoEncoder.h"
+#include "Common/Workers/ThreadStart.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -112,6 +113,14 @@ TEST(VideoEncoder, FramesCompressedAheadGiveTheBytesOfOneFrameAfterTheOther) {
     const Packets ahead = Compress(c.codec, image, 30, 1, 0, true);
     EXPECT_EQ(ahead.times, one.times);
     EXPECT_TRUE(ahead.bytes == one.bytes);
+    // Where the system has no thread to give, or only some, the frames are compressed inside
+    // Encode.
+    for (const int starts : {0, 1}) {
+      SetThreadStartsLeftForTests(starts);
+      const Packets without = Compress(c.codec, image, 30, 1, 0, true);
+      SetThreadStartsLeftForTests(-1);
+      EXPECT_TRUE(without.bytes == one.bytes);
+    }
   }
 }
 
