@@ -34,12 +34,12 @@ const char kSaveFilter[] = "Plotvane Files (*.pvn)|*.pvn";
 const char kDataFilter[] = "Data Files (*.txt, *.csv)|*.txt;*.csv|Tab Delimited Files (*.txt)|*.txt|"
                            "Comma Separated Files (*.csv)|*.csv|All Files (*.*)|*.*|";
 const char kBackgroundFilter[] =
-    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png;*.avi"
+    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png;*.avi;*.mov"
     "|BMP Files (*.bmp)|*.bmp|Targa Files (*.tga)|*.tga|TIFF Files (*.tif)|*.tif"
     "|Photoshop Files (*.psd)|*.psd"
     "|Jpeg Files (*.jpg)|*.jpg"
     "|PNG Files (*.png)|*.png"
-    "|Movie Files (*.avi)|*.avi"
+    "|Movie Files (*.avi, *.mov)|*.avi;*.mov"
     "|All Files (*.*)|*.*|";
 
 // The keyboard map: which event a code acts in and what it does.
@@ -576,6 +576,8 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
     const std::vector<std::string> missing = gShow->MissingFiles();
     if (!missing.empty())
       ShowMessage(("The show opens without these missing files: " + JoinTexts(missing, ", ") + ".").c_str());
+    if (const std::string unreadable = gShow->UnreadableTexturesMessage(); !unreadable.empty())
+      ShowMessage(unreadable.c_str());
     // The load drew the frame before it opened the show's background; draw it again so
     // the preview shows the picture the show holds.
     if (gPanes)

@@ -110,7 +110,8 @@ public:
     progress_.Written(++written_);
     return true;
   }
-  bool CancelRequested(bool inHold) override { return progress_.CancelRequested(inHold); }
+  // A cancel taken while a frame was waited for holds for the rest of the pass.
+  bool CancelRequested(bool inHold) override { return frames_.Cancelled() || progress_.CancelRequested(inHold); }
   void ShowProgress(float fraction, bool inHold) override { progress_.Show(fraction, inHold); }
   // Why a frame failed outside the writers ("" when it did not).
   const std::string& Problem() const { return problem_; }
@@ -245,7 +246,7 @@ std::string MovieOptionsProblem(const MovieOptions& options) {
   // already here.
   if (options.start > options.end)
     return MovieRangeProblem(options.start, options.end, options.hold, options.reverse);
-  const MovieKind kind = MovieKindForPath(options.path.c_str());
+  const MovieKind kind = options.kind ? *options.kind : MovieKindForPath(options.path.c_str());
   const bool alpha = options.alpha || !options.keyPath.empty();
   if (alpha && !options.path.empty() && !MovieCarriesAlpha(kind, options.compressor.code)) {
     const CodecEntry* entry = MovieCodecFor(kind, options.compressor.code);
@@ -315,6 +316,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     writerOptions.picture.aspectX = options.aspectX;
     writerOptions.picture.aspectY = options.aspectY;
     writerOptions.segment = segment;
+    writerOptions.kind = options.kind;
     const CDib keyImage(options.width, options.height, 24);
     if (!files.Open(makeWriter, options.path, image, writerOptions) ||
         (!options.keyPath.empty() && !files.Open(makeWriter, options.keyPath, keyImage, writerOptions))) {
@@ -331,6 +333,8 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   step.bits = image.BitsPerPixel();
   step.fields = options.fields;
   CMovieFrames frames(show, jobs, options.width, options.height, step, pool);
+  frames.SetStallLimit(options.stallLimit);
+  frames.SetCancel([&progress] { return progress.CancelRequested(false); });
   result.serialReason = frames.SerialReason();
   result.renderers = frames.Kind();
   JobPassSteps steps(frames, image, writing ? &files : nullptr, !options.keyPath.empty(), progress);
@@ -364,6 +368,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     }
   }
   progress.End();
+  result.renderersEnded = frames.Endings();
   result.lastFrame = pass.lastFrame;
   result.framesWritten = written;
 

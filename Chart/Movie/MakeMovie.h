@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CShow;
 
@@ -26,6 +28,8 @@ struct MovieOptions {
   int quality = 100;            // 0 to 100
   bool reverse = false;         // a second, reversed pass after the first
   MovieCompressor compressor;   // AVI and QuickTime only; its quality below 0 takes quality above
+  // The kind of file chosen outright (NUT to standard output); without it the path decides.
+  std::optional<MovieKind> kind;
   // Fill and key: 32-bit frames with the chart's coverage as straight alpha, which the file's
   // compressor must carry; keyPath, when not empty, gets a second movie of the same kind with
   // the alpha as opaque grey, frame for frame.
@@ -47,6 +51,9 @@ struct MovieOptions {
   // Without replace it takes it only while the name is free (another render may have taken it
   // meanwhile); with replace it takes the place of what is there, and only then.
   bool replace = true;
+  // A renderer that takes far longer over a frame than over its others is taken for stuck: it
+  // is ended and its frame made by another.
+  StallLimit stallLimit;
 };
 
 // The display aspect a show's ratio of picture height to width stands for: 4:3 for 0.75, 16:9
@@ -139,6 +146,8 @@ struct MovieResult {
   // Why the frames were made one at a time although several renderers were asked for ("" else).
   std::string serialReason;
   MovieRendererKind renderers = MovieRendererKind::kSerial; // who made the frames
+  // How each renderer that ended during the movie ended; the others made its frames.
+  std::vector<std::string> renderersEnded;
   bool Made() const { return failure == MovieFailure::None; }
 };
 
