@@ -58,12 +58,6 @@ void CShow::Reset() {
   ResetKeyFrame(keyFrames[0]);
 
   showId = 0;
-  modified = false;
-  undoPosition = -1;
-  undoCount = 0;
-  redoCount = 0;
-  for (UndoEntry& entry : undoRing)
-    entry = UndoEntry{};
   selectedKeyFrame = 0;
   showFile = FileSpec{};
   assetLinks.clear();
@@ -80,6 +74,7 @@ void CShow::Reset() {
   }
 
   MakeBlank(backgroundImage);
+  ClearHistory();
 }
 
 int CShow::LastKeyFrameOnTimeline() const {
@@ -96,7 +91,6 @@ void CShow::SetKeyFrame(int index, const KeyFrame& source) {
   if (index < 0 || index >= kMaxKeyFrames)
     return;
   keyFrames[index] = source;
-  modified = true;
 }
 
 // Case-sensitive, as the show has always told its background movies from pictures.

@@ -1,113 +1,173 @@
 #include "Show.h"
 
+#include "Panes.h"
+#include "UndoHistory.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
-
-// An entry that can no longer be applied either way.
-constexpr int16_t kUndoInert = -1;
-
-bool IsSlotCode(int16_t code) { return code >= 0 && code < kMaxKeyFrames; }
-
-int Wrap(int position) { return (position % kUndoSlots + kUndoSlots) % kUndoSlots; }
-
+// Changed bytes this close together are kept as one run: a run's own bookkeeping costs more.
+constexpr size_t kJoinGap = 16;
 } // namespace
 
-void CShow::SwapUndoSlots(int a, int b) {
-  for (UndoEntry& entry : undoRing) {
-    if (entry.code == a)
-      entry.code = static_cast<int16_t>(b);
-    else if (entry.code == b)
-      entry.code = static_cast<int16_t>(a);
-  }
+void CUndoHistory::Clear(const HistoryImage& image) {
+  steps_.clear();
+  position_ = 0;
+  saved_ = 0;
+  base_ = image;
 }
 
-void CShow::RemoveUndoSlot(int index, int count) {
-  // The removed keyframe comes back (if its removal is undone) as the last of count - 1
-  // keyframes; later keyframes move down one slot; slots already past the end stay where they are.
-  for (UndoEntry& entry : undoRing) {
-    if (!IsSlotCode(entry.code) || entry.code >= count)
+bool CUndoHistory::Record(const char* name, const HistoryImage& image) {
+  Step step;
+  step.name = name ? name : "";
+  const size_t size = std::min(base_.size(), image.size());
+  for (size_t i = 0; i < size;) {
+    if (base_[i] == image[i]) {
+      ++i;
       continue;
-    if (entry.code == index)
-      entry.code = static_cast<int16_t>(count - 1);
-    else if (entry.code > index)
-      --entry.code;
+    }
+    size_t end = i + 1;
+    for (size_t same = 0; end < size && same <= kJoinGap; ++end)
+      same = base_[end] == image[end] ? same + 1 : 0;
+    // end is past the last byte looked at; the run stops after its last changed byte.
+    while (end > i && base_[end - 1] == image[end - 1])
+      --end;
+    Change change;
+    change.offset = static_cast<uint32_t>(i);
+    change.before.assign(base_.begin() + static_cast<long>(i), base_.begin() + static_cast<long>(end));
+    change.after.assign(image.begin() + static_cast<long>(i), image.begin() + static_cast<long>(end));
+    step.changes.push_back(std::move(change));
+    i = end;
   }
+  base_ = image;
+  if (step.changes.empty())
+    return false;
+  // A new step after undoing: what was undone no longer follows it.
+  if (position_ < steps_.size()) {
+    steps_.erase(steps_.begin() + static_cast<long>(position_), steps_.end());
+    if (saved_ > static_cast<long>(position_))
+      saved_ = -1;
+  }
+  steps_.push_back(std::move(step));
+  ++position_;
+  if (steps_.size() > static_cast<size_t>(kMostSteps)) {
+    steps_.pop_front();
+    --position_;
+    // The state before the forgotten step can no longer be reached.
+    saved_ = saved_ > 0 ? saved_ - 1 : -1;
+  }
+  return true;
 }
 
-void CShow::PushUndo(const KeyFrame& record, int16_t code) {
-  if (undoCount < kUndoSlots)
-    ++undoCount;
-  undoPosition = undoPosition < 0 ? 0 : Wrap(undoPosition + 1);
-  undoRing[undoPosition].record = record;
-  undoRing[undoPosition].code = code;
-  // What was undone no longer follows the newest action.
-  redoCount = 0;
+bool CUndoHistory::Undo(HistoryImage& image) {
+  if (!CanUndo())
+    return false;
+  const Step& step = steps_[--position_];
+  for (const Change& change : step.changes)
+    if (change.offset + change.before.size() <= image.size())
+      std::copy(change.before.begin(), change.before.end(), image.begin() + change.offset);
+  base_ = image;
+  return true;
+}
+
+bool CUndoHistory::Redo(HistoryImage& image) {
+  if (!CanRedo())
+    return false;
+  const Step& step = steps_[position_++];
+  for (const Change& change : step.changes)
+    if (change.offset + change.after.size() <= image.size())
+      std::copy(change.after.begin(), change.after.end(), image.begin() + change.offset);
+  base_ = image;
+  return true;
+}
+
+size_t CUndoHistory::HeldBytes() const {
+  size_t bytes = base_.capacity() + sizeof(*this);
+  for (const Step& step : steps_) {
+    bytes += sizeof(Step) + step.name.capacity() + step.changes.capacity() * sizeof(Change);
+    for (const Change& change : step.changes)
+      bytes += change.before.capacity() + change.after.capacity();
+  }
+  return bytes;
 }
 
 namespace {
-
-// Applies one entry and turns it into its own inverse.
-void ApplyEntry(CShow& show, UndoEntry& entry) {
-  if (entry.code == kUndoAdded) {
-    int found = -1;
-    for (int i = 0; i < show.keyFrameCount; ++i) {
-      if (show.keyFrames[i].frame == entry.record.frame) {
-        found = i;
-        break;
-      }
-    }
-    // The keyframe may have been moved meanwhile; then there is nothing to take away, and
-    // nothing to bring back later. The first keyframe is never taken away.
-    if (found < 1) {
-      entry.code = kUndoInert;
-      return;
-    }
-    entry.record = show.keyFrames[found];
-    entry.code = kUndoRemoved;
-    show.RemoveUndoSlot(found, show.keyFrameCount);
-    for (int i = found; i + 1 < show.keyFrameCount; ++i)
-      show.keyFrames[i] = show.keyFrames[i + 1];
-    --show.keyFrameCount;
-  } else if (entry.code == kUndoRemoved) {
-    if (show.keyFrameCount >= kMaxKeyFrames) {
-      entry.code = kUndoInert;
-      return;
-    }
-    KeyFrame& slot = show.keyFrames[show.keyFrameCount++];
-    slot = entry.record;
-    slot.selectedMark = 0;
-    entry.code = kUndoAdded;
-    show.SortKeyFrames();
-  } else if (IsSlotCode(entry.code) && entry.code < show.keyFrameCount) {
-    KeyFrame& key = show.keyFrames[entry.code];
-    const KeyFrame previous = key;
-    key = entry.record;
-    key.selectedMark = 0;
-    if (entry.code == 0)
-      key.frame = 0;
-    entry.record = previous;
-    // A keyframe moved on the timeline goes back to its old frame, which may change the order.
-    show.SortKeyFrames();
-  }
-}
-
+// The image: the chart settings block, the data table, the keyframe count and all 64 keyframe
+// slots, as they lie in memory. What a frame's evaluation writes (currentValues, the evaluated
+// state), the file's name and id and the clipboard are not part of it.
+constexpr size_t kImageSettings = 0;
+constexpr size_t kImageValues = kImageSettings + sizeof(ChartSettings);
+constexpr size_t kImageCount = kImageValues + sizeof(float) * kTableSets * kTableLabels;
+constexpr size_t kImageKeys = kImageCount + sizeof(int32_t);
+constexpr size_t kImageBytes = kImageKeys + sizeof(KeyFrame) * kMaxKeyFrames;
 } // namespace
 
-void CShow::Undo() {
-  if (undoCount <= 0 || undoPosition < 0)
-    return;
-  ApplyEntry(*this, undoRing[undoPosition]);
-  undoPosition = Wrap(undoPosition - 1);
-  if (redoCount < kUndoSlots)
-    ++redoCount;
-  --undoCount;
+HistoryImage CShow::Image() const {
+  HistoryImage image(kImageBytes);
+  std::memcpy(image.data() + kImageSettings, &settings, sizeof settings);
+  std::memcpy(image.data() + kImageValues, values, sizeof values);
+  std::memcpy(image.data() + kImageCount, &keyFrameCount, sizeof keyFrameCount);
+  std::memcpy(image.data() + kImageKeys, keyFrames, sizeof keyFrames);
+  return image;
 }
 
-void CShow::Redo() {
-  if (redoCount <= 0)
+void CShow::PutImage(const HistoryImage& image) {
+  if (image.size() != kImageBytes)
     return;
-  undoPosition = Wrap(undoPosition + 1);
-  ApplyEntry(*this, undoRing[undoPosition]);
-  if (undoCount < kUndoSlots)
-    ++undoCount;
-  --redoCount;
+  std::memcpy(&settings, image.data() + kImageSettings, sizeof settings);
+  std::memcpy(values, image.data() + kImageValues, sizeof values);
+  std::memcpy(&keyFrameCount, image.data() + kImageCount, sizeof keyFrameCount);
+  std::memcpy(keyFrames, image.data() + kImageKeys, sizeof keyFrames);
+  keyFrameCount = std::clamp<int32_t>(keyFrameCount, 1, kMaxKeyFrames);
 }
+
+void CShow::SetModified(bool on) {
+  modified = on;
+  // Only the program's own show has an Edit menu and a title; copies made for movies and play-out
+  // tell no pane.
+  if (this == gShow && gPanes)
+    gPanes->HistoryChanged();
+}
+
+void CShow::ClearHistory() {
+  history_.Clear(Image());
+  SetModified(false);
+}
+
+void CShow::BeginEdit() { history_.StartFrom(Image()); }
+
+bool CShow::EndEdit(const char* name) {
+  if (!history_.Record(name, Image()))
+    return false;
+  SetModified(!history_.AtSaved());
+  return true;
+}
+
+void CShow::MarkSaved() {
+  history_.MarkSaved();
+  SetModified(false);
+}
+
+bool CShow::CanUndo() const { return history_.CanUndo(); }
+bool CShow::CanRedo() const { return history_.CanRedo(); }
+std::string CShow::UndoName() const { return history_.UndoName(); }
+std::string CShow::RedoName() const { return history_.RedoName(); }
+const CUndoHistory& CShow::History() const { return history_; }
+
+bool CShow::MoveHistory(bool back) {
+  HistoryImage image = Image();
+  const FileSpec background = settings.background;
+  if (!(back ? history_.Undo(image) : history_.Redo(image)))
+    return false;
+  PutImage(image);
+  // The picture or movie behind the chart follows its reference; one that can no longer be read
+  // leaves a black background and the reference as the step left it.
+  if (std::strcmp(background.name, settings.background.name) != 0)
+    SetBackground(settings.background);
+  SetModified(!history_.AtSaved());
+  return true;
+}
+
+void CShow::Undo() { MoveHistory(true); }
+void CShow::Redo() { MoveHistory(false); }

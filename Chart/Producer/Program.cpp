@@ -106,6 +106,11 @@ void CProgram::SelectionChanged() {
     gMainWindow->UpdateEditMenu();
 }
 
+void CProgram::HistoryChanged() {
+  if (gMainWindow)
+    gMainWindow->UpdateEditMenu();
+}
+
 void CProgram::ModeChanged(int mode) {
   if (gSceneView)
     gSceneView->SetMode(mode);

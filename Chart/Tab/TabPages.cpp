@@ -134,6 +134,30 @@ bool RadioSelected(const ChartSettings& s, const PageRow& row) {
 
 bool IsEditRow(const PageRow& row) { return row.control == C::TextField; }
 
+std::string StepName(const PageRow& row) {
+  switch (row.control) {
+  case C::Radio:
+    return row.field.Is("style") ? "Style" : row.field.Is("placement") ? "Placement" : "Show Set";
+  case C::Swatch:
+  case C::FontColour: return "Colour";
+  case C::FontSpec: return "Font";
+  default: break;
+  }
+  // Captions that only continue the one above say what they belong to.
+  static constexpr const char* kNames[][2] = {
+      {"gridLines", "Grid Lines"},     {"tickLines", "Tick Lines"}, {"tickLength", "Tick Length"},
+      {"chartHeight", "Chart Height"}, {"dataMax", "Data Max"},     {"seriesWidth", "Set Width"},
+      {"seriesDepth", "Set Depth"},
+  };
+  for (const auto& name : kNames)
+    if (row.field.Is(name[0]))
+      return name[1];
+  std::string caption = row.caption ? row.caption : "";
+  std::erase(caption, '|');
+  std::erase(caption, '?');
+  return caption;
+}
+
 int IntValue(const ChartSettings& s, Field field) {
   const ShowSetting* row = RowFor(field, {SettingKind::kInteger});
   return row ? Load<int32_t>(SettingBytes(s, *row, field.index)) : 0;

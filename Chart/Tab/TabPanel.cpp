@@ -81,7 +81,7 @@ long CTabPanel::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
     Place();
     break;
   case kCancelDragEvent:
-    gArmedSliderRow = -1;
+    EndSliderDrag();
     break;
   case WM_LBUTTONDOWN:
     Press(x, y);
@@ -102,8 +102,20 @@ void CTabPanel::Press(int, int y) {
   // The press only arms a slider; the value follows the pointer from the first move.
   const int row = RowAt(y);
   const PageRow* r = y >= kTabStripBottom ? RowOf(currentTab, row) : nullptr;
-  if (r && r->control == Control::Slider)
+  if (r && r->control == Control::Slider) {
+    // The whole drag, from here to the release, is one undo step.
+    EndSliderDrag();
+    if (gShow)
+      gShow->BeginEdit();
     gArmedSliderRow = row;
+  }
+}
+
+void CTabPanel::EndSliderDrag() {
+  const PageRow* r = gArmedSliderRow >= 0 ? RowOf(currentTab, gArmedSliderRow) : nullptr;
+  gArmedSliderRow = -1;
+  if (r && r->control == Control::Slider && gShow)
+    gShow->EndEdit(StepName(*r).c_str());
 }
 
 void CTabPanel::Move(int x) {
@@ -129,12 +141,12 @@ void CTabPanel::CloseEditField() {
   editField.GetText(text, kEditTextMost);
   editField.Destroy();
   const PageRow* r = RowOf(currentTab, editRow);
-  if (gShow && r && IsEditRow(*r)) {
-    // Text left as it opened is not stored again: the field shows a number with at most three
-    // decimals, and merely clicking in and out would round the setting.
-    if (openedText_ != text)
-      StoreFieldText(gShow->settings, r->field, text);
-    gShow->modified = true;
+  // Text left as it opened is not stored again: the field shows a number with at most three
+  // decimals, and merely clicking in and out would round the setting.
+  if (gShow && r && IsEditRow(*r) && openedText_ != text) {
+    gShow->BeginEdit();
+    StoreFieldText(gShow->settings, r->field, text);
+    gShow->EndEdit(StepName(*r).c_str());
   }
   editRow = -1;
   DrawScene();
@@ -155,7 +167,7 @@ void CTabPanel::OpenEditField(int row, double number, const char* text) {
 }
 
 void CTabPanel::Release(int x, int y) {
-  gArmedSliderRow = -1;
+  EndSliderDrag();
   CancelDragInOtherPanes(this);
   CloseEditField();
   // A drag that ends outside the panel only ends: no tab and no row lies under the pointer.
@@ -181,15 +193,17 @@ void CTabPanel::Release(int x, int y) {
   RunRowAction(row, y);
   DrawPage();
   DrawScene();
-  if (row <= PageOf(currentTab).lastActionRow)
-    gShow->modified = true;
 }
 
 void CTabPanel::RunRowAction(int row, int y) {
   const PageRow* r = RowOf(currentTab, row);
-  if (!r)
+  if (!r || row > PageOf(currentTab).lastActionRow)
     return;
   ChartSettings& s = gShow->settings;
+  // Each action is one undo step; one that changes nothing (the radio button already chosen, a
+  // cancelled chooser) makes none and leaves the show unmodified.
+  gShow->BeginEdit();
+  std::string step = StepName(*r);
   switch (r->control) {
   case Control::Radio:
     if (r->field.Is("showSet")) {
@@ -214,8 +228,11 @@ void CTabPanel::RunRowAction(int row, int y) {
       break;
     PackedColour colour = ColourValue(s, r->field);
     FileSpec* texture = r->textured ? TextureOf(s, r->field) : nullptr;
+    const std::string textureBefore = texture ? texture->name : "";
     RunColorChooser(SceneWindow(), 0, y, colour, texture, r->chooserTitle);
     SetColourValue(s, r->field, colour);
+    if (texture && textureBefore != texture->name)
+      step = "Texture";
     break;
   }
   case Control::FontSpec:
@@ -226,4 +243,5 @@ void CTabPanel::RunRowAction(int row, int y) {
   case Control::TextField:
     break; // the drag stored the value; the edit field is open
   }
+  gShow->EndEdit(step.c_str());
 }

@@ -142,6 +142,8 @@ public:
   bool SetMenuItemState(int id, int flags);
   // A check mark or none; any grayed state is cleared.
   bool SetMenuItemCheck(int id, bool on);
+  // A new text in AddMenuItem's form ("Undo Style/Z"); the item keeps its mnemonic and state.
+  bool SetMenuItemText(int id, const char* text);
 
   // Queries for tests and the help page: the item's text as built (with "\tCtrl+X"), its flags
   // (1 checked, 2 grayed), and the menus' titles and item ids in order. False for unknown ids.

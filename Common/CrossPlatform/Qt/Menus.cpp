@@ -167,6 +167,17 @@ bool CMenuBar::SetMenuItemState(int id, int flags) {
 
 bool CMenuBar::SetMenuItemCheck(int id, bool on) { return SetMenuItemState(id, on ? 1 : 0); }
 
+bool CMenuBar::SetMenuItemText(int id, const char* text) {
+  QAction* action = impl_ ? impl_->Find(id) : nullptr;
+  if (!action || id == -1)
+    return false;
+  const QString shown = ItemText(text, MnemonicOf(action->text()));
+  // Set only when it changes: the Edit menu is brought up to date after every paint of the timeline.
+  if (action->text() != shown)
+    action->setText(shown);
+  return true;
+}
+
 bool CMenuBar::GetMenuItem(int id, char* text, int capacity, int& flags) const {
   QAction* action = impl_ ? impl_->Find(id) : nullptr;
   if (!action || id == -1)
