@@ -77,6 +77,49 @@ void CShow::Reset() {
   ClearHistory();
 }
 
+namespace {
+// The image: the chart settings block, the data table, the keyframe count and all 64 keyframe
+// slots, as they lie in memory. What a frame's evaluation writes (currentValues, the evaluated
+// state), the file's name and id and the clipboard are not part of it.
+constexpr size_t kImageSettings = 0;
+constexpr size_t kImageValues = kImageSettings + sizeof(ChartSettings);
+constexpr size_t kImageCount = kImageValues + sizeof(float) * kTableSets * kTableLabels;
+constexpr size_t kImageKeys = kImageCount + sizeof(int32_t);
+constexpr size_t kImageBytes = kImageKeys + sizeof(KeyFrame) * kMaxKeyFrames;
+} // namespace
+
+HistoryImage CShow::Image() const {
+  HistoryImage image(kImageBytes);
+  std::memcpy(image.data() + kImageSettings, &settings, sizeof settings);
+  std::memcpy(image.data() + kImageValues, values, sizeof values);
+  std::memcpy(image.data() + kImageCount, &keyFrameCount, sizeof keyFrameCount);
+  std::memcpy(image.data() + kImageKeys, keyFrames, sizeof keyFrames);
+  return image;
+}
+
+void CShow::PutImage(const HistoryImage& image) {
+  if (image.size() != kImageBytes)
+    return;
+  std::memcpy(&settings, image.data() + kImageSettings, sizeof settings);
+  std::memcpy(values, image.data() + kImageValues, sizeof values);
+  std::memcpy(&keyFrameCount, image.data() + kImageCount, sizeof keyFrameCount);
+  std::memcpy(keyFrames, image.data() + kImageKeys, sizeof keyFrames);
+  keyFrameCount = std::clamp<int32_t>(keyFrameCount, 1, kMaxKeyFrames);
+}
+
+void CShow::SetModified(bool on) {
+  modified = on;
+  // Only the program's own show has an Edit menu and a title; copies made for movies and play-out
+  // tell no pane.
+  if (this == gShow && gPanes)
+    gPanes->HistoryChanged();
+}
+
+void CShow::ClearHistory() {
+  history_.Clear(Image());
+  SetModified(false);
+}
+
 int CShow::LastKeyFrameOnTimeline() const {
   const int frame = keyFrames[std::clamp(keyFrameCount - 1, 0, kMaxKeyFrames - 1)].frame;
   return std::clamp(frame, 0, std::max(maxFrame, 0));
