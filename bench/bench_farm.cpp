@@ -2,45 +2,22 @@
 // 8 renderers (the target: within 1.2 times), and join's speed against copying the same bytes
 // (the target: disk speed, no decoding). The movie is 1920x1080 at anti-aliasing 100 in ProRes
 // 422 HQ, made by plotvane-cli children as a farm's tasks would run it.
+#include "BenchSpawn.h"
 #include "Common/CrossPlatform/FileSpec.h"
 #include "Common/Movie/MovieJoin.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 const fs::path kFolder = fs::path(PV_SOURCE_DIR) / "build/bench-farm";
-const std::string kCli = std::string(PV_SOURCE_DIR) + "/build/Chart/Batch/plotvane-cli";
 constexpr int kSegments = 4;
-
-pid_t Start(std::vector<std::string> args) {
-  args.insert(args.begin(), kCli);
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    freopen("/dev/null", "w", stdout);
-    execv(kCli.c_str(), argv.data());
-    _exit(127);
-  }
-  return child;
-}
-
-bool Wait(pid_t child) {
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::vector<std::string> Movie(const std::string& out) {
   return {"render", (kFolder / "show.pvn").string(), (kFolder / out).string(), "--size", "1920x1080",
@@ -57,7 +34,7 @@ bool MakeShow() {
     return false;
   std::fputs("{\"antiAliasing\": 100, \"keyFrames\": [{\"frame\": 0}, {\"frame\": 120, \"spin\": 90}]}", file);
   std::fclose(file);
-  return Wait(Start({"apply", sample, changes, "-o", show}));
+  return WaitTool(StartTool({"apply", sample, changes, "-o", show}));
 }
 
 std::vector<std::string> SegmentPaths() {
@@ -78,7 +55,7 @@ void SegmentsAgainstOneRender(benchmark::State& state) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::string> one = Movie("one.mov");
     one.insert(one.end(), {"--jobs", "8"});
-    if (!Wait(Start(one))) {
+    if (!WaitTool(StartTool(one))) {
       state.SkipWithError("the one-piece render failed");
       return;
     }
@@ -89,12 +66,12 @@ void SegmentsAgainstOneRender(benchmark::State& state) {
       std::vector<std::string> args = Movie("part" + std::to_string(k) + ".mov");
       args.insert(args.end(), {"--jobs", "2", "--segments", std::to_string(kSegments), "--segment",
                                std::to_string(k)});
-      children.push_back(Start(args));
+      children.push_back(StartTool(args));
     }
     bool ok = true;
     for (pid_t child : children)
-      ok = Wait(child) && ok;
-    const JoinResult joined = ok ? JoinMovieSegments((kFolder / "joined.mov").string(), SegmentPaths()) : JoinResult{};
+      ok = WaitTool(child) && ok;
+    const JoinResult joined = ok ? JoinMovieSegments((kFolder / "joined.mov").string(), SegmentPaths(), true) : JoinResult{};
     const double farm = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!joined.joined) {
       state.SkipWithError("the segments or their join failed");
@@ -127,7 +104,7 @@ void JoinSegments(benchmark::State& state) {
         to.SetPath((out + std::to_string(i)).c_str());
         CopyFileSafely(parts[i].c_str(), to);
       }
-    } else if (!JoinMovieSegments(out, parts).joined) {
+    } else if (!JoinMovieSegments(out, parts, true).joined) {
       state.SkipWithError("join failed");
       return;
     }

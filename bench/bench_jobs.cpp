@@ -5,6 +5,7 @@
 // as the slower of rendering and writing, not their sum. PeakMemory runs plotvane-cli and
 // reports the peak memory of its process tree (the tool and its renderer processes).
 #include "BatchSampleShow.h"
+#include "BenchSpawn.h"
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/RenderCommand.h"
@@ -21,20 +22,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -155,76 +148,6 @@ void Throughput(benchmark::State& state) {
 }
 BENCHMARK(Throughput)->ArgName("avi1080_prores1080_h264_486")->DenseRange(0, 2)->Unit(benchmark::kSecond)
   ->Iterations(1);
-
-// The processes under pid (its renderer processes), pid itself first.
-std::vector<pid_t> ProcessTree(pid_t pid) {
-  std::vector<pid_t> tree{pid};
-  for (size_t at = 0; at < tree.size(); ++at) {
-    const std::string tasks = "/proc/" + std::to_string(tree[at]) + "/task";
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-      std::ifstream in(task.path() / "children");
-      for (pid_t child = 0; in >> child;)
-        tree.push_back(child);
-    }
-  }
-  return tree;
-}
-
-// A smaps_rollup figure of pid in kB ("Rss:", "Pss:"); 0 when it is gone.
-long RollupKilobytes(pid_t pid, const std::string& key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string word;
-  long value = 0;
-  while (in >> word)
-    if (word == key && in >> value)
-      return value;
-  return 0;
-}
-
-struct TreePeak {
-  double pssMegabytes = -1; // the tree's proportional set size: shared pages split between them
-  double rssMegabytes = -1; // each process's resident memory added up
-};
-
-// The peak memory of plotvane-cli making a movie, its renderer processes included: the tree is
-// sampled every 10 ms. The tool is spawned without copying this benchmark's own memory, which a
-// fork would count as the child's.
-TreePeak ToolTreePeak(const std::vector<std::string>& args) {
-  const std::string tool = std::string(PV_SOURCE_DIR) + "/build/Chart/Batch/plotvane-cli";
-  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  TreePeak peak;
-  if (spawned != 0)
-    return peak;
-  long pss = 0;
-  long rss = 0;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    long treePss = 0;
-    long treeRss = 0;
-    for (pid_t pid : ProcessTree(child)) {
-      treePss += RollupKilobytes(pid, "Pss:");
-      treeRss += RollupKilobytes(pid, "Rss:");
-    }
-    pss = std::max(pss, treePss);
-    rss = std::max(rss, treeRss);
-    usleep(10000);
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return peak;
-  peak.pssMegabytes = static_cast<double>(pss) / 1024.0;
-  peak.rssMegabytes = static_cast<double>(rss) / 1024.0;
-  return peak;
-}
 
 void PeakMemory(benchmark::State& state) {
   const std::string show = kFolder + "/moving.pvn";

@@ -4,6 +4,7 @@
 // sooner. ManyShows: 100 shows of 30 frames rendered by one plotvane-cli run (--list) against
 // 100 runs of one show each; the one run should take at most 0.6 of the time.
 #include "BatchSampleShow.h"
+#include "BenchSpawn.h"
 #include "Chart/Batch/RenderCommand.h"
 #include "Chart/Doc/Show.h"
 #include "Chart/Movie/MakeMovie.h"
@@ -14,16 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -74,26 +69,6 @@ void SecondMovie(benchmark::State& state) {
   state.counters["sooner_s"] = first[first.size() / 2] - second[second.size() / 2];
 }
 BENCHMARK(SecondMovie)->Unit(benchmark::kSecond)->Iterations(5);
-
-// Seconds for plotvane-cli with args, its output thrown away; negative when it failed.
-double RunTool(const std::vector<std::string>& args) {
-  const std::string tool = std::string(PV_SOURCE_DIR) + "/build/Chart/Batch/plotvane-cli";
-  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const Clock::time_point started = Clock::now();
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return std::chrono::duration<double>(Clock::now() - started).count();
-}
 
 void ManyShows(benchmark::State& state) {
   constexpr int kShows = 100;

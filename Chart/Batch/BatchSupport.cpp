@@ -1,6 +1,7 @@
 #include "BatchSupport.h"
 
 #include "../../Common/CrossPlatform/Messages.h"
+#include "../Doc/DataRange.h"
 #include "../Movie/MakeMovie.h"
 #include "../../Common/Utilities/Timecode.h"
 
@@ -296,4 +297,17 @@ bool ReadFrameSize(const ParsedArgs& parsed, int& width, int& height, std::ostre
   width = *w;
   height = *h;
   return true;
+}
+
+bool FitRangeOption(CShow& show, const std::string& subject, std::ostream& err, int& status) {
+  switch (show.FitRangeToData()) {
+  case RangeFit::kFitted: return true;
+  case RangeFit::kNoValues:
+    status = InputError(err, subject, "--fit-range: the data hold no numbers to fit the range to, nothing written");
+    return false;
+  case RangeFit::kTooWide:
+    status = InputError(err, subject, "--fit-range: the numbers span more than the value axis can hold, nothing written");
+    return false;
+  }
+  return false;
 }

@@ -99,3 +99,8 @@ bool ReadTimecode(const ParsedArgs& parsed, const char* name, int& frame, int la
 // --size WxH into width and height (which hold the defaults), from 1x1 to 4096x4096; false
 // with the error printed.
 bool ReadFrameSize(const ParsedArgs& parsed, int& width, int& height, std::ostream& err, int& status);
+
+// --fit-range: Data Min and Max take the range that shows every value of the data (the Sets
+// page's "Fit Range to Data"). False with one error line naming subject (the data's file) when
+// the data hold no numbers or span more than the value axis can hold; the show is then unchanged.
+bool FitRangeOption(CShow& show, const std::string& subject, std::ostream& err, int& status);

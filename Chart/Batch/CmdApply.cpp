@@ -98,7 +98,7 @@ bool ParseChanges(const std::string& text, json& changes, std::string& reason) {
 int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"-o"}, {}, parsed, err, status))
+  if (!ParseArgs(args, {"-o"}, {"--fit-range"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
     return UsageError(err, "apply", "needs a show and a file of changes: plotvane-cli apply SHOW.pvn CHANGES.json");
@@ -132,6 +132,9 @@ int RunApply(const BatchArgs& args, std::ostream&, std::ostream& err) {
     if (FollowsTheKeyFrames(*key))
       derived.emplace_back(key, &value);
   }
+  // After the changes, so new values are fitted, and over any dataMin and dataMax they gave.
+  if (parsed.Has("--fit-range") && !FitRangeOption(*show, changesName, err, status))
+    return status;
   // Saved as the program saves, evaluated at frame 0; settings given outright stay as given.
   show->GoToFrame(0, false);
   for (const auto& [key, value] : derived) {

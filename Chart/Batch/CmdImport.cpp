@@ -7,7 +7,7 @@
 int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
   int status = kExitOk;
-  if (!ParseArgs(args, {"--at", "-o", "--csv-separator"}, {"--csv", "--replace"}, parsed, err, status))
+  if (!ParseArgs(args, {"--at", "-o", "--csv-separator"}, {"--csv", "--replace", "--fit-range"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 2)
     return UsageError(err, "import", "needs a show and a data file: plotvane-cli import SHOW.pvn DATA.txt");
@@ -44,6 +44,8 @@ int RunImport(const BatchArgs& args, std::ostream&, std::ostream& err) {
   case CShow::DataFileRead::kNotText: return InputError(err, dataPath, problem);
   }
   if (!ImportData(*show, text, format, parsed.Has("--replace"), col, row, dataPath, err, status))
+    return status;
+  if (parsed.Has("--fit-range") && !FitRangeOption(*show, dataPath, err, status))
     return status;
   // Saved as the program saves: evaluated at frame 0.
   show->GoToFrame(0, false);

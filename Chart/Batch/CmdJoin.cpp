@@ -19,7 +19,7 @@ int RunJoin(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   struct stat existing {};
   if (!parsed.Has("--force") && MovieKindForPath(path.c_str()) != kMovieSequence && stat(path.c_str(), &existing) == 0)
     return InputError(err, path, "already exists (use --force to replace it)");
-  const JoinResult joined = JoinMovieSegments(path, segments);
+  const JoinResult joined = JoinMovieSegments(path, segments, parsed.Has("--force"));
   if (!joined.joined)
     return InputError(err, joined.subject, joined.reason);
   out << path << ": " << joined.frames << (MovieKindForPath(path.c_str()) == kMovieSequence ? " pictures" : " frames")

@@ -32,7 +32,7 @@ const BatchCommand kBatchCommands[] = {
      "currentValues (32 values).\n\n"
      "The timeline is ten minutes long at the frame rate: --rate (hundredths of a frame a second), "
      "else FrameRate from the settings file, else 2997 (29.97 frames a second)."},
-    {"import", "SHOW.pvn DATA.txt|DATA.csv [--at COL,ROW] [--csv] [--csv-separator C] [--replace] [-o OUT.pvn]",
+    {"import", "SHOW.pvn DATA.txt|DATA.csv [--at COL,ROW] [--csv] [--csv-separator C] [--replace] [--fit-range] [-o OUT.pvn]",
      "lay tab-delimited or CSV data over the data grid (--replace: empty the rest first) and save", RunImport,
      "Reads the text as Load Data from File does: the first line names the data sets, the first column "
      "names the labels, the other cells are the values (read like C's atof: 12.5 is 12.5, 1,5 is 1). "
@@ -48,8 +48,13 @@ const BatchCommand kBatchCommands[] = {
      "double quotes may hold separators, line ends and doubled quotes; lines end in CR LF, LF or CR. "
      "The cells land on the grid as the same cells of a tab-delimited file would; an empty field clears "
      "its cell. A quote left open, or text after a closing quote, is refused with its line number, and "
-     "nothing is written."},
-    {"apply", "SHOW.pvn CHANGES.json|- [-o OUT.pvn]",
+     "nothing is written.\n\n"
+     "--fit-range then sets Data Min and Max to the range that shows every value, as the Sets page's "
+     "Fit Range to Data does: both ends multiples of a step of 1, 2, 2.5 or 5 times a power of ten "
+     "(at most ten steps), with zero kept in view for bars, areas and pies and for stacked sets (which "
+     "are fitted to their stacks). Data with no numbers, or numbers too far apart for the value axis, "
+     "are refused, and nothing is written."},
+    {"apply", "SHOW.pvn CHANGES.json|- [--fit-range] [-o OUT.pvn]",
      "set the settings, keyframes and data given as JSON (the keys info prints) and save", RunApply,
      "Reads a JSON object from the file, or from standard input for -, and sets the keys it gives, in "
      "the names and forms info prints; keys not given keep their values. keyFrames replaces the whole "
@@ -60,7 +65,9 @@ const BatchCommand kBatchCommands[] = {
      "The show is saved in place or to -o OUT.pvn, evaluated at frame 0 as import saves it. An unknown "
      "key, a value of the wrong type or one outside what the show can hold is refused with one line "
      "naming it, and nothing is written. So info of one show piped into apply on a new show gives the "
-     "same show file, apart from the show id."},
+     "same show file, apart from the show id.\n\n"
+     "--fit-range fits Data Min and Max to the data after the changes, as import --fit-range does "
+     "(over any dataMin and dataMax the changes give)."},
     {"frame", "SHOW.pvn --frame N [--size WxH] [--rate 2997|2500|2397] [--alpha] [--aspect 4:3|16:9] [--assets DIR]... [--allow-missing] -o OUT.png|.bmp|.tga|.tif",
      "render one frame as a movie frame and write it as a picture", RunFrame,
      "Renders the frame with the show's anti-aliasing and its background picture when See Video? is "

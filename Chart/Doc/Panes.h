@@ -47,9 +47,9 @@ public:
   virtual void ModeChanged(int mode) = 0;
   // Draws one part again; frame is for the frame display only.
   virtual void Repaint(PanePart part, int frame = 0) = 0;
-  // The show's history moved (a step recorded, undone or redone) or the show was saved, reset or
-  // loaded: the Edit menu's Undo and Redo items and the modified mark follow.
-  virtual void HistoryChanged() {}
+  // The show's modified mark was set or cleared or its undo history moved (CShow::SetModified):
+  // the window title's mark and the Edit menu's Undo and Redo items follow.
+  virtual void ModifiedChanged() {}
   // The short sound of a keyframe set, deleted or pasted.
   virtual void Beep() {}
 

@@ -112,7 +112,7 @@ void CShow::SetModified(bool on) {
   // Only the program's own show has an Edit menu and a title; copies made for movies and play-out
   // tell no pane.
   if (this == gShow && gPanes)
-    gPanes->HistoryChanged();
+    gPanes->ModifiedChanged();
 }
 
 void CShow::ClearHistory() {

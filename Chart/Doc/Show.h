@@ -17,6 +17,7 @@
 #include <vector>
 
 class CGLRenderer;
+enum class RangeFit;
 class GLPresentTarget;
 struct FrameDescription;
 
@@ -240,8 +241,8 @@ public:
   // The show as it is now is in its file: the modified mark goes, and comes back once the history
   // moves away from here.
   void MarkSaved();
-  // The one place the modified mark changes; the program's own show tells the panes, whose Edit
-  // menu and title follow the history.
+  // The one place the modified mark changes; the program's own show tells the panes
+  // (ModifiedChanged), whose Edit menu and window title follow the history.
   void SetModified(bool on);
   // The bytes of the show the history keeps: settings, data and keyframes.
   HistoryImage Image() const;
@@ -257,7 +258,12 @@ public:
   // The chart settings block, as the file stores it.
   ChartSettings& Settings() { return settings; }
 
-  // 1. document status; modified is written through SetModified alone
+  // Sets Data Min and Max to the range that shows every value (FitDataRange, DataRange.h): an undo
+  // step of its own ("Fit Range"), apart from the import before it, when they change.
+  // The caller redraws.
+  RangeFit FitRangeToData();
+
+  // 1. document status; read it freely, change it through SetModified
   bool modified = false;
   FileSpec showFile;
   int16_t showId = 0;

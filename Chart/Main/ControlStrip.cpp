@@ -1,13 +1,18 @@
 #include "ControlStrip.h"
 
 #include "../../Common/CrossPlatform/Draw.h"
+#include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/PaneLinks.h"
 #include "../../Common/Utilities/Timecode.h"
+#include "../Doc/DataRange.h"
 #include "../Doc/Panes.h"
+#include "../Doc/Show.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 CControlStrip gControlStrip;
 
@@ -169,9 +174,16 @@ void CControlStrip::MouseUp(int x, int y) {
     return;
   int mode = laidOut_ ? ModeAtPoint(layout_, x, y) : -1;
   if (mode >= 0 && SceneWindow()) {
+    // Leaving the data editor stores its grid into the show: new numbers there are an import too.
+    const bool leavesEditor = gPanes->Mode() == kModeEditData && mode != kModeEditData;
+    std::vector<float> before;
+    if (gShow)
+      before.assign(&gShow->values[0][0], &gShow->values[0][0] + kTableSets * kTableLabels);
     gPanes->ModeChanged(mode);
     host_->Draw();
     gPanes->Repaint(PanePart::SceneView);
+    if (leavesEditor && gShow && !std::equal(before.begin(), before.end(), &gShow->values[0][0]))
+      OfferRangeFit(*gShow);
   }
   if (playBackward.HitButton(x, y, kButtonUp))
     Play(-1);

@@ -7,6 +7,7 @@
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
+#include "../Doc/DataRange.h"
 #include "../Doc/ImportCsv.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 #include "../Doc/Panes.h"
@@ -175,15 +176,28 @@ CMainWindow::~CMainWindow() {
 }
 
 void CMainWindow::SetShowTitle(const FileSpec* file) {
-  std::snprintf(title_, sizeof title_, "%s", kTitleBase);
+  shownName_.clear();
   if (file && !file->IsEmpty()) {
     char name[1024];
     std::snprintf(name, sizeof name, "%s", file->name);
     FileNameOf(name);
     CutAtDot(name);
-    std::string full = std::string(kTitleBase) + " - " + name;
-    std::snprintf(title_, sizeof title_, "%.299s", full.c_str());
+    shownName_ = name;
   }
+  titleMarked_ = !(gShow && gShow->modified); // differs from the mark, so the title is set
+  UpdateTitleMark();
+}
+
+void CMainWindow::UpdateTitleMark() {
+  const bool marked = gShow && gShow->modified;
+  if (marked == titleMarked_)
+    return;
+  titleMarked_ = marked;
+  // The desktop's mark of unsaved changes: a "*" before the title.
+  std::string full = std::string(marked ? "*" : "") + kTitleBase;
+  if (!shownName_.empty())
+    full += " - " + shownName_;
+  std::snprintf(title_, sizeof title_, "%.299s", full.c_str());
   SetTitle(title_);
 }
 
@@ -697,27 +711,34 @@ void CMainWindow::ImportDataText(const std::string& text, bool csv, const std::s
                                  const std::string& where) {
   const bool lines = text.find_first_of("\r\n") != std::string::npos;
   const bool commas = text.find(',') != std::string::npos;
+  bool imported = false;
   if (text.empty()) {
     ShowMessage((holder + " holds no text to import.").c_str());
   } else if (!csv && (text.find('\t') != std::string::npos || (lines && !commas))) {
     // Tab-separated cells, or one column of them.
     ImportData(text.c_str(), static_cast<long>(text.size()));
+    imported = true;
   } else if (csv || commas) {
     // What a spreadsheet or a web page copies or saves as comma-separated text, read as
     // plotvane-cli import reads a .csv file.
     DataCells cells;
     CsvFault fault;
-    if (ParseCsv(text.data(), text.size(), ',', cells, fault) && !cells.empty())
+    if (ParseCsv(text.data(), text.size(), ',', cells, fault) && !cells.empty()) {
       LayData([&](int column, int row) { gShow->ImportCells(cells, column, row); });
-    else if (cells.empty() && fault.line == 0)
+      imported = true;
+    } else if (cells.empty() && fault.line == 0) {
       ShowMessage((holder + " holds no cells to import.").c_str());
-    else
+    } else {
       ShowMessage(("The comma-separated text " + where + " cannot be read: line " + std::to_string(fault.line) + ": " +
                    fault.reason + ". Nothing was imported.")
                       .c_str());
+    }
   } else {
     ShowMessage((holder + " holds no tab-separated cells, so nothing was imported.").c_str());
   }
+  // Fitting the range is an edit of its own after the import, which the user may decline.
+  if (imported && gShow)
+    OfferRangeFit(*gShow);
 }
 
 void CMainWindow::ImportData(const char* text, long length) {

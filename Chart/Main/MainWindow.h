@@ -53,8 +53,11 @@ public:
   // step they would apply ("Undo Style"). The timeline calls it after every paint, when the
   // selection is found, and the program whenever the history moves.
   void UpdateEditMenu();
-  // "Kelvoworks Plotvane", and " - " with the file's name up to its first "." when known.
+  // "Kelvoworks Plotvane", and " - " with the file's name up to its first "." when known; a
+  // leading "*" while the show has unsaved changes.
   void SetShowTitle(const FileSpec* file);
+  // Puts the "*" on or takes it off as the show's modified mark stands.
+  void UpdateTitleMark();
   const char* Title() const { return title_; }
 
   // The commands, as the menus and keys run them. Save returns whether the show was written.
@@ -108,6 +111,8 @@ private:
   // that did not happen).
   bool SaveQuestion(const char* title);
   char title_[300] = {};
+  std::string shownName_;    // the file's name as the title shows it, empty for none
+  bool titleMarked_ = false; // whether title_ carries the "*"
 };
 
 // The program sets it while its main window exists.

@@ -2,6 +2,7 @@
 
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/CrossPlatform/FileSpec.h"
+#include "../../Common/Movie/MovieOutput.h"
 #include "../../Common/Movie/MoviePass.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Timecode.h"
@@ -21,107 +22,58 @@ namespace {
 class MovieFiles {
 public:
   MovieFiles() = default;
-  ~MovieFiles() { Discard(); }
   MovieFiles(const MovieFiles&) = delete;
   MovieFiles& operator=(const MovieFiles&) = delete;
 
   // Opens path for frames like image; false (nothing of this file left) when it cannot be.
-  // A movie is written under a temporary name beside path (which keeps path's name in it, so the
-  // kind of file stays) and takes path only once Close has finished it; a picture sequence writes
-  // each picture whole under its own name. What is at path and is no regular file (a FIFO, a
-  // device) is refused before anything is opened.
   bool Open(const MovieWriterMaker& make, const std::string& path, const CDib& image,
             const MovieWriterOptions& options) {
-    File file;
-    file.path = path;
-    file.writing = path;
-    // Standard output ("-") is streamed as it is made: there is no file to put in place.
-    const bool streamed = path == "-";
-    if (!streamed && MovieKindForPath(path.c_str()) != kMovieSequence &&
-        !PrepareFileBeside(path.c_str(), file.target, file.writing)) {
-      file.why = FileErrorText(errno);
-      file.fault = MovieFault::CannotCreateFile;
-    } else {
-      file.writer = make(path.c_str(), options);
-      file.fault =
-          file.writer ? file.writer->Open(file.writing.c_str(), image, options) : MovieFault::CannotCreateFile;
-    }
-    const bool opened = file.fault == MovieFault::None;
-    files_.push_back(std::move(file));
+    files_.push_back(std::make_unique<CMovieOutput>());
+    const bool opened = files_.back()->Open(make(path.c_str(), options), path, image, options);
     if (!opened)
       failed_ = files_.size() - 1;
     return opened;
   }
   // Adds image to file index (0 the fill, 1 the key).
   bool Add(size_t index, const CDib& image) {
-    File& file = files_[index];
-    file.fault = file.writer->AddFrame(image);
-    if (file.fault != MovieFault::None)
-      failed_ = index;
-    return file.fault == MovieFault::None;
+    if (files_[index]->AddFrame(image))
+      return true;
+    failed_ = index;
+    return false;
   }
   // Finishes every file; false when one could not be finished.
   bool Close() {
     bool closed = true;
-    for (size_t i = 0; i < files_.size(); ++i) {
-      File& file = files_[i];
-      if (!file.writer->IsOpen())
-        continue;
-      file.fault = file.writer->Close();
-      if (file.fault != MovieFault::None && closed) {
+    for (size_t i = 0; i < files_.size(); ++i)
+      if (!files_[i]->Close() && closed) {
         failed_ = i;
         closed = false;
       }
-    }
     if (!closed)
       return false;
     // Whole now: each movie takes its name, the key first, so a fill never stands without it.
-    for (size_t i = files_.size(); i-- > 0;) {
-      File& file = files_[i];
-      if (file.target.empty())
-        continue;
-      if (!PlaceFileBeside(file.writing, file.target, replace_)) {
-        file.why = errno == EEXIST ? "another file took the name while the movie was made (--force replaces it)"
-                                   : FileErrorText(errno);
-        file.fault = MovieFault::CannotCreateFile;
+    for (size_t i = files_.size(); i-- > 0;)
+      if (!files_[i]->Place(replace_)) {
         failed_ = i;
         return false;
       }
-      file.target.clear();
-    }
     files_.clear(); // finished: nothing left to discard
     return true;
   }
   // Whether a finished movie replaces what another render put at its name meanwhile.
   void SetReplace(bool replace) { replace_ = replace; }
   // The one clean-up of a movie that failed: every file it made goes, finished or not.
-  void Discard() {
-    for (File& file : files_)
-      if (file.writer)
-        file.writer->Discard();
-    files_.clear();
-  }
+  void Discard() { files_.clear(); }
   // Why the file that failed did: its writer's reason, the key's after its path.
   std::string Reason() const {
     if (failed_ >= files_.size())
       return {};
-    const File& file = files_[failed_];
-    const std::string reason = !file.why.empty() ? file.why
-                               : file.writer     ? file.writer->Reason(file.fault)
-                                                 : MovieFaultText(file.fault);
-    return failed_ == 0 ? reason : file.path + ": " + reason;
+    const std::string reason = files_[failed_]->Reason();
+    return failed_ == 0 ? reason : files_[failed_]->Path() + ": " + reason;
   }
 
 private:
-  struct File {
-    std::string path;
-    std::string writing; // the temporary the movie is written to, or path itself
-    std::string target;  // where the finished movie goes (path's links followed); "" once there
-    std::string why;     // a reason of our own, else the writer's
-    std::unique_ptr<CMovieWriter> writer;
-    MovieFault fault = MovieFault::None;
-  };
-  std::vector<File> files_;
+  std::vector<std::unique_ptr<CMovieOutput>> files_;
   size_t failed_ = SIZE_MAX;
   bool replace_ = true;
 };

@@ -101,12 +101,14 @@ void CProgram::ShowChanged() {
     gSceneView->Draw();
 }
 
-void CProgram::SelectionChanged() {
-  if (gMainWindow)
-    gMainWindow->UpdateEditMenu();
+void CProgram::ModifiedChanged() {
+  if (!gMainWindow)
+    return;
+  gMainWindow->UpdateTitleMark();
+  gMainWindow->UpdateEditMenu();
 }
 
-void CProgram::HistoryChanged() {
+void CProgram::SelectionChanged() {
   if (gMainWindow)
     gMainWindow->UpdateEditMenu();
 }

@@ -35,7 +35,7 @@ public:
   void FrameChanged(int frame) override;
   void ShowChanged() override;
   void SelectionChanged() override;
-  void HistoryChanged() override;
+  void ModifiedChanged() override;
   void ModeChanged(int mode) override;
   void Repaint(PanePart part, int frame = 0) override;
   void Beep() override;

@@ -1,5 +1,6 @@
 #include "TabPages.h"
 
+#include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/TextUtils.h"
 
 #include <algorithm>
@@ -57,6 +58,7 @@ constexpr PageRow kSetRows[] = {
     {C::Swatch, {"setColour", 3, "setTexture"}, "|4", nullptr, 0, "Choose Color for Data Set 4", true},
     {C::TextField, {"dataMin"}, "Data Min"},
     {C::TextField, {"dataMax"}, "|Max"},
+    {C::Button, {"dataMax"}, "", "Fit Range to Data"},
 };
 
 constexpr PageRow kTextRows[] = {
@@ -70,13 +72,11 @@ constexpr PageRow kTextRows[] = {
     {C::Slider, {"spacing"}, "|Spacing", nullptr, 100},
 };
 
-// The Grids page's action range reaches one row past its last row, as it always has: a
-// release there does nothing but mark the show modified.
 constexpr Page kPages[kTabCount] = {
-    {"Style", kStyleRows, static_cast<int>(std::size(kStyleRows)), 10},
-    {"Grids", kGridRows, static_cast<int>(std::size(kGridRows)), 9},
-    {"Sets", kSetRows, static_cast<int>(std::size(kSetRows)), 15},
-    {"Text", kTextRows, static_cast<int>(std::size(kTextRows)), 7},
+    {"Style", kStyleRows, static_cast<int>(std::size(kStyleRows))},
+    {"Grids", kGridRows, static_cast<int>(std::size(kGridRows))},
+    {"Sets", kSetRows, static_cast<int>(std::size(kSetRows))},
+    {"Text", kTextRows, static_cast<int>(std::size(kTextRows))},
 };
 
 // The table row of a field whose kind is one of kinds, or null.
@@ -111,7 +111,7 @@ int SaturatingInt(double value) {
 
 const Page& PageOf(int tab) { return kPages[std::clamp(tab, 0, kTabCount - 1)]; }
 
-int RowAt(int y) { return (y - kFirstRowTop) / kRowHeight; }
+int RowAt(int y) { return ControlRowAt(y, kFirstRowTop, kRowHeight); }
 
 const PageRow* RowOf(int tab, int row) {
   const Page& page = PageOf(tab);

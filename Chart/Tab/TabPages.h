@@ -24,7 +24,8 @@ constexpr int kTabStripBottom = 20;
 constexpr int kSliderTravel = 62;
 constexpr int kSliderInset = 8;
 
-enum class Control { Radio, CheckBox, Slider, TextField, Swatch, FontColour, FontSpec };
+// Button: a push button carrying its label; a release on its row runs the page's action for it.
+enum class Control { Radio, CheckBox, Slider, TextField, Swatch, FontColour, FontSpec, Button };
 
 // The show setting a row edits: a row of the show's settings table by name, the element of an
 // array setting, and for colour rows the texture setting beside it.
@@ -41,7 +42,7 @@ struct PageRow {
   // Drawn right-aligned left of the middle: bold, or plain when it starts with "|" (which
   // continues the caption above). Radio buttons carry their heading here, or nothing.
   const char* caption;
-  // A radio button's own text, right of its circle.
+  // A radio button's own text, right of its circle; a button's label.
   const char* label = nullptr;
   // Sliders: the display scale of the number beside them. Radio buttons: the value they select.
   int value = 0;
@@ -54,8 +55,6 @@ struct Page {
   const char* name;
   const PageRow* rows;
   int rowCount;
-  // Releases on rows 0 up to this one, inclusive, run the row's action.
-  int lastActionRow;
 };
 
 // tab is clamped to 0..3.

@@ -2,11 +2,13 @@
 
 #include "../../Common/CrossPlatform/Dialogs.h"
 #include "../../Common/CrossPlatform/Draw.h"
+#include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/Utilities/ColorChooser.h"
 #include "../../Common/Utilities/Controls.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
 #include "../../Common/Utilities/PaneLinks.h"
+#include "../Doc/DataRange.h"
 #include "../Doc/Panes.h"
 #include "TabPages.h"
 
@@ -107,22 +109,23 @@ void CTabPanel::Press(int, int y) {
     EndSliderDrag();
     if (gShow)
       gShow->BeginEdit();
-    gArmedSliderRow = row;
+    sliderDrag_.Arm(row);
   }
 }
 
 void CTabPanel::EndSliderDrag() {
-  const PageRow* r = gArmedSliderRow >= 0 ? RowOf(currentTab, gArmedSliderRow) : nullptr;
-  gArmedSliderRow = -1;
+  const PageRow* r = sliderDrag_.Armed() ? RowOf(currentTab, sliderDrag_.Slider()) : nullptr;
+  sliderDrag_.Disarm();
   if (r && r->control == Control::Slider && gShow)
     gShow->EndEdit(StepName(*r).c_str());
 }
 
 void CTabPanel::Move(int x) {
-  const PageRow* r = gArmedSliderRow >= 0 ? RowOf(currentTab, gArmedSliderRow) : nullptr;
-  if (!r || r->control != Control::Slider || !gShow)
+  const PageRow* r = sliderDrag_.Armed() ? RowOf(currentTab, sliderDrag_.Slider()) : nullptr;
+  int v = 0;
+  if (!r || r->control != Control::Slider || !gShow ||
+      !sliderDrag_.Follow(x, SliderTravel{Middle() + kSliderInset, kSliderTravel, 100}, v))
     return;
-  const int v = SliderStepAt(x, Middle() + kSliderInset, kSliderTravel, 100);
   SetIntValue(gShow->settings, r->field, v);
   if (KeyFrame* state = SceneState()) {
     if (r->field.Is("chartWidth"))
@@ -197,7 +200,7 @@ void CTabPanel::Release(int x, int y) {
 
 void CTabPanel::RunRowAction(int row, int y) {
   const PageRow* r = RowOf(currentTab, row);
-  if (!r || row > PageOf(currentTab).lastActionRow)
+  if (!r)
     return;
   ChartSettings& s = gShow->settings;
   // Each action is one undo step; one that changes nothing (the radio button already chosen, a
@@ -238,6 +241,16 @@ void CTabPanel::RunRowAction(int row, int y) {
   case Control::FontSpec:
     if (FontSpec* font = FontOf(s, r->field))
       ChooseFontDialog(this, *font);
+    break;
+  case Control::Button:
+    // "Fit Range to Data": Data Min and Max take the data's range; the redraw follows.
+    switch (gShow->FitRangeToData()) {
+    case RangeFit::kFitted: break;
+    case RangeFit::kNoValues: ShowMessage("The data hold no numbers, so there is no range to fit."); break;
+    case RangeFit::kTooWide:
+      ShowMessage("The numbers span more than the value axis can hold, so Data Min and Max stay as they are.");
+      break;
+    }
     break;
   case Control::Slider:
   case Control::TextField:

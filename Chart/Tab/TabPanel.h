@@ -5,9 +5,14 @@
 #pragma once
 
 #include "../../Common/CrossPlatform/Window.h"
+#include "../../Common/Utilities/Controls.h"
 #include "../Doc/Show.h"
 
 #include <string>
+
+// The slider row being dragged, -1 when none. A press on a slider row sets it; any left-button
+// release, here or in the other panes, and the cancel-drag event clear it.
+extern int gArmedSliderRow;
 
 class CTabPanel : public CWindow {
 public:
@@ -47,10 +52,8 @@ private:
   void DrawSetDecorations(int middle);
   int Middle() const;
   std::string openedText_; // what the edit field opened with
+  CSliderDrag sliderDrag_{gArmedSliderRow};
 };
 
 // The program sets it while its tab panel exists.
 extern CTabPanel* gTabPanel;
-// The slider row being dragged, -1 when none. A press on a slider row sets it; any left-button
-// release, here or in the other panes, and the cancel-drag event clear it.
-extern int gArmedSliderRow;

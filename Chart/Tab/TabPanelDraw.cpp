@@ -10,6 +10,7 @@
 #include "../Doc/Panes.h"
 #include "TabPages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -25,6 +26,8 @@ constexpr int kControlBox = 11;
 constexpr int kFieldWidth = 70;
 constexpr int kFontAreaRight = 103; // the font description's grey area reaches m + 103
 constexpr int kTextureWidth = 70;
+constexpr int kButtonPadding = 6;
+constexpr int kButtonCorner = 6;
 } // namespace
 
 void CTabPanel::Draw() {
@@ -129,6 +132,14 @@ void CTabPanel::DrawRow(int row, int m) {
       DrawText(kBlack, name, m + 24, top + 1, kTextLeft);
     }
     break;
+  case Control::Button: {
+    const int width = std::max(kFieldWidth, MeasureText(r.label) + 2 * kButtonPadding);
+    const Rect button = RectAt(m + 8, top + 1, width, 16);
+    FillRoundRect(kWhite, button, kButtonCorner);
+    FrameRoundRect(kBlack, button, kButtonCorner);
+    DrawText(kBlack, r.label, (button.left + button.right) / 2, top + 2, kTextCentre);
+    break;
+  }
   case Control::FontSpec: {
     char text[300];
     FontDescription(*FontOf(gShow->settings, r.field), text, sizeof text);

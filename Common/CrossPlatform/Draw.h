@@ -78,12 +78,7 @@ void FillTriangle(PackedColour colour, int x, int y, int halfSize, int direction
 void InvertEllipse(const Rect& rect, int penWidth = 1, int penStyle = kPenSolid);
 // Left and top in the light colour, right and bottom in the dark one.
 void DrawBevel(PackedColour light, PackedColour dark, const Rect& rect, int penWidth = 1);
-void DrawRadioMark(PackedColour colour, const Rect& rect, bool on);
-void DrawCheckBox(PackedColour colour, const Rect& rect, bool checked);
-// A slider of percent 0..100 with its value label (maximum × percent / 100) to the right.
-void DrawSlider(PackedColour back, PackedColour mark, const Rect& rect, int percent, int maximum, bool centredLabel);
-// The label value DrawSlider shows.
-long SliderLabelValue(int percent, int maximum);
+// The controls drawn with these (radio mark, check box, slider) are in Common/Utilities/Controls.h.
 
 // The program's bitmap resource (resources/bitmaps/<id>.png) at (left, top) in its own size.
 constexpr int kSrcCopy = 0x00CC0020;

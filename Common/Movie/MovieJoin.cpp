@@ -1,5 +1,6 @@
 #include "MovieJoin.h"
 
+#include "MovieOutput.h"
 #include "MovieWriter.h"
 #include "PictureSequence.h"
 
@@ -116,7 +117,7 @@ std::string CheckOrder(std::vector<Segment>& segments, std::string& subject) {
   return {};
 }
 
-JoinResult JoinMovies(const std::string& path, std::vector<Segment>& segments) {
+JoinResult JoinMovies(const std::string& path, std::vector<Segment>& segments, bool replace) {
   for (Segment& s : segments)
     if (std::string problem = OpenSegment(s); !problem.empty())
       return Refused(s.path, problem);
@@ -135,12 +136,13 @@ JoinResult JoinMovies(const std::string& path, std::vector<Segment>& segments) {
   std::unique_ptr<CMovieWriter> writer = MakeMovieWriter(path.c_str(), options);
   if (!writer)
     return Refused(path, "cannot be written as this kind of movie");
-  if (const MovieFault fault = writer->Open(path.c_str(), image, options); fault != MovieFault::None)
-    return Refused(path, "cannot write: " + writer->Reason(fault));
   const CodecEntry* codec = MovieCodecFor(writer->Kind(), options.compressor.code);
   const bool keyFrames = codec && !codec->intraOnly;
+  CMovieOutput movie;
+  if (!movie.Open(std::move(writer), path, image, options))
+    return Refused(path, "cannot write: " + movie.Reason());
   auto fail = [&](const std::string& who, const std::string& reason) {
-    writer->Discard();
+    movie.Discard();
     return Refused(who, reason);
   };
   AVPacket* packet = av_packet_alloc();
@@ -177,10 +179,10 @@ JoinResult JoinMovies(const std::string& path, std::vector<Segment>& segments) {
         av_packet_unref(packet);
         return fail(s.path, "does not start with a key frame, so it cannot be joined without re-encoding");
       }
-      const MovieFault fault = writer->AddPacket(packet->data, packet->size, key);
+      const bool written = movie.AddPacket(packet->data, packet->size, key);
       av_packet_unref(packet);
-      if (fault != MovieFault::None)
-        return fail(path, "cannot write: " + writer->Reason(fault));
+      if (!written)
+        return fail(path, "cannot write: " + movie.Reason());
       ++got;
     }
     if (got != expected)
@@ -188,10 +190,8 @@ JoinResult JoinMovies(const std::string& path, std::vector<Segment>& segments) {
                             std::to_string(expected) + " (an unfinished segment?)");
     frames += got;
   }
-  if (const MovieFault fault = writer->Close(); fault != MovieFault::None) {
-    writer->Discard();
-    return Refused(path, "cannot finish the movie: " + writer->Reason(fault));
-  }
+  if (!movie.Close() || !movie.Place(replace))
+    return fail(path, "cannot finish the movie: " + movie.Reason());
   JoinResult result;
   result.joined = true;
   result.frames = frames;
@@ -290,7 +290,7 @@ JoinResult JoinSequences(const std::string& path, const std::vector<std::string>
 
 } // namespace
 
-JoinResult JoinMovieSegments(const std::string& path, const std::vector<std::string>& segments) {
+JoinResult JoinMovieSegments(const std::string& path, const std::vector<std::string>& segments, bool replace) {
   if (segments.empty())
     return Refused("join", "needs the segments to join");
   const MovieKind kind = MovieKindForPath(path.c_str());
@@ -307,5 +307,5 @@ JoinResult JoinMovieSegments(const std::string& path, const std::vector<std::str
   std::vector<Segment> parts(segments.size());
   for (size_t i = 0; i < segments.size(); ++i)
     parts[i].path = segments[i];
-  return JoinMovies(path, parts);
+  return JoinMovies(path, parts, replace);
 }

@@ -19,6 +19,8 @@ struct JoinResult {
 // compressor with key frames (H.264) must start with one. AVI and QuickTime movies go through
 // their writers, so the joined movie is the file a one-piece render writes. Picture sequences
 // are joined as they are: a segment's pictures are numbered by their places in the movie and
-// are moved to path's names (they stay where they are when the names are the same). A failed
-// join leaves no file at path.
-JoinResult JoinMovieSegments(const std::string& path, const std::vector<std::string>& segments);
+// are moved to path's names (they stay where they are when the names are the same). A movie is
+// written under a temporary name beside path and takes path only when whole: a join that fails
+// (or is killed) leaves what was at path as it was. Without replace a file that appeared at path
+// meanwhile is kept and the join fails.
+JoinResult JoinMovieSegments(const std::string& path, const std::vector<std::string>& segments, bool replace);

@@ -153,7 +153,8 @@ int RunColorChooser(CWindow* window, int left, int top, PackedColour& colour, Fi
   // Keys typed before the panel opened belong to what was there then.
   DropQueuedKeys();
 
-  int active = -1;
+  // Rows 0 and 1 both arm the first slider (row 0 is the area above it), 2 and 3 the others.
+  CSliderDrag drag;
   bool pressed = false;
   bool confirmed = false;
   for (;;) {
@@ -163,7 +164,7 @@ int RunColorChooser(CWindow* window, int left, int top, PackedColour& colour, Fi
     const int x = LowSigned(e.lParam);
     const int y = HighSigned(e.lParam);
     const bool onHost = e.window == window->Handle();
-    const int r = std::max((y - top - 22) / 18, 0);
+    const int r = std::max(ControlRowAt(y, top + 22, 18), 0);
     if (IsEscapeKey(e)) {
       TakeCharacterOf(e);
       break;
@@ -171,19 +172,20 @@ int RunColorChooser(CWindow* window, int left, int top, PackedColour& colour, Fi
     if (e.message == WM_LBUTTONDOWN) {
       pressed = true;
       if (onHost && r <= 3)
-        active = r;
+        drag.Arm(r);
       continue;
     }
     if (e.message == WM_MOUSEMOVE) {
-      if (active >= 0 && onHost) {
-        chooser.SetComponent(active <= 1 ? 0 : active - 1, SliderStepAt(x, cx, 35, chooser.Maximum()));
+      int v = 0;
+      if (onHost && drag.Follow(x, SliderTravel{cx, 35, chooser.Maximum()}, v)) {
+        chooser.SetComponent(drag.Slider() <= 1 ? 0 : drag.Slider() - 1, v);
         chooser.DrawBody();
       }
       continue;
     }
     if (e.message != WM_LBUTTONUP)
       continue;
-    active = -1;
+    drag.Disarm();
     // A form opens the chooser on a press: the release of that press is not a click in the panel.
     if (!pressed)
       continue;

@@ -133,9 +133,9 @@ void DrawItem(const ItemDialogLayout& form, int i, int count, const ItemText* la
   }
 }
 
-// The slider value for a pointer x: 0 at the column's left, 100 at W − 34 pixels right of it.
+// The slider value a press at x gives (a drag goes on through CSliderDrag::Follow).
 void SetSliderFromX(const ItemDialogLayout& form, ItemText& value, int x) {
-  std::snprintf(value, kItemSlot, "%d", SliderPercentAt(x, form.ColumnLeft(), form.labelWidth - 34));
+  std::snprintf(value, kItemSlot, "%d", form.Slider().ValueAt(x));
 }
 
 // Items the keyboard focus stops at: all but the inert rows.
@@ -302,7 +302,8 @@ int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText*
   else
     redraw();
 
-  bool sliding = false;
+  // The drag follows whichever slider row the pointer is on, so the armed number is only "on".
+  CSliderDrag drag;
   int result = kItemOK;
   for (;;) {
     Event e;
@@ -352,13 +353,14 @@ int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText*
       continue;
     }
     if (e.message == WM_LBUTTONUP) {
-      sliding = false;
+      drag.Disarm();
       continue;
     }
     if (e.message == WM_MOUSEMOVE) {
       const int r = form.RowAt(y);
-      if (sliding && onHost && r >= 0 && r < count && KindOf(labels[r]) == ItemKind::Slider) {
-        SetSliderFromX(form, values[r], x);
+      int v = 0;
+      if (onHost && r >= 0 && r < count && KindOf(labels[r]) == ItemKind::Slider && drag.Follow(x, form.Slider(), v)) {
+        std::snprintf(values[r], kItemSlot, "%d", v);
         redraw();
       }
       continue;
@@ -399,7 +401,10 @@ int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText*
       openEdit(r);
       continue;
     }
-    sliding = KindOf(labels[r]) == ItemKind::Slider;
+    if (KindOf(labels[r]) == ItemKind::Slider)
+      drag.Arm(r);
+    else
+      drag.Disarm();
     act(r, x);
   }
   // Esc and a dismissing click keep what was typed.

@@ -14,6 +14,8 @@
 // Numbers travel as decimal text: callers convert before and after the form.
 #pragma once
 
+#include "Controls.h"
+
 class CWindow;
 
 constexpr int kItemSlot = 64;
@@ -58,7 +60,9 @@ struct ItemDialogLayout {
   int ColumnLeft() const { return left + labelWidth + 16; }
   int ColumnRight() const { return left + 2 * labelWidth + 8; }
   // The row under a pointer y, the division truncating toward zero (so a little above row 0 is 0).
-  int RowAt(int y) const { return (y - top - 36) / 20; }
+  int RowAt(int y) const { return ControlRowAt(y, top + 36, 20); }
+  // A slider's travel: 0 at the column's left, 100 at W − 34 pixels right of it.
+  SliderTravel Slider() const { return SliderTravel{ColumnLeft(), labelWidth - 34, 100, true}; }
 };
 // The layout of a table, measuring its labels in FontSans10 on the current surface. W is the
 // widest label, but never so narrow that the buttons (60 pixels, 8 from the right edge) would

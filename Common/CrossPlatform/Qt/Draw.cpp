@@ -591,42 +591,6 @@ void DrawBevel(PackedColour light, PackedColour dark, const Rect& r, int penWidt
   Polyline(dark, darkEdges, 3, penWidth, kPenSolid);
 }
 
-void DrawRadioMark(PackedColour colour, const Rect& r, bool on) {
-  FrameEllipse(colour, r, 1, kPenSolid);
-  if (on)
-    FillEllipse(colour, Rect{r.left + 2, r.top + 2, r.right - 1, r.bottom - 1});
-}
-
-void DrawCheckBox(PackedColour colour, const Rect& r, bool checked) {
-  FillRect(colour, r);
-  FrameRect(0, r, 1, kPenSolid);
-  if (!checked)
-    return;
-  Rect in{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
-  StrokeLine(0, in.left, in.top, in.right, in.bottom, 1, kPenSolid);
-  StrokeLine(0, in.right - 1, in.top, in.left - 1, in.bottom, 1, kPenSolid);
-}
-
-long SliderLabelValue(int percent, int maximum) {
-  long value = static_cast<long>(maximum) * percent / 100;
-  long top = maximum >= 100 ? maximum : maximum - 1;
-  return value > top ? top : value;
-}
-
-void DrawSlider(PackedColour back, PackedColour mark, const Rect& r, int percent, int maximum, bool centredLabel) {
-  FillRect(back, Rect{r.left, r.top, r.right + MeasureText("100") + 6, r.bottom});
-  Rect track{r.left + 4, r.bottom - 3, r.right - 4, r.bottom};
-  FillRect(mark, track);
-  int w = track.Width();
-  FillTriangle(mark, track.left + percent * (w - 3) / 100 + 1, r.top + 3, 3, kPointDown);
-  char label[32];
-  std::snprintf(label, sizeof label, "%ld", SliderLabelValue(percent, maximum));
-  if (centredLabel)
-    DrawText(0, label, track.right + 16, r.top - 2, kTextCentre);
-  else
-    DrawText(0, label, track.right + 6, r.top - 2, kTextLeft);
-}
-
 namespace {
 // A resource bitmap, and whether all of its pixels are opaque: then drawing it over what is
 // there copies it, which is done directly.

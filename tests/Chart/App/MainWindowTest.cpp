@@ -204,6 +204,40 @@ TEST_F(ProgramTest, SaveLoadAndNewGoThroughTheQuestionsAndDialogs) {
   EXPECT_NE(script.shown.back().find("could not be saved"), std::string::npos);
 }
 
+TEST_F(ProgramTest, TheTitleCarriesAStarWhileTheShowHasUnsavedChanges) {
+  ASSERT_TRUE(StartProgram());
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane");
+  // An edit through the keys (Enter sets a keyframe) marks it; a save names the show and clears it.
+  PostEvent(gMainWindow->Handle(), WM_KEYDOWN, 13, 0);
+  Drain();
+  EXPECT_STREQ(gMainWindow->Title(), "*Kelvoworks Plotvane");
+  script.files.push_back(Path("Q3 sales.pvn"));
+  PostEvent(gMainWindow->Handle(), WM_CHAR, 19, 0); // Ctrl+S
+  Drain();
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane - Q3 sales");
+  // A data import is a change too; a failed save keeps the mark.
+  std::ofstream(Path("d.txt"), std::ios::binary) << "\tA\r\nN\t101\r\n";
+  script.files.push_back(Path("d.txt"));
+  PostEvent(gMainWindow->Handle(), WM_COMMAND, kCmdLoadData, 0);
+  Drain();
+  EXPECT_STREQ(gMainWindow->Title(), "*Kelvoworks Plotvane - Q3 sales");
+  script.files.push_back(Path("missing-folder/x.pvn"));
+  EXPECT_FALSE(gMainWindow->SaveShow());
+  EXPECT_STREQ(gMainWindow->Title(), "*Kelvoworks Plotvane - Q3 sales");
+  // Loading the saved show, or New Show after No, starts unmarked.
+  script.answers.push_back(0);
+  script.files.push_back(Path("Q3 sales.pvn"));
+  PostEvent(gMainWindow->Handle(), WM_COMMAND, kCmdLoadShow, 0);
+  Drain();
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane - Q3 sales");
+  gShow->SetModified(true);
+  EXPECT_STREQ(gMainWindow->Title(), "*Kelvoworks Plotvane - Q3 sales");
+  script.answers.push_back(0);
+  PostEvent(gMainWindow->Handle(), WM_COMMAND, kCmdNewShow, 0);
+  Drain();
+  EXPECT_STREQ(gMainWindow->Title(), "Kelvoworks Plotvane");
+}
+
 TEST_F(ProgramTest, AFailedLoadNeverNamesTheShowAfterTheChosenFile) {
   ASSERT_TRUE(StartProgram());
   script.files.push_back(Path("kept.pvn"));

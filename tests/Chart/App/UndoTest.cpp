@@ -263,8 +263,10 @@ TEST_F(UndoTest, TheModifiedMarkFollowsTheHistoryAndNewOrLoadEmptiesIt) {
   EXPECT_TRUE(gShow->modified);
   Command(kCmdUndo);
   EXPECT_TRUE(gShow->modified);
+  EXPECT_STREQ(host->Title(), "*Kelvoworks Plotvane - marked");
   Command(kCmdUndo);
   EXPECT_FALSE(gShow->modified) << "back at the saved state";
+  EXPECT_STREQ(host->Title(), "Kelvoworks Plotvane - marked") << "the title's mark follows";
   Command(kCmdUndo);
   EXPECT_TRUE(gShow->modified) << "before the saved state";
   Command(kCmdRedo);

@@ -136,6 +136,56 @@ TEST_F(Batch, ImportReplaceLeavesOnlyTheNewNumbers) {
   EXPECT_EQ(j["labels"][1], "");
 }
 
+TEST_F(Batch, FitRangeFitsDataMinAndMaxToTheImportedNumbers) {
+  struct Case {
+    const char* what;
+    const char* style; // JSON for apply before the import
+    std::string data;
+    int status;
+    double min;
+    double max;
+  };
+  const Case cases[] = {
+      {"votes as bars", "0", "\tA\r\nN\t380\r\nS\t700\r\n", 0, 0, 700},
+      {"votes as lines", "2", "\tA\r\nN\t380\r\nS\t700\r\n", 0, 350, 700},
+      {"negatives as markers", "3", "\tA\tB\r\nN\t-12\t7.5\r\n", 0, -12, 8},
+      {"one value as a line", "2", "\tA\r\nN\t42\r\n", 0, 37, 47},
+      {"all equal as lines", "2", "\tA\tB\r\nN\t5\t5\r\nS\t5\t5\r\n", 0, 4.5, 5.5},
+      {"huge values as bars", "0", "\tA\r\nN\t1e308\r\n", 0, 0, FLT_MAX},
+      {"huge both ways", "2", "\tA\tB\r\nN\t-3e38\t3e38\r\n", 2, 100, 104},
+      {"no numbers", "0", "\tA\r\nN\tx\r\n", 2, 100, 104},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(File("s.pvn"));
+    ASSERT_EQ(Run({"new", File("s.pvn")}).status, 0);
+    Write("style.json", std::string("{\"style\": ") + c.style + "}");
+    ASSERT_EQ(Run({"apply", File("s.pvn"), File("style.json")}).status, 0);
+    Write("d.txt", c.data);
+    const std::string before = Read("s.pvn");
+    const Result r = Run({"import", File("s.pvn"), File("d.txt"), "--replace", "--fit-range"});
+    ASSERT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find("d.txt"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--fit-range"), std::string::npos) << r.err;
+      EXPECT_EQ(Read("s.pvn"), before) << "nothing written";
+      continue;
+    }
+    const json j = json::parse(Run({"info", File("s.pvn")}).out);
+    EXPECT_EQ(static_cast<float>(j["dataMin"].get<double>()), static_cast<float>(c.min));
+    EXPECT_EQ(static_cast<float>(j["dataMax"].get<double>()), static_cast<float>(c.max));
+  }
+  // Without the option the range stays as stored; apply fits after its own changes.
+  Write("d.txt", "\tA\r\nN\t380\r\nS\t700\r\n");
+  fs::remove(File("s.pvn"));
+  ASSERT_EQ(Run({"new", File("s.pvn")}).status, 0);
+  ASSERT_EQ(Run({"import", File("s.pvn"), File("d.txt")}).status, 0);
+  EXPECT_EQ(json::parse(Run({"info", File("s.pvn")}).out)["dataMax"], 104.0);
+  Write("range.json", "{\"dataMax\": 5}");
+  ASSERT_EQ(Run({"apply", File("s.pvn"), File("range.json"), "--fit-range"}).status, 0);
+  EXPECT_EQ(json::parse(Run({"info", File("s.pvn")}).out)["dataMax"], 700.0) << "over the 5 the changes gave";
+}
+
 TEST_F(Batch, HugeValuesArePrintedAsNumbers) {
   // From the data file, a value beyond a float becomes the largest float; one stored as
   // infinity by another program is printed as that number too, never as null.

@@ -8,6 +8,9 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -141,6 +144,28 @@ TEST_F(Join, SegmentsThatDoNotMakeOneMovieAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(Render("bad.avi", {"--segments", "37", "--segment", "1"}).status, 1);
   EXPECT_EQ(Render("bad.avi", {"--segments", "3", "--segment", "4"}).status, 1);
   EXPECT_EQ(Render("bad.avi", {"--segments", "3"}).status, 1);
+}
+
+TEST_F(Join, AJoinThatFailsLateKeepsTheMovieThereAndLeavesNoTemporary) {
+  std::vector<std::string> parts = Segments(".avi", 3, {});
+  ASSERT_EQ(Render("old.avi", {}).status, 0);
+  const std::string old = ReadBytes("old.avi");
+  // The last segment was cut short on its way here: the first two are written before join
+  // finds out.
+  fs::resize_file(parts[2], fs::file_size(parts[2]) * 2 / 3);
+  // What an earlier join that was killed left beside the movie.
+  const pid_t gone = fork();
+  if (gone == 0)
+    _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::ofstream(File(".old.avi.pvtmp-" + std::to_string(gone) + "-1")) << "killed half-way";
+  parts.insert(parts.begin(), {"join", "--force", File("old.avi")});
+  const BatchResult r = Run(parts);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("an unfinished segment"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadBytes("old.avi"), old);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".pvtmp-"), std::string::npos) << entry.path();
 }
 
 TEST_F(Join, PictureSequenceSegmentsAreNumberedByTheirPlaceAndJoinAsTheyAre) {

@@ -1,4 +1,4 @@
-// The hand-drawn controls on an image surface, and the slider's pointer arithmetic.
+// The hand-drawn controls on an image surface, and the slider's pointer arithmetic and drag.
 #include "Common/CrossPlatform/Draw.h"
 #include "Common/Utilities/Controls.h"
 #include "tests/Common/CrossPlatform/Qt/LayerFixture.h"
@@ -106,11 +106,46 @@ TEST_F(ControlsTest, FolderFieldFitsItsTextToTheBox) {
   EXPECT_GT(beyond, 0);
 }
 
-TEST(SliderPointer, PercentAndStepFromX) {
+TEST_F(ControlsTest, CheckBoxCrossLeavesItsEndPointsOut) {
+  constexpr PackedColour kRed = 0x0000FF;
+  DrawCheckBox(kRed, Rect{20, 20, 29, 29}, true);
+  EXPECT_EQ(At(20, 20), kBlack); // frame
+  EXPECT_EQ(At(28, 28), kBlack);
+  EXPECT_EQ(At(21, 21), kRed);
+  // One diagonal from (22, 22) to (27, 27), the other from (26, 22) to (21, 27), ends left out.
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(At(22 + k, 22 + k), kBlack) << k;
+    EXPECT_EQ(At(26 - k, 22 + k), kBlack) << k;
+  }
+  EXPECT_EQ(At(27, 27), kRed);
+  EXPECT_EQ(At(21, 27), kRed);
+  DrawCheckBox(kRed, Rect{20, 20, 29, 29}, false);
+  EXPECT_EQ(At(24, 24), kRed);
+}
+
+TEST_F(ControlsTest, SliderLabelsAndMark) {
+  struct Case {
+    int percent, maximum;
+    long label;
+  } cases[] = {{57, 100, 57}, {0, 4, 0}, {24, 4, 0}, {25, 4, 1}, {74, 4, 2}, {75, 4, 3}, {100, 4, 3},
+               {100, 50, 49}, {100, 100, 100}, {100, 255, 255}, {50, 255, 127}};
+  for (const Case& c : cases)
+    EXPECT_EQ(SliderLabelValue(c.percent, c.maximum), c.label) << c.percent << " of " << c.maximum;
+  constexpr PackedColour kRed = 0x0000FF;
+  DrawSlider(0xC0C0C0, kRed, Rect{10, 10, 110, 20}, 100, 100, false);
+  EXPECT_EQ(At(14, 17), kRed); // the track (left + 4, bottom - 3)
+  EXPECT_EQ(At(105, 19), kRed);
+  EXPECT_EQ(At(106, 17), 0xC0C0C0u);
+  // The mark at 100 %: x = 14 + 100 × (92 - 3) / 100 + 1 = 104, pointing down from y 13.
+  EXPECT_EQ(At(104, 16), kRed);
+  EXPECT_EQ(At(104, 9), kWhite);
+}
+
+TEST(SliderPointer, ValueFromXByEachRule) {
   struct Case {
     int x, origin, travel, maximum;
-    int percent; // SliderPercentAt
-    int step;    // SliderStepAt
+    int fraction; // the forms' rule
+    int step;     // the tabs' and the chooser's rule
   } cases[] = {
       {100, 100, 50, 100, 0, 0},     // at the start
       {90, 100, 50, 100, 0, 0},      // left of it
@@ -120,10 +155,45 @@ TEST(SliderPointer, PercentAndStepFromX) {
       {135, 100, 35, 255, 100, 100}, // the chooser's 35 pixels are 100 steps
       {170, 100, 35, 255, 100, 200},
       {162, 100, 62, 100, 100, 100}, // the tab page's 62 pixels of travel
+      {110, 100, 50, 100, 20, 19},   // where the single-precision factor falls short
+      {141, 100, 41, 100, 100, 99},  // ... even at the end of the travel
       {120, 100, 0, 100, 0, 0},      // no travel
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SliderPercentAt(c.x, c.origin, c.travel), c.percent) << c.x << " " << c.travel;
-    EXPECT_EQ(SliderStepAt(c.x, c.origin, c.travel, c.maximum), c.step) << c.x << " " << c.travel;
+    EXPECT_EQ((SliderTravel{c.origin, c.travel, c.maximum, true}.ValueAt(c.x)), c.fraction) << c.x << " " << c.travel;
+    EXPECT_EQ((SliderTravel{c.origin, c.travel, c.maximum}.ValueAt(c.x)), c.step) << c.x << " " << c.travel;
   }
+}
+
+TEST(SliderDrag, FollowsThePointerOnlyWhileArmed) {
+  const SliderTravel travel{100, 50, 100};
+  CSliderDrag drag;
+  int value = 7;
+  EXPECT_FALSE(drag.Armed());
+  EXPECT_FALSE(drag.Follow(125, travel, value));
+  EXPECT_EQ(value, 7); // a move with nothing armed changes nothing
+  drag.Arm(3);
+  EXPECT_EQ(drag.Slider(), 3);
+  EXPECT_TRUE(drag.Follow(125, travel, value));
+  EXPECT_EQ(value, 50);
+  drag.Disarm();
+  EXPECT_FALSE(drag.Follow(150, travel, value));
+  EXPECT_EQ(value, 50);
+
+  // Kept in the caller's variable: the caller sees the arming and can clear it itself.
+  int armed = -1;
+  CSliderDrag shared(armed);
+  shared.Arm(0); // slider 0 is a slider too
+  EXPECT_EQ(armed, 0);
+  EXPECT_TRUE(shared.Follow(150, travel, value));
+  armed = -1;
+  EXPECT_FALSE(shared.Armed());
+}
+
+TEST(ControlRows, RowUnderThePointerTruncatesTowardZero) {
+  struct Case {
+    int y, row;
+  } cases[] = {{36, 0}, {53, 0}, {54, 1}, {30, 0}, {18, -1}, {0, -2}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ControlRowAt(c.y, 36, 18), c.row) << c.y;
 }

@@ -155,7 +155,7 @@ TEST_F(DrawTest, TrianglesHaveTheirCornersByDirection) {
   }
 }
 
-TEST_F(DrawTest, BevelAndCheckBoxCross) {
+TEST_F(DrawTest, BevelRunsItsEdgesAsTheLayerDrawsThem) {
   DrawBevel(kRed, 0, Rect{5, 5, 10, 10}, 1);
   EXPECT_EQ(At(5, 9), kRed);   // the left edge runs up from (left, bottom)
   EXPECT_EQ(At(5, 5), kRed);
@@ -165,41 +165,6 @@ TEST_F(DrawTest, BevelAndCheckBoxCross) {
   EXPECT_EQ(At(10, 10), 0u);
   EXPECT_EQ(At(6, 10), 0u);
   EXPECT_EQ(At(4, 10), kWhite);
-
-  FillRect(kWhite, Rect{0, 0, 40, 40});
-  DrawCheckBox(kRed, Rect{20, 20, 29, 29}, true);
-  EXPECT_EQ(At(20, 20), 0u); // frame
-  EXPECT_EQ(At(28, 28), 0u);
-  EXPECT_EQ(At(21, 21), kRed);
-  // One diagonal from (22, 22) to (27, 27), the other from (26, 22) to (21, 27), ends left out.
-  for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(At(22 + k, 22 + k), 0u) << k;
-    EXPECT_EQ(At(26 - k, 22 + k), 0u) << k;
-  }
-  EXPECT_EQ(At(27, 27), kRed);
-  EXPECT_EQ(At(21, 27), kRed);
-  DrawCheckBox(kRed, Rect{20, 20, 29, 29}, false);
-  EXPECT_EQ(At(24, 24), kRed);
-}
-
-TEST_F(DrawTest, SliderLabelsAndMark) {
-  struct Case {
-    int percent, maximum;
-    long label;
-  } cases[] = {{57, 100, 57}, {0, 4, 0}, {24, 4, 0}, {25, 4, 1}, {74, 4, 2}, {75, 4, 3}, {100, 4, 3},
-               {100, 50, 49}, {100, 100, 100}, {100, 255, 255}, {50, 255, 127}};
-  for (const Case& c : cases)
-    EXPECT_EQ(SliderLabelValue(c.percent, c.maximum), c.label) << c.percent << " of " << c.maximum;
-  DeleteImageSurface(surface);
-  surface = CreateImageSurface(200, 40);
-  SetDrawSurface(surface);
-  DrawSlider(0xC0C0C0, kRed, Rect{10, 10, 110, 20}, 100, 100, false);
-  EXPECT_EQ(At(14, 17), kRed);  // the track (left + 4, bottom - 3)
-  EXPECT_EQ(At(105, 19), kRed);
-  EXPECT_EQ(At(106, 17), 0xC0C0C0u);
-  // The mark at 100 %: x = 14 + 100 × (92 - 3) / 100 + 1 = 104, pointing down from y 13.
-  EXPECT_EQ(At(104, 16), kRed);
-  EXPECT_EQ(At(104, 9), kWhite);
 }
 
 TEST_F(DrawTest, TextIsMeasuredAndDrawnInTheSelectedFont) {
