@@ -45,32 +45,35 @@ bool Succeeded(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 
 
 std::string ToolPath() { return std::string(PV_SOURCE_DIR) + "/build/Chart/Batch/plotvane-cli"; }
 
-pid_t StartTool(const std::vector<std::string>& args) {
-  const std::string tool = ToolPath();
-  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& out) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t child = -1;
-  const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? child : -1;
 }
+
+pid_t StartTool(const std::vector<std::string>& args) { return StartProgram(ToolPath(), args, "/dev/null"); }
 
 bool WaitTool(pid_t child) {
   int status = 0;
   return child > 0 && waitpid(child, &status, 0) == child && Succeeded(status);
 }
 
-double RunTool(const std::vector<std::string>& args) {
+double RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& out) {
   const auto started = std::chrono::steady_clock::now();
-  if (!WaitTool(StartTool(args)))
+  if (!WaitTool(StartProgram(program, args, out)))
     return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
+
+double RunTool(const std::vector<std::string>& args) { return RunProgram(ToolPath(), args, "/dev/null"); }
 
 TreePeak ToolTreePeak(const std::vector<std::string>& args) {
   TreePeak peak;

@@ -10,13 +10,18 @@
 // This build's plotvane-cli.
 std::string ToolPath();
 
-// Starts plotvane-cli with args; -1 when it could not be started.
+// Starts program (a path, or a name looked up on PATH) with args, its standard output into the
+// file out (made or emptied); -1 when it could not be started.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& out);
+// Starts plotvane-cli with args, its standard output thrown away; -1 when it could not be started.
 pid_t StartTool(const std::vector<std::string>& args);
-// Waits for a child StartTool started; true when it exited with 0.
+// Waits for a child started here; true when it exited with 0.
 bool WaitTool(pid_t child);
 
 // Seconds for plotvane-cli with args, from its start to its exit; negative when it failed.
 double RunTool(const std::vector<std::string>& args);
+// The same for program, its standard output into out.
+double RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& out);
 
 struct TreePeak {
   double pssMegabytes = -1; // the tree's proportional set size: shared pages split between them

@@ -1,16 +1,20 @@
 // A movie on a farm: 4 segments rendered at once and joined against one render of the whole on
 // 8 renderers (the target: within 1.2 times), and join's speed against copying the same bytes
-// (the target: disk speed, no decoding). The movie is 1920x1080 at anti-aliasing 100 in ProRes
-// 422 HQ, made by plotvane-cli children as a farm's tasks would run it.
+// (the target: disk speed, no decoding), in this process and as commands. The movie is
+// 1920x1080 at anti-aliasing 100 in ProRes 422 HQ, made by plotvane-cli children as a farm's
+// tasks would run it.
 #include "BenchSpawn.h"
-#include "Common/CrossPlatform/FileSpec.h"
 #include "Common/Movie/MovieJoin.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,39 +89,102 @@ void SegmentsAgainstOneRender(benchmark::State& state) {
 }
 BENCHMARK(SegmentsAgainstOneRender)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Join of the 4 segments, and copying the same bytes into one file, in bytes a second.
+// The segments SegmentsAgainstOneRender left and their bytes; none when it has not run.
+std::vector<std::string> MadeSegments(int64_t& bytes) {
+  std::vector<std::string> parts = SegmentPaths();
+  bytes = 0;
+  for (const std::string& part : parts) {
+    if (!fs::exists(part))
+      return {};
+    bytes += static_cast<int64_t>(fs::file_size(part));
+  }
+  return parts;
+}
+
+// What cat does: the files' bytes one after another into a new file, in blocks of 128 KiB.
+bool Concatenate(const std::vector<std::string>& parts, const std::string& out) {
+  const int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (to < 0)
+    return false;
+  std::vector<char> block(128 * 1024);
+  bool ok = true;
+  for (const std::string& part : parts) {
+    const int from = open(part.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = from >= 0 && ok;
+    for (ssize_t n = 1; ok && n > 0;) {
+      n = read(from, block.data(), block.size());
+      ok = n >= 0 && write(to, block.data(), static_cast<size_t>(n)) == n;
+    }
+    if (from >= 0)
+      close(from);
+  }
+  return close(to) == 0 && ok;
+}
+
+// Rounds of steps, each step once a round in turn (so a change in the machine's load falls on
+// all of them alike), the movie they write removed after each. Counters: each step's median in
+// milliseconds, and the first's over the second's.
+using Step = std::pair<std::string, std::function<bool()>>;
+void RunInTurn(benchmark::State& state, const std::string& out, const std::vector<Step>& steps) {
+  std::vector<std::vector<double>> times(steps.size());
+  for (auto _ : state) {
+    double round = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const auto started = std::chrono::steady_clock::now();
+      if (!steps[i].second()) {
+        state.SkipWithError((steps[i].first + " failed").c_str());
+        return;
+      }
+      times[i].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+      round += times[i].back();
+      fs::remove(out);
+    }
+    state.SetIterationTime(round / 1000);
+  }
+  std::vector<double> medians;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    std::sort(times[i].begin(), times[i].end());
+    medians.push_back(times[i][times[i].size() / 2]);
+    state.counters[steps[i].first + "_ms"] = medians.back();
+  }
+  state.counters["ratio"] = medians[0] / medians[1];
+}
+
+// Join of the 4 segments in this process against copying the same bytes into one new file as
+// cat does (page cache warm: the segments were just written or read).
 void JoinSegments(benchmark::State& state) {
-  const std::vector<std::string> parts = SegmentPaths();
   int64_t bytes = 0;
-  for (const std::string& part : parts)
-    bytes += fs::exists(part) ? static_cast<int64_t>(fs::file_size(part)) : 0;
-  if (bytes == 0) {
+  const std::vector<std::string> parts = MadeSegments(bytes);
+  if (parts.empty()) {
     state.SkipWithError("no segments (SegmentsAgainstOneRender makes them)");
     return;
   }
-  const bool copy = state.range(0) == 1;
-  for (auto _ : state) {
-    const std::string out = (kFolder / "joined.mov").string();
-    if (copy) {
-      for (size_t i = 0; i < parts.size(); ++i) {
-        FileSpec to;
-        to.SetPath((out + std::to_string(i)).c_str());
-        CopyFileSafely(parts[i].c_str(), to);
-      }
-    } else if (!JoinMovieSegments(out, parts, true).joined) {
-      state.SkipWithError("join failed");
-      return;
-    }
-    state.PauseTiming();
-    for (size_t i = 0; i < parts.size(); ++i)
-      fs::remove(out + std::to_string(i));
-    fs::remove(out);
-    state.ResumeTiming();
-  }
+  const std::string out = (kFolder / "joined.mov").string();
+  RunInTurn(state, out,
+            {{"join", [&] { return JoinMovieSegments(out, parts, true).joined; }},
+             {"copy", [&] { return Concatenate(parts, out); }}});
   state.SetBytesProcessed(state.iterations() * bytes);
-  state.SetLabel(copy ? "copying the bytes" : "join");
 }
-BENCHMARK(JoinSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(JoinSegments)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same as commands: plotvane-cli join against cat of the segments into one file, and
+// plotvane-cli --version, the start-up every plotvane-cli command pays (loading its libraries).
+void JoinCommand(benchmark::State& state) {
+  int64_t bytes = 0;
+  const std::vector<std::string> parts = MadeSegments(bytes);
+  if (parts.empty()) {
+    state.SkipWithError("no segments (SegmentsAgainstOneRender makes them)");
+    return;
+  }
+  const std::string out = (kFolder / "joined.mov").string();
+  std::vector<std::string> join = {"join", "--force", out};
+  join.insert(join.end(), parts.begin(), parts.end());
+  RunInTurn(state, out,
+            {{"join", [&] { return RunTool(join) >= 0; }},
+             {"cat", [&] { return RunProgram("cat", parts, out) >= 0; }},
+             {"version", [] { return RunTool({"--version"}) >= 0; }}});
+}
+BENCHMARK(JoinCommand)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -34,12 +34,12 @@ const char kSaveFilter[] = "Plotvane Files (*.pvn)|*.pvn";
 const char kDataFilter[] = "Data Files (*.txt, *.csv)|*.txt;*.csv|Tab Delimited Files (*.txt)|*.txt|"
                            "Comma Separated Files (*.csv)|*.csv|All Files (*.*)|*.*|";
 const char kBackgroundFilter[] =
-    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png;*.avi"
+    "All Graphics/Movie Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png;*.avi;*.mov"
     "|BMP Files (*.bmp)|*.bmp|Targa Files (*.tga)|*.tga|TIFF Files (*.tif)|*.tif"
     "|Photoshop Files (*.psd)|*.psd"
     "|Jpeg Files (*.jpg)|*.jpg"
     "|PNG Files (*.png)|*.png"
-    "|Movie Files (*.avi)|*.avi"
+    "|Movie Files (*.avi, *.mov)|*.avi;*.mov"
     "|All Files (*.*)|*.*|";
 
 // The keyboard map: which event a code acts in and what it does.

@@ -4,6 +4,8 @@
 
 constexpr long kNoNumber = -9999;
 
+// The text of a box may hold line ends; a line that starts with "/" is a path and is shown whole,
+// on one line, never broken at its slashes.
 // One OK button. Unless number is kNoNumber, "  [ number ]" is appended. At most 255 characters.
 void ShowMessage(const char* text, long number = kNoNumber);
 // 1 for Yes, 0 for No, -1 for Cancel or closing the box.

@@ -81,6 +81,7 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, const MovieWrit
   compressed_ = codec->encoder != nullptr;
   // The compressor is opened before the file, so a refusal leaves no file behind.
   if (compressed_) {
+    encoder_.SetPacketsOnly(options.compressedFrames);
     const MovieFault opened = encoder_.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
                                             static_cast<int>(rate), quality, false, keyFrameInterval, picture);
     if (opened != MovieFault::None)

@@ -13,6 +13,9 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -25,6 +28,66 @@ JoinResult Refused(const std::string& subject, const std::string& reason) {
   result.reason = reason;
   return result;
 }
+
+// A segment's bytes, mapped read-only and in memory at once, with zeroed room past the end for
+// what libavcodec may read beyond a frame: its frames are written to the movie from here, so
+// each byte is copied once, into the movie's file.
+class MappedFile {
+public:
+  MappedFile() = default;
+  ~MappedFile() { Unmap(); }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  bool Map(const std::string& path) {
+    Unmap();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+      if (fd >= 0)
+        close(fd);
+      return false;
+    }
+    size_ = static_cast<size_t>(info.st_size);
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    mapped_ = (size_ + AV_INPUT_BUFFER_PADDING_SIZE + page - 1) / page * page;
+    void* room = mmap(nullptr, mapped_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* file = room == MAP_FAILED || size_ == 0
+                   ? room
+                   : mmap(room, size_, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
+    close(fd);
+    if (room == MAP_FAILED || file == MAP_FAILED) {
+      if (room != MAP_FAILED)
+        munmap(room, mapped_);
+      mapped_ = 0;
+      return false;
+    }
+    data_ = static_cast<const unsigned char*>(room);
+    return true;
+  }
+  const unsigned char* Data() const { return data_; }
+  size_t Size() const { return size_; }
+
+private:
+  void Unmap() {
+    if (data_)
+      munmap(const_cast<unsigned char*>(data_), mapped_);
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = 0;
+  }
+
+  const unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t mapped_ = 0;
+};
+
+// Where a frame of a segment lies in its file.
+struct FramePlace {
+  int64_t at = 0;
+  int size = 0;
+  bool key = false;
+};
 
 struct InputCloser {
   void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
@@ -46,7 +109,9 @@ std::string OpenSegment(Segment& segment) {
   if (!IsRegularFile(segment.path.c_str()))
     return std::string("cannot read: ") + (errno ? std::strerror(errno) : "not a regular file");
   AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, segment.path.c_str(), nullptr, nullptr) < 0)
+  // The name tells the kind (as it told the writer), so the contents need not be probed for it.
+  const AVInputFormat* kind = av_find_input_format(MovieKindForPath(segment.path.c_str()) == kMovieAvi ? "avi" : "mov");
+  if (avformat_open_input(&format, segment.path.c_str(), kind, nullptr) < 0)
     return "cannot be read as a movie";
   segment.input.reset(format);
   for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -59,6 +124,35 @@ std::string OpenSegment(Segment& segment) {
   const AVCodecParameters* codec = format->streams[segment.stream]->codecpar;
   if (codec->width != segment.width || codec->height != segment.height)
     return "holds frames of another size than its comment says";
+  return {};
+}
+
+// The places of the segment's frames in order, from the index its demuxer read when it opened
+// the file (the sample table of a QuickTime movie, the idx1 or OpenDML index of an AVI), each
+// checked to lie inside the file; "" when they do, else why not.
+std::string FramePlaces(Segment& s, const MappedFile& bytes, std::vector<FramePlace>& places) {
+  AVStream* stream = s.input->streams[s.stream];
+  // An AVI index points at each frame's chunk: its code ("00dc", "00db") and size come first.
+  const bool chunks = std::strcmp(s.input->iformat->name, "avi") == 0;
+  const int count = avformat_index_get_entries_count(stream);
+  places.clear();
+  places.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+    FramePlace place;
+    place.at = entry->pos + (chunks ? 8 : 0);
+    place.size = entry->size;
+    place.key = (entry->flags & AVINDEX_KEYFRAME) != 0;
+    if (entry->pos < 0 || place.size < 0 || place.at + place.size > static_cast<int64_t>(bytes.Size()))
+      return "holds frame " + std::to_string(i + 1) + " past its end (a segment cut short?)";
+    if (chunks) {
+      const unsigned char* header = bytes.Data() + entry->pos;
+      const uint32_t size = header[4] | header[5] << 8 | header[6] << 16 | static_cast<uint32_t>(header[7]) << 24;
+      if (header[2] != 'd' || size != static_cast<uint32_t>(place.size))
+        return "has an index that does not match its frames";
+    }
+    places.push_back(place);
+  }
   return {};
 }
 
@@ -132,6 +226,7 @@ JoinResult JoinMovies(const std::string& path, std::vector<Segment>& segments, b
   MovieWriterOptions options = first.options;
   options.segment = MovieSegment{};
   options.frameCount = first.options.segment.total;
+  options.compressedFrames = true;
   const CDib image(first.width, first.height, first.bits);
   std::unique_ptr<CMovieWriter> writer = MakeMovieWriter(path.c_str(), options);
   if (!writer)
@@ -148,9 +243,20 @@ JoinResult JoinMovies(const std::string& path, std::vector<Segment>& segments, b
   AVPacket* packet = av_packet_alloc();
   const std::unique_ptr<AVPacket, void (*)(AVPacket*)> owned(packet, [](AVPacket* p) { av_packet_free(&p); });
   long frames = 0;
+  MappedFile bytes;
+  std::vector<FramePlace> places;
   for (Segment& s : segments) {
     const long expected = s.options.segment.last - s.options.segment.first + 1;
-    long got = 0;
+    if (!bytes.Map(s.path))
+      return fail(s.path, std::string("cannot read: ") + std::strerror(errno));
+    if (std::string problem = FramePlaces(s, bytes, places); !problem.empty())
+      return fail(s.path, problem);
+    const long got = static_cast<long>(places.size());
+    if (got == 0)
+      return fail(s.path, "has no index of its frames (an unfinished segment?)");
+    if (got != expected)
+      return fail(s.path, "holds " + std::to_string(got) + " frames where its comment says " +
+                            std::to_string(expected) + " (an unfinished segment?)");
     // QuickTime keeps H.264 as length-prefixed units, which its writer makes of the start-code
     // units the encoder hands over: the frames go back to that form first.
     AVBSFContext* annexB = nullptr;
@@ -165,29 +271,28 @@ JoinResult JoinMovies(const std::string& path, std::vector<Segment>& segments, b
     }
     const std::unique_ptr<AVBSFContext, void (*)(AVBSFContext*)> filterOwned(annexB,
                                                                             [](AVBSFContext* f) { av_bsf_free(&f); });
-    while (av_read_frame(s.input.get(), packet) >= 0) {
-      if (packet->stream_index != s.stream) {
-        av_packet_unref(packet);
-        continue;
+    if (keyFrames && !places.empty() && !places.front().key)
+      return fail(s.path, "does not start with a key frame, so it cannot be joined without re-encoding");
+    for (const FramePlace& place : places) {
+      const unsigned char* data = bytes.Data() + place.at;
+      int size = place.size;
+      if (annexB) {
+        // The filter keeps what it is sent: it gets a copy of its own.
+        if (av_new_packet(packet, size) < 0)
+          return fail(s.path, "cannot take its H.264 frames apart: out of memory");
+        std::memcpy(packet->data, data, static_cast<size_t>(size));
+        if (av_bsf_send_packet(annexB, packet) < 0 || av_bsf_receive_packet(annexB, packet) < 0) {
+          av_packet_unref(packet);
+          return fail(s.path, "holds an H.264 frame that cannot be taken apart");
+        }
+        data = packet->data;
+        size = packet->size;
       }
-      if (annexB && (av_bsf_send_packet(annexB, packet) < 0 || av_bsf_receive_packet(annexB, packet) < 0)) {
-        av_packet_unref(packet);
-        return fail(s.path, "holds an H.264 frame that cannot be taken apart");
-      }
-      const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-      if (got == 0 && keyFrames && !key) {
-        av_packet_unref(packet);
-        return fail(s.path, "does not start with a key frame, so it cannot be joined without re-encoding");
-      }
-      const bool written = movie.AddPacket(packet->data, packet->size, key);
+      const bool written = movie.AddPacket(data, size, place.key);
       av_packet_unref(packet);
       if (!written)
         return fail(path, "cannot write: " + movie.Reason());
-      ++got;
     }
-    if (got != expected)
-      return fail(s.path, "holds " + std::to_string(got) + " frames where its comment says " +
-                            std::to_string(expected) + " (an unfinished segment?)");
     frames += got;
   }
   if (!movie.Close() || !movie.Place(replace))

@@ -67,6 +67,9 @@ struct MovieWriterOptions {
   // The kind a front end chose outright; without it the path decides (MovieKindForPath).
   std::optional<MovieKind> kind;
   MovieSegment segment; // whole unless the movie is made in segments
+  // The frames come compressed, through AddPacket (join): the compressor is set up for the
+  // headers only and converts no images.
+  bool compressedFrames = false;
 };
 
 // The text a segment carries as its comment: the frames it holds and everything its writer was

@@ -93,11 +93,18 @@ struct CQuickTimeWriter::Movie {
   bool WritePacket(const AVPacket& source) {
     if (av_packet_ref(packet, &source) < 0)
       return false;
+    return Write(false);
+  }
+
+  // Writes packet (time stamps in frames) as the next sample. Lent bytes (not reference
+  // counted) are written before this returns, straight from where they lie; else libavformat
+  // takes the reference.
+  bool Write(bool lent) {
     AVStream* stream = format->streams[0];
     packet->stream_index = 0;
     packet->duration = 1;
     av_packet_rescale_ts(packet, encoder.Context()->time_base, stream->time_base);
-    const int result = av_interleaved_write_frame(format, packet);
+    const int result = lent ? av_write_frame(format, packet) : av_interleaved_write_frame(format, packet);
     av_packet_unref(packet);
     if (result < 0) {
       failed = true;
@@ -150,6 +157,7 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   const int spatial =
     SpatialQualityFor(options.compressor.quality >= 0 ? options.compressor.quality : options.quality);
   const int quality = (spatial * 100 + 511) / 1023;
+  m.encoder.SetPacketsOnly(options.compressedFrames);
   const MovieFault opened = m.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
                                            static_cast<int>(rate), quality, true,
                                            options.compressor.keyFrameInterval, picture);
@@ -181,7 +189,10 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   // name with a colon is never taken for a protocol.
   const std::string url = pipe ? std::string("pipe:1") : "file:" + m.path;
   createError_ = 0;
-  if (const int opened = avio_open(&m.format->pb, url.c_str(), AVIO_FLAG_WRITE); opened < 0) {
+  // Compressed frames that are only lent go to the file straight from where they lie, rather
+  // than through the small buffer the headers are put together in.
+  const int flags = AVIO_FLAG_WRITE | (options.compressedFrames ? AVIO_FLAG_DIRECT : 0);
+  if (const int opened = avio_open(&m.format->pb, url.c_str(), flags); opened < 0) {
     createError_ = AVUNERROR(opened);
     m.Release(false);
     return MovieFault::CannotCreateFile;
@@ -223,19 +234,14 @@ MovieFault CQuickTimeWriter::AddPacket(const unsigned char* data, int size, bool
   if (!data || size < 0)
     return MovieFault::BadImage;
   // One frame a packet, in order, as the encoder hands them over (it makes no B-frames). The
-  // packet only lends the bytes: WritePacket takes its own reference, the one copy made.
-  AVPacket* packet = av_packet_alloc();
-  if (!packet)
-    return MovieFault::EncoderFailed;
+  // caller only lends the bytes: they are written as they lie, with no copy made.
+  AVPacket* packet = m.packet;
   packet->data = const_cast<unsigned char*>(data);
   packet->size = size;
   packet->pts = m.frames;
   packet->dts = m.frames;
-  if (key)
-    packet->flags |= AV_PKT_FLAG_KEY;
-  const bool written = m.WritePacket(*packet);
-  av_packet_free(&packet);
-  if (!written)
+  packet->flags = key ? AV_PKT_FLAG_KEY : 0;
+  if (!m.Write(true))
     return WriteFaultFor(m.error);
   ++m.frames;
   return MovieFault::None;

@@ -113,7 +113,8 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     context_->field_order = fields == FieldOrder::kUpperFirst ? AV_FIELD_TT : AV_FIELD_BB;
   context_->max_b_frames = 0; // AVI has no presentation times, and each sample lasts one frame
   context_->gop_size = codec.intraOnly ? 1 : keyFrameInterval > 0 ? keyFrameInterval : kDefaultKeyFrameInterval;
-  context_->thread_count = 0;
+  // An intra-only compressor that codes nothing needs none of the threads it would code on.
+  context_->thread_count = packetsOnly_ && codec.intraOnly ? 1 : 0;
   // ProRes takes its profile through its own option, the others through the context.
   if (codec.profile >= 0 && av_opt_set_int(context_->priv_data, "profile", codec.profile, 0) < 0)
     context_->profile = codec.profile;
@@ -152,6 +153,8 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   // Containers read the sample depth from here: 32 tells players the frames hold alpha.
   if (alpha)
     context_->bits_per_coded_sample = 32;
+  if (packetsOnly_)
+    return MovieFault::None;
 
   frame_->format = target;
   frame_->width = width;
@@ -216,7 +219,7 @@ MovieFault CVideoEncoder::Drain(const PacketSink& sink) {
 }
 
 MovieFault CVideoEncoder::Encode(const CDib& image, int64_t index, const PacketSink& sink) {
-  if (!context_ || flushed_)
+  if (!context_ || !scaler_ || flushed_)
     return MovieFault::NotOpen;
   if (!image.Pixels() || image.Width() != width_ || image.Height() != height_ || image.BitsPerPixel() != bits_)
     return MovieFault::ImageSizeChanged;

@@ -73,6 +73,10 @@ public:
   // For the next Open: a compressor that can trade size for delay does (H.264 sends each frame
   // as soon as it is coded, with no frames held back to look ahead).
   void SetLowLatency(bool on) { lowLatency_ = on; }
+  // For the next Open: the frames come compressed already (a join's), so only the compressor's
+  // parameters are set up, which the container's headers take, and no conversion of images;
+  // Encode refuses.
+  void SetPacketsOnly(bool on) { packetsOnly_ = on; }
 
   bool IsOpen() const { return context_ != nullptr; }
   // Owned by the encoder; null while closed.
@@ -92,6 +96,7 @@ private:
   bool flushed_ = false;
   int conversionThreads_ = 0;
   bool lowLatency_ = false;
+  bool packetsOnly_ = false;
 };
 
 // The compressor's quality knob for a 0 to 100 quality (100 best).

@@ -20,10 +20,11 @@ int gModel = kModelHls;
 
 constexpr int kPanelSize = 230;
 constexpr const char* kTextureFilter =
-    "All Graphics Files|*.bmp;*.tga;*.tif;*.jpg;*.psd"
+    "All Graphics Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png"
     "|BMP Files (*.bmp)|*.bmp|Targa Files (*.tga)|*.tga|TIFF Files (*.tif)|*.tif"
     "|Photoshop Files (*.psd)|*.psd"
     "|Jpeg Files (*.jpg)|*.jpg"
+    "|PNG Files (*.png)|*.png"
     "|All Files (*.*)|*.*|";
 
 PackedColour FromRgb(const RgbColour& c) { return MakeColour(c.red, c.green, c.blue); }

@@ -160,23 +160,42 @@ bool RunCompressionDialog(const CompressorOffer* offers, int count, CompressionC
   return true;
 }
 
+// A box's text as rich text: the toolkit wraps long lines and would break a path after any of
+// its slashes, so a line that is a path (it starts with "/") is kept whole.
+void SetBoxText(QMessageBox& box, const char* text) {
+  QString html;
+  for (const QString& line : FromCp1252(text).split(QLatin1Char('\n'))) {
+    // Runs of spaces (the "  [ 5 ]" of a number) keep their width.
+    const QString escaped = line.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"));
+    // Lines are paragraphs: only a whole paragraph can be kept from wrapping.
+    html += (line.startsWith(QLatin1Char('/')) ? QStringLiteral("<p style=\"margin:0; white-space:nowrap\">")
+                                                : QStringLiteral("<p style=\"margin:0\">")) +
+            escaped + QStringLiteral("</p>");
+  }
+  box.setTextFormat(Qt::RichText);
+  box.setText(html);
+}
+
 class ToolkitMessages : public MessageHandler {
 public:
   void Show(const char* text) override {
-    QMessageBox box(QMessageBox::NoIcon, QString(), FromCp1252(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok);
+    SetBoxText(box, text);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
   }
   int AskYesNoCancel(const char* text, const char* title) override {
-    QMessageBox box(QMessageBox::Question, FromCp1252(title), FromCp1252(text),
+    QMessageBox box(QMessageBox::Question, FromCp1252(title), QString(),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    SetBoxText(box, text);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setEscapeButton(QMessageBox::Cancel);
     int answer = box.exec();
     return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
   }
   bool AskYesNo(const char* text, const char* title) override {
-    QMessageBox box(QMessageBox::Question, FromCp1252(title), FromCp1252(text), QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, FromCp1252(title), QString(), QMessageBox::Yes | QMessageBox::No);
+    SetBoxText(box, text);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -283,7 +302,8 @@ void ShowHelp(CWindow*, const char*) {
     return;
   }
   if (!handler || !handler->OpenDocument(path))
-    ShowMessage((std::string("The help page could not be opened: no web browser was found. Open ") + path +
-                 " in a browser to read it.")
+    ShowMessage((std::string("The help page could not be opened: no web browser was found. Open this page in a "
+                             "browser to read it:\n") +
+                 path)
                     .c_str());
 }

@@ -145,6 +145,9 @@ TEST_F(FirstUseTest, WhatANewUserTriesFirst) {
          Command(kCmdLoadBackground);
          EXPECT_NE(std::find(script.filters.begin(), script.filters.end(), "PNG Files (*.png)"),
                    script.filters.end());
+         // The movies a background may be: AVI and QuickTime.
+         EXPECT_NE(std::find(script.filters.begin(), script.filters.end(), "Movie Files (*.avi, *.mov)"),
+                   script.filters.end());
          EXPECT_EQ(script.filters.back(), "All Files (*.*)") << "the whole filter reaches the dialog";
          EXPECT_TRUE(script.shown.empty()) << "a PNG background loads";
          EXPECT_STREQ(gShow->settings.background.name, Fixture("png-rgb.png").c_str());

@@ -366,6 +366,16 @@ TEST_F(ProgramTest, ImportsFromAFileAndFromTheClipboard) {
   EXPECT_EQ(panes.mode, kModeEditData);
   EXPECT_FLOAT_EQ(gShow->values[0][1], 42.0f);
   EXPECT_TRUE(gShow->modified);
+
+  // An empty clipboard says so and changes nothing.
+  panes.mode = kModeMove;
+  gShow->modified = false;
+  ASSERT_TRUE(WriteClipboardText(""));
+  gMainWindow->Command(kCmdClipboardData);
+  ASSERT_FALSE(script.shown.empty());
+  EXPECT_EQ(script.shown.back(), "The clipboard holds no text to import.");
+  EXPECT_FALSE(gShow->modified);
+  EXPECT_FLOAT_EQ(gShow->values[0][1], 42.0f);
   EndProgram();
 }
 

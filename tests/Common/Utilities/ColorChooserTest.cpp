@@ -195,9 +195,9 @@ TEST_F(ColorChooserTest, TextureFileChoiceRemembersTheFolderAndCancelRemovesIt) 
   EXPECT_EQ(seen, (std::vector<PackedColour>{kBlack, kLightGrey, MakeColour(200, 100, 50), kBlack, kLightGrey, kWhite,
                                              kBevelDark}));
   ASSERT_EQ(files.filters.size(), 1u);
-  EXPECT_EQ(files.filters[0], "All Graphics Files|*.bmp;*.tga;*.tif;*.jpg;*.psd|BMP Files (*.bmp)|*.bmp|"
+  EXPECT_EQ(files.filters[0], "All Graphics Files|*.bmp;*.tga;*.tif;*.jpg;*.psd;*.png|BMP Files (*.bmp)|*.bmp|"
                               "Targa Files (*.tga)|*.tga|TIFF Files (*.tif)|*.tif|Photoshop Files (*.psd)|*.psd|"
-                              "Jpeg Files (*.jpg)|*.jpg|All Files (*.*)|*.*|");
+                              "Jpeg Files (*.jpg)|*.jpg|PNG Files (*.png)|*.png|All Files (*.*)|*.*|");
   EXPECT_EQ(files.folders[0], "/textures/");
   EXPECT_EQ(files.proposed[0], "/textures/old.tga");
   char folder[256];

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QFontDialog>
 #include <QListView>
 #include <QMessageBox>
@@ -258,6 +259,33 @@ TEST_F(ToolkitDialogTest, HelpSaysWhereThePageIsWhenNoBrowserOpensIt) {
   }
   SetMessageHandler(previous);
   ::setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(ToolkitDialogTest, APathOnALineOfItsOwnIsShownWholeInAMessageBox) {
+  // Long enough that the box wraps its lines, and the toolkit would break it after a slash.
+  const std::string path = "/usr/local/share/plotvane/resources/help/a-folder-with-a-long-name/index.html";
+  int labelWidth = 0;
+  int pathWidth = 0;
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+          labelWidth = label->contentsRect().width();
+          pathWidth = label->fontMetrics().horizontalAdvance(QString::fromStdString(path));
+          shown = label->text();
+        }
+        box->close();
+        return;
+      }
+  });
+  ShowMessage(("The help page could not be opened: no web browser was found. Open this page in a browser to "
+               "read it:\n" +
+               path + "\nA <b> & stays text.")
+                  .c_str());
+  ASSERT_GT(pathWidth, 0) << "the box was shown";
+  EXPECT_GE(labelWidth, pathWidth) << "the path fits on one line";
+  EXPECT_TRUE(shown.contains(QStringLiteral("&lt;b&gt; &amp;"))) << shown.toStdString();
 }
 
 TEST_F(ToolkitDialogTest, EscAndTheCloseButtonAnswerAYesNoCancelQuestionWithCancel) {
