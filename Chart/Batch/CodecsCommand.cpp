@@ -1,17 +1,17 @@
 #include "BatchSupport.h"
 
-#include "../../Common/Movie/AviWriter.h"
 #include "../../Common/Movie/CompanionAbi.h"
 #include "../../Common/Movie/CompanionLibrary.h"
-#include "../../Common/Movie/QuickTimeWriter.h"
+#include "../../Common/Movie/MovieWriter.h"
 
 #include <ostream>
 
 namespace {
 
-void ListCodecs(std::ostream& out, const char* title, const CodecEntry* table, const char* fallback) {
+void ListCodecs(std::ostream& out, const char* title, MovieKind kind) {
   out << title << "\n";
-  for (const CodecEntry* entry = table; entry->code; ++entry) {
+  const char* fallback = DefaultCodecFor(kind, "");
+  for (const CodecEntry* entry : MovieCodecsFor(kind)) {
     const bool isDefault = std::string(entry->code) == fallback;
     out << "  '" << entry->code << "'" << std::string(4 - std::string(entry->code).size(), ' ') << "  "
         << entry->name << (entry->lossless ? ", lossless" : "") << (CodecCarriesAlpha(*entry) ? ", alpha" : "")
@@ -31,9 +31,13 @@ int RunCodecs(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!args.empty())
     return UsageError(err, "codecs", "takes no arguments");
   out << "Give the code to plotvane-cli render with --codec.\n\n";
-  ListCodecs(out, "AVI files (.avi):", kAviCodecs, "");
+  ListCodecs(out, "AVI files (.avi):", kMovieAvi);
   out << "\n";
-  ListCodecs(out, "QuickTime movies (.mov):", kQuickTimeCodecs, kQuickTimeDefaultCodec);
+  ListCodecs(out, "QuickTime movies (.mov):", kMovieQuickTime);
+  out << "\n";
+  ListCodecs(out, "MP4 movies (.mp4):", kMovieMp4);
+  out << "\n";
+  ListCodecs(out, "Matroska movies (.mkv, and - for standard output, or NUT there with --nut):", kMovieMatroska);
   out << "\nDPS files (.dps): Motion JPEG through " << kMjpegEncoderLibrary << " ("
       << Presence(kMjpegEncoderLibrary) << ") and " << kDpsMakerLibrary << " (" << Presence(kDpsMakerLibrary)
       << "); 720x486, or 720x576 at 25 fps\n";

@@ -87,7 +87,7 @@ const BatchCommand kBatchCommands[] = {
      "SHOW.pvn OUT.avi|.mov|.mp4|.mkv|.dps|.rtv|.png|.tga|.tif|- [SHOW.pvn OUT ...] [--list FILE] [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
      "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields|--progressive] "
      "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--frames A-B | --segments N --segment K] "
-     "[--assets DIR]... [--allow-missing] [--quiet] [--force]",
+     "[--nut] [--assets DIR]... [--allow-missing] [--quiet] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
      "The movie holds the frames from --start (default 00:00:00) up to, not including, --end (default: "
      "the last keyframe), each hold (--hold, default none) of the first and last frame, and with "
@@ -100,7 +100,8 @@ const BatchCommand kBatchCommands[] = {
      "frames in AVI files and Animation in QuickTime movies; --codec picks another compressor by its "
      "code. A name ending in .mp4 writes MP4 (H.264 only), one ending in .mkv Matroska (FFV1 by default, "
      "PNG, Photo - JPEG, ProRes and H.264; alpha with FFV1, PNG and ProRes 4444); a name with no ending "
-     "the program knows is refused with the list. - writes Matroska to standard output (progress on "
+     "the program knows is refused with the list. - writes Matroska to standard output, or NUT with --nut "
+     "(the same compressors and alpha; progress on "
      "standard error only when it is a terminal, the closing note on standard error); --quiet prints "
      "neither progress nor notes. An existing movie is kept unless --force is given. A background picture or movie (when See "
      "Video? is on) or a texture the show names that cannot be read stops the render with the file's "

@@ -7,7 +7,6 @@
 
 #include "../../Common/Movie/MoviePass.h"
 #include "../../Common/Movie/MovieWriter.h"
-#include "../../Common/Movie/QuickTimeWriter.h"
 #include "../../Common/Movie/PictureSequence.h"
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/Utilities/Globals.h"
@@ -253,7 +252,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
                   "--field-order", "--aspect", "--jobs", "--list", "--frames", "--segments", "--segment"},
-                 {"--reverse", "--force", "--alpha", "--fields", "--progressive", "--allow-missing", "--quiet"}, parsed, err,
+                 {"--reverse", "--force", "--alpha", "--fields", "--progressive", "--allow-missing", "--quiet", "--nut"}, parsed, err,
                  status, {"--assets"}))
     return status;
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -288,11 +287,17 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
   int status = kExitOk;
   RenderJob job;
   job.path = moviePath;
-  const MovieKind kind = MovieKindForPath(job.path.c_str());
   if (!IsWritableMovieName(job.path.c_str()))
     return UsageError(err, job.path, std::string("the movie's name must end in ") + kMovieNameEndings +
                                        ", or be - for standard output");
-  const bool toStdout = job.path == "-";
+  const bool toStdout = IsStreamedMoviePath(job.path);
+  // Standard output carries Matroska unless NUT is asked for; a file's name says its kind.
+  if (parsed.Has("--nut")) {
+    if (!toStdout)
+      return UsageError(err, "--nut", "NUT goes to standard output (-) only: a file's kind is in its name");
+    job.kind = kMovieNut;
+  }
+  const MovieKind kind = job.kind ? *job.kind : MovieKindForPath(job.path.c_str());
   const bool quiet = parsed.Has("--quiet");
 
   std::optional<int> rate;
@@ -316,8 +321,7 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
     job.quality = *value;
   }
   if (const auto codec = parsed.Value("--codec")) {
-    const CodecEntry* table = CodecTableFor(kind);
-    if (!table)
+    if (!CodecPlaceFor(kind))
       return UsageError(err, "--codec", "only AVI, QuickTime, MP4 and Matroska movies take a compressor");
     std::string code = *codec;
     if (code.size() > 4)
@@ -325,8 +329,8 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
     if (!code.empty())
       code.resize(4, ' ');
     std::snprintf(job.compressor.code, sizeof job.compressor.code, "%s", code.c_str());
-    const CodecEntry* entry = FindCodec(table, job.compressor.code);
-    if (!entry && kind == kMovieMp4 && FindCodec(kQuickTimeCodecs, job.compressor.code))
+    const CodecEntry* entry = FindCodec(CodecPlaceFor(kind), job.compressor.code);
+    if (!entry && kind == kMovieMp4 && MovieCodecFor(kMovieQuickTime, job.compressor.code))
       return UsageError(err, "--codec", "'" + *codec + "' cannot go into MP4, which takes H.264 (avc1) only: "
                                         "write ProRes and the others to .mov or .mkv");
     if (!entry)

@@ -245,7 +245,7 @@ std::string MovieOptionsProblem(const MovieOptions& options) {
   // already here.
   if (options.start > options.end)
     return MovieRangeProblem(options.start, options.end, options.hold, options.reverse);
-  const MovieKind kind = MovieKindForPath(options.path.c_str());
+  const MovieKind kind = options.kind ? *options.kind : MovieKindForPath(options.path.c_str());
   const bool alpha = options.alpha || !options.keyPath.empty();
   if (alpha && !options.path.empty() && !MovieCarriesAlpha(kind, options.compressor.code)) {
     const CodecEntry* entry = MovieCodecFor(kind, options.compressor.code);
@@ -315,6 +315,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     writerOptions.picture.aspectX = options.aspectX;
     writerOptions.picture.aspectY = options.aspectY;
     writerOptions.segment = segment;
+    writerOptions.kind = options.kind;
     const CDib keyImage(options.width, options.height, 24);
     if (!files.Open(makeWriter, options.path, image, writerOptions) ||
         (!options.keyPath.empty() && !files.Open(makeWriter, options.keyPath, keyImage, writerOptions))) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CShow;
@@ -26,6 +27,8 @@ struct MovieOptions {
   int quality = 100;            // 0 to 100
   bool reverse = false;         // a second, reversed pass after the first
   MovieCompressor compressor;   // AVI and QuickTime only; its quality below 0 takes quality above
+  // The kind of file chosen outright (NUT to standard output); without it the path decides.
+  std::optional<MovieKind> kind;
   // Fill and key: 32-bit frames with the chart's coverage as straight alpha, which the file's
   // compressor must carry; keyPath, when not empty, gets a second movie of the same kind with
   // the alpha as opaque grey, frame for frame.

@@ -26,8 +26,8 @@ bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieC
   compressor = MovieCompressor{};
   const bool alphaKept = ReadPrefInt("MovieAlpha", 0) != 0;
   const bool keyKept = ReadPrefInt("MovieKey", 0) != 0;
-  const CodecEntry* table = CodecTableFor(kind);
-  if (!table && kind == kMovieSequence) {
+  const std::vector<const CodecEntry*> codecs = MovieCodecsFor(kind);
+  if (codecs.empty() && kind == kMovieSequence) {
     // Pictures have no compressor to pick, but their colour depth (with alpha or not) and a key
     // sequence beside them are asked and kept as for movies, not taken silently from the last one.
     CompressorOffer pictures;
@@ -45,7 +45,7 @@ bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieC
     WritePrefInt("MovieKey", compressor.keyMovie ? 1 : 0);
     return true;
   }
-  if (!table) {
+  if (codecs.empty()) {
     compressor.alpha = alphaKept && MovieCarriesAlpha(kind, "");
     compressor.keyMovie = compressor.alpha && keyKept;
     return true;
@@ -60,7 +60,9 @@ bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieC
   CompressorOffer offers[kMaxOffers];
   CompressionChoice choice;
   int count = 0;
-  for (const CodecEntry* entry = table; entry->code && count < kMaxOffers; ++entry) {
+  for (const CodecEntry* entry : codecs) {
+    if (count == kMaxOffers)
+      break;
     int line = 0;
     while (line < count && std::strcmp(entries[line]->name, entry->name) != 0)
       ++line;

@@ -360,7 +360,7 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
   RedisplayCurrentFrame();
 
   // A name the program does not know is never written as an AVI file under it.
-  if (!IsWritableMovieName(chosen.name) || std::strcmp(chosen.name, "-") == 0) {
+  if (!IsWritableMovieName(chosen.name) || IsStreamedMoviePath(chosen.name)) {
     ShowMessage((std::string("The movie's name must end in ") + kMovieNameEndings + ": " + chosen.name).c_str());
     return Attempt::kFailed;
   }

@@ -12,15 +12,6 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
-const CodecEntry kAviCodecs[] = {
-  {"", "Full Frames (Uncompressed)", nullptr, nullptr, true, true, -1},
-  {"DIB ", "Full Frames (Uncompressed)", nullptr, nullptr, true, true, -1},
-  {"MJPG", "Motion JPEG", "mjpeg", "yuvj420p", false, true, -1},
-  {"FFV1", "FFV1", "ffv1", "bgr0", true, true, -1, "bgra"},
-  {"H264", "H.264", "libx264", "yuv420p", false, false, -1},
-  {},
-};
-
 uint32_t FourCCFromText(const char* text) {
   uint32_t code = 0;
   for (int i = 0; i < 4 && text && text[i]; ++i)
@@ -59,7 +50,7 @@ void CAviWriter::Abandon() {
 MovieFault CAviWriter::Open(const char* path, const CDib& image, const MovieWriterOptions& options) {
   Abandon();
   path_ = path ? path : "";
-  const CodecEntry* codec = FindCodec(kAviCodecs, options.compressor.code);
+  const CodecEntry* codec = MovieCodecFor(kMovieAvi, options.compressor.code);
   const int quality = options.compressor.quality >= 0 ? options.compressor.quality : options.quality;
   const int keyFrameInterval = options.compressor.keyFrameInterval;
   const MoviePicture& picture = options.picture;

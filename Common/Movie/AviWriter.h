@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-// The compressors AVI files offer; the table ends with a null code. "" and "DIB " are the
-// uncompressed rows as the image holds them.
-extern const CodecEntry kAviCodecs[];
-
 class CAviWriter : public CMovieWriter {
 public:
   // The largest size of one RIFF segment: 1 GB, as players expect of the first one.
@@ -33,7 +29,7 @@ public:
   void SetSegmentLimit(int64_t bytes) { segmentLimit_ = bytes; }
 
   MovieKind Kind() const override { return kMovieAvi; }
-  // The compressor's code ("" or "DIB ": the image's rows as they are) must be in kAviCodecs.
+  // The compressor's code must be one AVI offers ("" or "DIB ": the image's rows as they are).
   // The stream's rate is the movie's in hundredths over a scale of 100.
   MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options) override;
   MovieFault AddFrame(const CDib& image) override;

@@ -1,7 +1,6 @@
 #include "LiveStream.h"
 
-#include "AviWriter.h"
-#include "QuickTimeWriter.h"
+#include "MovieWriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,20 +25,8 @@ std::string AvError(int code) {
   return text;
 }
 
-// The compressors of both movie tables that the container can carry.
-bool LiveCarries(LiveContainer container, const CodecEntry& codec) {
-  if (!codec.encoder)
-    return false; // uncompressed rows have no stream form here
-  if (container == LiveContainer::kTransportStream)
-    return std::strcmp(codec.code, "avc1") == 0;
-  return true;
-}
-
-template <typename Visit> void ForEachLiveCodec(LiveContainer container, Visit visit) {
-  for (const CodecEntry* table : {kQuickTimeCodecs, kAviCodecs})
-    for (const CodecEntry* c = table; c->code; ++c)
-      if (LiveCarries(container, *c))
-        visit(*c);
+unsigned LivePlace(LiveContainer container) {
+  return container == LiveContainer::kTransportStream ? kCodecLiveTs : kCodecLive;
 }
 
 } // namespace
@@ -50,7 +37,7 @@ bool LiveContainerFor(const std::string& address, bool nut, LiveContainer& conta
     container = LiveContainer::kTransportStream;
     return !nut;
   }
-  if (address == "-" || scheme == "tcp") {
+  if (IsStreamedMoviePath(address) || scheme == "tcp") {
     container = nut ? LiveContainer::kNut : LiveContainer::kMatroska;
     return true;
   }
@@ -58,23 +45,13 @@ bool LiveContainerFor(const std::string& address, bool nut, LiveContainer& conta
 }
 
 const CodecEntry* FindLiveCodec(LiveContainer container, const char* code) {
-  const CodecEntry* found = nullptr;
-  ForEachLiveCodec(container, [&](const CodecEntry& c) {
-    if (!found && std::strcmp(c.code, code) == 0)
-      found = &c;
-  });
-  return found;
+  return FindCodec(LivePlace(container), code);
 }
 
 std::string LiveCodecList(LiveContainer container) {
   std::string list;
-  ForEachLiveCodec(container, [&](const CodecEntry& c) {
-    if (list.find(c.code) != std::string::npos)
-      return;
-    if (!list.empty())
-      list += ", ";
-    list += c.code;
-  });
+  for (const CodecEntry* c : CodecsIn(LivePlace(container)))
+    list += (list.empty() ? "" : ", ") + std::string(c->code);
   return list;
 }
 
@@ -83,7 +60,7 @@ bool CLiveStream::Open(const LiveStreamOptions& options, std::string& why) {
   static std::once_flag network;
   std::call_once(network, [] { avformat_network_init(); });
   address_ = options.address;
-  const std::string url = options.address == "-" ? "pipe:1" : options.address;
+  const std::string url = IsStreamedMoviePath(options.address) ? "pipe:1" : options.address;
   const std::string scheme = Scheme(options.address);
   const char* format = "mpegts";
   if (options.container == LiveContainer::kMatroska)

@@ -12,8 +12,7 @@ bool CMovieOutput::Open(std::unique_ptr<CMovieWriter> writer, const std::string&
   writer_ = std::move(writer);
   fault_ = MovieFault::None;
   why_.clear();
-  const bool streamed = path == "-";
-  if (!streamed && MovieKindForPath(path.c_str()) != kMovieSequence &&
+  if (!IsStreamedMoviePath(path) && MovieKindForPath(path.c_str()) != kMovieSequence &&
       !PrepareFileBeside(path.c_str(), target_, writing_)) {
     why_ = FileErrorText(errno);
     fault_ = MovieFault::CannotCreateFile;

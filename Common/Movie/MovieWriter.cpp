@@ -71,12 +71,14 @@ MovieKind MovieKindForPath(const char* path) {
     return kMovieVideoToaster;
   if (EndsWithText(path, ".mp4"))
     return kMovieMp4;
-  if (EndsWithText(path, ".mkv") || std::strcmp(path, "-") == 0)
+  if (EndsWithText(path, ".mkv") || IsStreamedMoviePath(path))
     return kMovieMatroska;
   if (IsPictureSequencePath(path))
     return kMovieSequence;
   return kMovieAvi;
 }
+
+bool IsStreamedMoviePath(const char* path) { return path && std::strcmp(path, "-") == 0; }
 
 bool IsWritableMovieName(const char* path) {
   if (!path || !path[0])
@@ -88,26 +90,42 @@ MovieKind MovieKindFor(const char* path, const MovieWriterOptions& options) {
   return options.kind ? *options.kind : MovieKindForPath(path);
 }
 
-const CodecEntry* CodecTableFor(MovieKind kind) {
-  if (kind == kMovieAvi)
-    return kAviCodecs;
-  if (kind == kMovieQuickTime)
-    return kQuickTimeCodecs;
-  if (kind == kMovieMp4)
-    return kMp4Codecs;
-  if (kind == kMovieMatroska)
-    return kMatroskaCodecs;
-  return nullptr;
+unsigned CodecPlaceFor(MovieKind kind) {
+  switch (kind) {
+  case kMovieAvi: return kCodecInAvi;
+  case kMovieQuickTime: return kCodecInQuickTime;
+  case kMovieMp4: return kCodecInMp4;
+  case kMovieMatroska:
+  case kMovieNut: return kCodecInMatroska;
+  case kMovieDps:
+  case kMovieVideoToaster:
+  case kMovieSequence: break;
+  }
+  return 0;
+}
+
+std::vector<const CodecEntry*> MovieCodecsFor(MovieKind kind) {
+  const unsigned place = CodecPlaceFor(kind);
+  return place ? CodecsIn(place) : std::vector<const CodecEntry*>{};
+}
+
+const char* DefaultCodecFor(MovieKind kind, const char* code) {
+  if (code && code[0])
+    return code;
+  switch (kind) {
+  case kMovieQuickTime: return "rle ";
+  case kMovieMp4: return "avc1";
+  case kMovieMatroska:
+  case kMovieNut: return "FFV1";
+  default: return "";
+  }
 }
 
 const CodecEntry* MovieCodecFor(MovieKind kind, const char* code) {
-  const CodecEntry* table = CodecTableFor(kind);
-  if (!table)
+  const unsigned place = CodecPlaceFor(kind);
+  if (!place)
     return nullptr;
-  const char* wanted = code ? code : "";
-  if (!wanted[0])
-    wanted = DefaultCodecFor(kind, wanted);
-  return FindCodec(table, wanted);
+  return FindCodec(place, DefaultCodecFor(kind, code));
 }
 
 bool MovieCarriesAlpha(MovieKind kind, const char* codecCode) {
@@ -120,8 +138,7 @@ bool MovieCarriesAlpha(MovieKind kind, const char* codecCode) {
 void CMovieWriter::Discard() {
   if (IsOpen())
     Close();
-  // Standard output ("-") is no file of ours to remove.
-  if (path_ != "-")
+  if (!IsStreamedMoviePath(path_))
     RemovePartialMovie(path_.c_str());
 }
 
@@ -129,7 +146,8 @@ std::unique_ptr<CMovieWriter> MakeMovieWriter(const char* path, const MovieWrite
   switch (MovieKindFor(path, options)) {
   case kMovieQuickTime:
   case kMovieMp4:
-  case kMovieMatroska: return std::make_unique<CQuickTimeWriter>(MovieKindFor(path, options));
+  case kMovieMatroska:
+  case kMovieNut: return std::make_unique<CQuickTimeWriter>(MovieKindFor(path, options));
   case kMovieDps: return std::make_unique<CDpsWriter>();
   case kMovieVideoToaster: return std::make_unique<CRtvWriter>();
   case kMovieSequence: return std::make_unique<CPictureSequence>();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Writer kinds; the numbers are the ones the program has always used, and 400 for pictures.
 enum MovieKind : int {
@@ -24,6 +25,7 @@ enum MovieKind : int {
   kMovieSequence = 400,
   kMovieMp4 = 500,      // MP4 through libavformat: H.264 only
   kMovieMatroska = 600, // Matroska through libavformat: every compressor but Animation
+  kMovieNut = 700,      // NUT through libavformat, to standard output: Matroska's compressors
 };
 
 // By substring tests on the whole path, in this order: ".mov", ".dps", ".rtv", then a name
@@ -32,6 +34,10 @@ enum MovieKind : int {
 MovieKind MovieKindForPath(const char* path);
 // A name ending in .mp4 is MP4, one ending in .mkv (or "-", standard output) Matroska; both are
 // checked after ".mov", ".dps" and ".rtv" anywhere in the path.
+// True for "-": the movie is streamed to standard output as it is made. There is no file of ours
+// then: nothing is written beside it, put in place or removed.
+bool IsStreamedMoviePath(const char* path);
+inline bool IsStreamedMoviePath(const std::string& path) { return IsStreamedMoviePath(path.c_str()); }
 // True when the path names a kind of movie the program writes: ".mov", ".dps" or ".rtv" in it, or
 // an ending of kMovieNameEndings, or "-" (standard output, as Matroska). The front ends refuse any other name rather than write an AVI.
 bool IsWritableMovieName(const char* path);
@@ -82,8 +88,13 @@ bool ReadSegmentTag(const std::string& text, MovieWriterOptions& options, int& w
 // The one rule: the kind the options name, else the path's.
 MovieKind MovieKindFor(const char* path, const MovieWriterOptions& options);
 
-// The compressor table of the kind of file (AVI or QuickTime), null for the others.
-const CodecEntry* CodecTableFor(MovieKind kind);
+// Where the kind of file's compressors come from (CodecPlace bits); 0 for kinds that take none.
+unsigned CodecPlaceFor(MovieKind kind);
+// The compressors the kind of file offers, in order; none for DPS, VideoToaster and pictures.
+std::vector<const CodecEntry*> MovieCodecsFor(MovieKind kind);
+// The code "" stands for in a movie of kind: AVI "" itself (its full frames), QuickTime "rle "
+// (Animation), MP4 "avc1", Matroska and NUT "FFV1"; any other code stands for itself.
+const char* DefaultCodecFor(MovieKind kind, const char* code);
 // The compressor a movie of kind with code (four characters, "" the default) is written with;
 // null for a code the kind does not know, and for kinds without compressors.
 const CodecEntry* MovieCodecFor(MovieKind kind, const char* code);

@@ -10,47 +10,6 @@ extern "C" {
 #include <cstring>
 #include <string>
 
-const CodecEntry kQuickTimeCodecs[] = {
-  {"rle ", "Animation", "qtrle", "rgb24", true, true, -1, "argb"},
-  {"png ", "PNG", "png", "rgb24", true, true, -1, "rgba"},
-  {"jpeg", "Photo - JPEG", "mjpeg", "yuvj420p", false, true, -1},
-  // libavcodec's two ProRes encoders write the same format; for 4:2:2 the fixed-quantiser one
-  // is five times faster at 1080 lines and, on charts' flat colours and sharp edges, closer to
-  // the picture at about the same size. 4444 keeps the encoder whose alpha we check.
-  {"apcn", "Apple ProRes 422", "prores_aw", "yuv422p10le", false, true, 2},
-  {"apch", "Apple ProRes 422 HQ", "prores_aw", "yuv422p10le", false, true, 3},
-  {"ap4h", "Apple ProRes 4444", "prores_ks", "yuv444p10le", false, true, 4, "yuva444p10le"},
-  {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
-  {},
-};
-
-const CodecEntry kMp4Codecs[] = {
-  {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
-  {},
-};
-
-const CodecEntry kMatroskaCodecs[] = {
-  {"FFV1", "FFV1", "ffv1", "bgr0", true, true, -1, "bgra"},
-  {"png ", "PNG", "png", "rgb24", true, true, -1, "rgba"},
-  {"jpeg", "Photo - JPEG", "mjpeg", "yuvj420p", false, true, -1},
-  {"apcn", "Apple ProRes 422", "prores_aw", "yuv422p10le", false, true, 2},
-  {"apch", "Apple ProRes 422 HQ", "prores_aw", "yuv422p10le", false, true, 3},
-  {"ap4h", "Apple ProRes 4444", "prores_ks", "yuv444p10le", false, true, 4, "yuva444p10le"},
-  {"avc1", "H.264", "libx264", "yuv420p", false, false, -1},
-  {},
-};
-
-const char* DefaultCodecFor(MovieKind kind, const char* code) {
-  if (code && code[0])
-    return code;
-  switch (kind) {
-  case kMovieQuickTime: return kQuickTimeDefaultCodec;
-  case kMovieMp4: return "avc1";
-  case kMovieMatroska: return "FFV1";
-  default: return "";
-  }
-}
-
 int SpatialQualityFor(int quality) {
   if (quality < 20)
     return 0;
@@ -82,7 +41,7 @@ struct CQuickTimeWriter::Movie {
         avio_closep(&format->pb);
       avformat_free_context(format);
       format = nullptr;
-      if (removeFile && path != "-")
+      if (removeFile && !IsStreamedMoviePath(path))
         RemovePartialMovie(path.c_str());
     }
     frames = 0;
@@ -168,8 +127,8 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   m.width = image.Width();
   m.height = image.Height();
   m.packet = av_packet_alloc();
-  const bool pipe = m.path == "-";
-  const char* muxerName = kind_ == kMovieMp4 ? "mp4" : kind_ == kMovieMatroska ? "matroska" : "mov";
+  const bool pipe = IsStreamedMoviePath(m.path);
+  const char* muxerName = kind_ == kMovieMp4 ? "mp4" : kind_ == kMovieMatroska ? "matroska" : kind_ == kMovieNut ? "nut" : "mov";
   if (!m.packet || avformat_alloc_output_context2(&m.format, nullptr, muxerName, nullptr) < 0) {
     m.Release(false);
     return MovieFault::QuickTime;
@@ -200,7 +159,7 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   if (!options.segment.Whole())
     av_dict_set(&m.format->metadata, "comment", SegmentTag(options, image).c_str(), 0);
   AVDictionary* muxer = nullptr;
-  if (kind_ != kMovieMatroska)
+  if (kind_ == kMovieQuickTime || kind_ == kMovieMp4)
     av_dict_set_int(&muxer, "video_track_timescale", rate, 0);
   const int header = avformat_write_header(m.format, &muxer);
   av_dict_free(&muxer);

@@ -7,25 +7,14 @@
 #include "MovieWriter.h"
 #include "VideoEncoder.h"
 
-// The compressors QuickTime movies offer; the table ends with a null code.
-extern const CodecEntry kQuickTimeCodecs[];
-// Used when no compressor was chosen: Animation, lossless like the AVI writer's full frames.
-constexpr const char* kQuickTimeDefaultCodec = "rle ";
-// MP4 takes H.264 alone (its default); ProRes is QuickTime's and Matroska's.
-extern const CodecEntry kMp4Codecs[];
-// Matroska takes every QuickTime compressor but Animation, and FFV1 (its default, lossless).
-extern const CodecEntry kMatroskaCodecs[];
-// The code "" stands for in a movie of kind (AVI: "", its full frames).
-const char* DefaultCodecFor(MovieKind kind, const char* code);
-
 // The spatial quality QuickTime's compression settings have for a 0 to 100 quality: 0 (minimum),
 // 256 (low), 512 (normal), 768 (high) or 1023 (maximum) in steps of 20. The compressor is given
 // that step back on 0 to 100, so every quality of one step makes the same movie.
 int SpatialQualityFor(int quality);
 
-// One QuickTime movie being written, or an MP4 or Matroska movie through the same libavformat
-// path (kind says which). Several may be open at once (a fill and its key). Matroska to "-" goes
-// to standard output, streamed.
+// One QuickTime movie being written, or an MP4, Matroska or NUT movie through the same
+// libavformat path (kind says which). Several may be open at once (a fill and its key). A
+// Matroska or NUT movie to "-" goes to standard output, streamed.
 class CQuickTimeWriter : public CMovieWriter {
 public:
   explicit CQuickTimeWriter(MovieKind kind = kMovieQuickTime);
@@ -34,7 +23,7 @@ public:
   CQuickTimeWriter& operator=(const CQuickTimeWriter&) = delete;
 
   MovieKind Kind() const override { return kind_; }
-  // The compressor's code "" is kQuickTimeDefaultCodec. The media time scale is the rate in
+  // The compressor's code "" is the kind's default (DefaultCodecFor). The media time scale is the rate in
   // hundredths, every sample lasting 100.
   MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options) override;
   MovieFault AddFrame(const CDib& image) override;

@@ -229,6 +229,7 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     // A name the program does not know is never written as an AVI file under it.
     {{"render", show, TempPath("a.xyz")}, 1, "a.xyz: the movie's name must end in .avi, .mov, .mp4, .mkv,"},
     {{"render", show, TempPath("a.mp4"), "--codec", "apch"}, 1, "cannot go into MP4, which takes H.264 (avc1) only"},
+    {{"render", show, TempPath("a.mkv"), "--nut"}, 1, "--nut: NUT goes to standard output (-) only"},
     {{"render", show, TempPath("a.avi"), "--rate", "3000"}, 1, "--rate"},
     {{"render", show, TempPath("a.avi"), "--jobs", "0"}, 1, "--jobs: '0' is not a whole number from 1 to 8"},
     {{"render", show, TempPath("a.avi"), "--jobs", "9"}, 1, "--jobs"},
@@ -248,7 +249,7 @@ TEST_F(Render, BadRequestsSayWhyAndWriteNothing) {
     EXPECT_EQ(r.status, c.status) << c.says << ": " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
-    for (const char* name : {"a.avi", "a.mov", "a.dps", "a.rtv", "a.xyz", "a.mp4"})
+    for (const char* name : {"a.avi", "a.mov", "a.dps", "a.rtv", "a.xyz", "a.mp4", "a.mkv"})
       EXPECT_FALSE(FileExists(TempPath(name))) << c.says;
   }
 }
@@ -675,7 +676,7 @@ TEST_F(Render, AlphaOrAKeyWhereTheFileCannotCarryItIsAUsageError) {
   }
 }
 
-TEST_F(Render, Mp4AndMatroskaAreWrittenAsTheirNamesSayAndMatroskaStreamsToStandardOutput) {
+TEST_F(Render, Mp4AndMatroskaAreWrittenAsTheirNamesSayAndMatroskaOrNutStreamToStandardOutput) {
   const std::string show = MakeShow(3);
   const struct {
     const char* name;
@@ -717,6 +718,15 @@ TEST_F(Render, Mp4AndMatroskaAreWrittenAsTheirNamesSayAndMatroskaStreamsToStanda
   const std::string quiet = "'" + cli + "' render '" + show + "' - --quiet > /dev/null 2> '" + TempPath("note.txt") + "'";
   ASSERT_EQ(std::system(quiet.c_str()), 0);
   EXPECT_EQ(ReadFile(TempPath("note.txt")), "");
+  // --nut: NUT instead, with the alpha where the compressor keeps it, read by ffmpeg from the pipe.
+  const std::string nut = "'" + cli + "' render '" + show + "' - --nut --alpha --quiet | ";
+  EXPECT_EQ(movietest::Run(nut + "ffprobe -v error -show_entries format=format_name:stream=codec_name,pix_fmt "
+                                 "-of default=nw=1:nk=1 -"),
+            "ffv1\nbgra\nnut\n");
+  const std::string alpha = movietest::Run(nut + "ffmpeg -v error -i - -vf alphaextract -f rawvideo -pix_fmt gray -");
+  ASSERT_EQ(alpha.size(), static_cast<size_t>(3 * 720 * 486));
+  EXPECT_NE(alpha.find('\0'), std::string::npos) << "the background is clear";
+  EXPECT_NE(alpha.find('\xff'), std::string::npos) << "the chart is opaque";
 }
 
 TEST_F(Render, FieldsFollowTheProgramsMakeMovieSettingsUnlessTheOptionsSay) {

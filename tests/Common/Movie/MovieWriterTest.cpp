@@ -1,3 +1,4 @@
+#include "Common/Movie/LiveStream.h"
 #include "Common/Movie/MovieWriter.h"
 #include "Common/Movie/PictureSequence.h"
 #include "MovieProbe.h"
@@ -158,4 +159,40 @@ TEST(MovieWriter, DiscardRemovesAnUnfinishedMovieButNeverAPictureOrADevice) {
   ASSERT_EQ(device->Open("/dev/null", image, WriterOptions(2500)), MovieFault::None);
   device->Discard();
   EXPECT_TRUE(FileExists("/dev/null"));
+}
+
+TEST(MovieWriter, EachContainerOffersItsCompressorsInOrderAndTheirDefault) {
+  const auto codes = [](MovieKind kind) {
+    std::string list;
+    for (const CodecEntry* entry : MovieCodecsFor(kind))
+      list += std::string(list.empty() ? "" : ",") + "'" + entry->code + "'";
+    return list;
+  };
+  const struct {
+    MovieKind kind;
+    const char* codes;
+    const char* fallback;
+  } cases[] = {
+      {kMovieAvi, "'','DIB ','MJPG','FFV1','H264'", ""},
+      {kMovieQuickTime, "'rle ','png ','jpeg','apcn','apch','ap4h','avc1'", "rle "},
+      {kMovieMp4, "'avc1'", "avc1"},
+      {kMovieMatroska, "'FFV1','png ','jpeg','apcn','apch','ap4h','avc1'", "FFV1"},
+      {kMovieNut, "'FFV1','png ','jpeg','apcn','apch','ap4h','avc1'", "FFV1"},
+      {kMovieDps, "", ""},
+      {kMovieSequence, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(codes(c.kind), c.codes) << c.kind;
+    const CodecEntry* fallback = MovieCodecFor(c.kind, "");
+    EXPECT_EQ(fallback ? fallback->code : "none", std::string(c.codes[0] ? c.fallback : "none")) << c.kind;
+  }
+  // A code of another container names nothing here, though the row is shared.
+  EXPECT_EQ(MovieCodecFor(kMovieMp4, "apch"), nullptr);
+  EXPECT_EQ(MovieCodecFor(kMovieQuickTime, "FFV1"), nullptr);
+  EXPECT_EQ(MovieCodecFor(kMovieMatroska, "apch"), MovieCodecFor(kMovieQuickTime, "apch"));
+  // Live streams: H.264 alone in MPEG-TS; every compressor but uncompressed rows in Matroska and NUT.
+  EXPECT_EQ(LiveCodecList(LiveContainer::kTransportStream), "avc1");
+  EXPECT_EQ(LiveCodecList(LiveContainer::kNut), "MJPG, FFV1, H264, rle , png , jpeg, apcn, apch, ap4h, avc1");
+  EXPECT_EQ(FindLiveCodec(LiveContainer::kTransportStream, "FFV1"), nullptr);
+  EXPECT_EQ(FindLiveCodec(LiveContainer::kMatroska, "avc1"), MovieCodecFor(kMovieMp4, "avc1"));
 }
