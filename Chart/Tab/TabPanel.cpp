@@ -234,8 +234,12 @@ void CTabPanel::RunRowAction(int row, int y) {
     const std::string textureBefore = texture ? texture->name : "";
     RunColorChooser(SceneWindow(), 0, y, colour, texture, r->chooserTitle);
     SetColourValue(s, r->field, colour);
-    if (texture && textureBefore != texture->name)
+    // A texture chosen that cannot be read is said now, not while the chart is drawn.
+    if (texture && textureBefore != texture->name) {
       step = "Texture";
+      if (const std::string unreadable = gShow->UnreadableTexturesMessage(texture); !unreadable.empty())
+        ShowMessage(unreadable.c_str());
+    }
     break;
   }
   case Control::FontSpec:
