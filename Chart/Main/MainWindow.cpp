@@ -244,8 +244,8 @@ void CMainWindow::UpdateEditMenu() {
   // As desktop editors say what they would take back: "Undo Style", "Redo Import".
   const std::string undo = gShow->UndoName();
   const std::string redo = gShow->RedoName();
-  gMenuBar->SetMenuItemText(kCmdUndo, (undo.empty() ? std::string("Undo/Z") : "Undo " + undo + "/Z").c_str());
-  gMenuBar->SetMenuItemText(kCmdRedo, (redo.empty() ? std::string("Redo/Y") : "Redo " + redo + "/Y").c_str());
+  gMenuBar->SetMenuItemText(kCmdUndo, (undo.empty() ? std::string("Undo/Z") : "Undo " + undo + "/Z").c_str(), 'U');
+  gMenuBar->SetMenuItemText(kCmdRedo, (redo.empty() ? std::string("Redo/Y") : "Redo " + redo + "/Y").c_str(), 'R');
 }
 
 long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {

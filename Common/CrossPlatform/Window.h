@@ -147,8 +147,6 @@ public:
   bool SetMenuItemState(int id, int flags);
   // A check mark or none; any grayed state is cleared.
   bool SetMenuItemCheck(int id, bool on);
-  // A new text in AddMenuItem's form ("Undo Style/Z"); the item keeps its mnemonic and state.
-  bool SetMenuItemText(int id, const char* text);
 
   // Queries for tests and the help page: the item's text as built (with "\tCtrl+X"), its flags
   // (1 checked, 2 grayed, 8 hidden), and the menus' titles and the ids of their shown items in

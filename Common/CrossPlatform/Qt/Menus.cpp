@@ -174,7 +174,11 @@ bool CMenuBar::SetMenuItemText(int id, const char* text, char mnemonic) {
   QAction* action = impl_ ? impl_->Find(id) : nullptr;
   if (!action || id == -1 || action->isSeparator())
     return false;
-  action->setText(ItemText(text, mnemonic));
+  // Set only when it changes: the Edit menu's Undo and Redo are set after every paint of the
+  // timeline, each frame while a movie is made.
+  const QString shown = ItemText(text, mnemonic);
+  if (action->text() != shown)
+    action->setText(shown);
   return true;
 }
 
@@ -187,17 +191,6 @@ bool CMenuBar::SetMenuItemState(int id, int flags) {
 }
 
 bool CMenuBar::SetMenuItemCheck(int id, bool on) { return SetMenuItemState(id, on ? 1 : 0); }
-
-bool CMenuBar::SetMenuItemText(int id, const char* text) {
-  QAction* action = impl_ ? impl_->Find(id) : nullptr;
-  if (!action || id == -1)
-    return false;
-  const QString shown = ItemText(text, MnemonicOf(action->text()));
-  // Set only when it changes: the Edit menu is brought up to date after every paint of the timeline.
-  if (action->text() != shown)
-    action->setText(shown);
-  return true;
-}
 
 bool CMenuBar::GetMenuItem(int id, char* text, int capacity, int& flags) const {
   QAction* action = impl_ ? impl_->Find(id) : nullptr;
