@@ -109,8 +109,10 @@ void CProgram::ShowChanged() {
 }
 
 void CProgram::ModifiedChanged() {
-  if (gMainWindow)
-    gMainWindow->UpdateTitleMark();
+  if (!gMainWindow)
+    return;
+  gMainWindow->UpdateTitleMark();
+  gMainWindow->UpdateEditMenu();
 }
 
 void CProgram::SelectionChanged() {
