@@ -3,6 +3,7 @@
 #include "../../Common/CDib/FrameOps.h"
 #include "../../Common/Utilities/Interpolate.h"
 #include "../../Common/Utilities/Timecode.h"
+#include "../../Common/Workers/ThreadStart.h"
 #include "../Doc/ImportCsv.h"
 #include "../Doc/Show.h"
 #include "../Movie/MakeMovie.h"
@@ -457,7 +458,12 @@ bool CPlayout::Run(std::string& why) {
       endTick_ = 0;
     dirty_ = false;
   }
-  sender_ = std::thread([this] { SendLoop(); });
+  if (!StartThread(sender_, [this] { SendLoop(); })) {
+    why = "no thread could be started for the frame clock";
+    fill_.Close();
+    key_.Close();
+    return false;
+  }
   int lastFrame = -1;
   bool ok = true;
   for (;;) {

@@ -1,6 +1,7 @@
 #include "PlayoutThread.h"
 
 #include "../../Common/OpenGL/GLRenderer.h"
+#include "../../Common/Workers/ThreadStart.h"
 #include "../Doc/Show.h"
 #include "../Movie/MovieRenderers.h"
 
@@ -20,7 +21,13 @@ bool CPlayoutThread::Start(std::unique_ptr<CShow> show, const PlayoutOptions& op
     why_.clear();
     last_ = PlayoutStatus();
   }
-  thread_ = std::thread(&CPlayoutThread::Play, this, std::move(show), options, control, std::move(apply));
+  auto play = [this, copy = std::move(show), options, control, apply = std::move(apply)]() mutable {
+    Play(std::move(copy), options, control, std::move(apply));
+  };
+  if (!StartThread(thread_, std::move(play))) {
+    why = "no thread could be started for the play-out";
+    return false;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return opened_; });
   if (!ended_)

@@ -1,5 +1,7 @@
 #include "PollThread.h"
 
+#include "../../Common/Workers/ThreadStart.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,7 +19,11 @@ bool CPollThread::Start(Watch watch, Ready ready, std::string& why) {
   wakeWrite_ = wake[1];
   watch_ = std::move(watch);
   ready_ = std::move(ready);
-  thread_ = std::thread([this] { Loop(); });
+  if (!StartThread(thread_, [this] { Loop(); })) {
+    why = "no thread could be started";
+    Stop();
+    return false;
+  }
   return true;
 }
 

@@ -26,3 +26,13 @@ template <typename Run> bool StartThread(std::vector<std::thread>& threads, Run&
   }
   return true;
 }
+
+// The same for one thread: thread (not running) runs run; false (thread as it was) when the
+// system cannot start one.
+template <typename Run> bool StartThread(std::thread& thread, Run&& run) {
+  std::vector<std::thread> started;
+  if (!StartThread(started, std::forward<Run>(run)))
+    return false;
+  thread = std::move(started.front());
+  return true;
+}

@@ -5,6 +5,7 @@
 #include "Chart/Producer/PlayOutCommand.h"
 #include "Chart/Tab/TabPages.h"
 #include "Chart/Tab/TabPanel.h"
+#include "Common/Workers/ThreadStart.h"
 #include "ScenePaneFixture.h"
 
 #include <chrono>
@@ -148,5 +149,33 @@ TEST_F(PlayOutTest, AWrongFieldOrAnAddressThatCannotBeReachedIsSaidAndTheFormCom
     EXPECT_EQ(script.shown[0].rfind(c.said, 0), 0u) << script.shown[0];
     EXPECT_EQ(script.shown[1], script.shown[0]);
     EXPECT_EQ(Flags(kCmdStopPlayOut), kMenuGrayed);
+  }
+}
+
+TEST_F(PlayOutTest, WhereNoThreadCanStartItSaysSoAndGoesOffAir) {
+  const struct {
+    int threads; // the thread starts the system still gives
+    const char* said;
+  } cases[] = {
+      {0, "The play-out could not start: no thread could be started for the play-out"},
+      {1, "The play-out stopped: no thread could be started for the frame clock"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.threads);
+    script.afterMessage = [&](const std::string&) { PostTyping(scene->Handle(), "\x1b"); };
+    SetThreadStartsLeftForTests(c.threads);
+    PlayOutCommand();
+    // A play-out that started and then ended is told at the next status tick.
+    for (int i = 0; i < 500 && script.shown.empty(); ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    SetThreadStartsLeftForTests(-1);
+    script.afterMessage = nullptr;
+    EXPECT_FALSE(PlayingOut());
+    ASSERT_FALSE(script.shown.empty());
+    EXPECT_EQ(script.shown[0].rfind(c.said, 0), 0u) << script.shown[0];
+    EXPECT_EQ(Flags(kCmdStopPlayOut), kMenuGrayed);
+    EXPECT_EQ(gControlStrip.StatusText(), "");
   }
 }
