@@ -32,7 +32,7 @@ void BM_PlayoutAt1080(benchmark::State& state) {
     options.fill.codec = FindLiveCodec(LiveContainer::kTransportStream, "avc1");
     options.fill.width = 1920;
     options.fill.height = 1080;
-    options.fill.rate = 2997;
+    options.fill.rate = MovieRate{2997};
     options.loop = true;
     options.end = (*show)->keyFrames[(*show)->keyFrameCount - 1].frame;
     options.stopAfter = static_cast<int64_t>(length * 29.97);

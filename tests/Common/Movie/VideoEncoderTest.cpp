@@ -39,7 +39,7 @@ std::vector<uint8_t> Compress(const CodecEntry& codec, const CDib& image, int th
     bytes.insert(bytes.end(), packet.data, packet.data + packet.size);
     return true;
   };
-  EXPECT_EQ(encoder.Open(codec, image.Width(), image.Height(), image.BitsPerPixel(), 2997, 80, false),
+  EXPECT_EQ(encoder.Open(codec, image.Width(), image.Height(), image.BitsPerPixel(), MovieRate{2997}, 80, false),
             MovieFault::None);
   EXPECT_EQ(encoder.Encode(image, 0, keep), MovieFault::None);
   EXPECT_EQ(encoder.Encode(image, 1, keep), MovieFault::None);
