@@ -138,19 +138,11 @@ public:
 };
 
 std::string PictureProblem(const FileSpec& spec, const char* use) {
-  FileStream stream;
-  errno = 0;
-  if (!stream.Open(spec, kFileRead))
-    return CannotRead(spec.name);
-  CDib image(16, 16, 8);
-  const int result = image.Load(stream);
-  if (result == kLoadOk)
+  bool opened = false;
+  const std::string problem = PictureLoadProblem(spec, opened);
+  if (problem.empty())
     return "";
-  char text[64];
-  const long number = LoadResultText(result, text, sizeof text);
-  char shown[256];
-  FormatMessageText(shown, text, number);
-  return std::string("cannot be used as ") + use + ": " + shown;
+  return opened ? std::string("cannot be used as ") + use + ": " + problem : "cannot read: " + problem;
 }
 
 } // namespace

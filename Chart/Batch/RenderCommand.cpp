@@ -109,6 +109,10 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
     *framesWritten = made.framesWritten;
   if (job.sayWhySerial && !made.serialReason.empty())
     err << "plotvane-cli: " << subject << ": " << made.serialReason << "\n";
+  // A renderer that ended had its frames made by the others; after Ctrl+C it was only stopped.
+  if (!InterruptWatch::Signal())
+    for (const std::string& ended : made.renderersEnded)
+      err << "plotvane-cli: " << subject << ": " << ended << "; its frame was made again\n";
   switch (made.failure) {
   case MovieFailure::None: break;
   case MovieFailure::NoMemory: return InputError(err, subject, "Not Enough Memory to Make Movie");

@@ -6,6 +6,7 @@
 #include "../../Common/MovieReader/BackgroundMovie.h"
 #include "../../Common/OpenGL/GLRenderer.h"
 #include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/TextUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,6 +124,31 @@ std::vector<std::string> CShow::MissingFiles(bool forFrames) const {
   for (const FileSpec& texture : settings.setTexture)
     check(texture);
   return missing;
+}
+
+std::string CShow::UnreadableTexturesMessage(const FileSpec* only) const {
+  std::vector<std::string> unreadable;
+  std::vector<std::string> seen;
+  for (const FileSpec* texture : {&settings.wallTexture, &settings.setTexture[0], &settings.setTexture[1],
+                                  &settings.setTexture[2], &settings.setTexture[3]}) {
+    if (only)
+      texture = only;
+    // A texture that is gone is named with the show's missing files.
+    if (!texture->IsEmpty() && IsRegularFile(texture->name) &&
+        std::find(seen.begin(), seen.end(), texture->name) == seen.end()) {
+      seen.emplace_back(texture->name);
+      bool opened = false;
+      const std::string problem = PictureLoadProblem(*texture, opened);
+      if (!problem.empty())
+        unreadable.push_back(FileMessage(texture->name, problem));
+    }
+    if (only)
+      break;
+  }
+  if (unreadable.empty())
+    return {};
+  return (unreadable.size() == 1 ? "Can't open texture file " : "Can't open texture files ") +
+         JoinTexts(unreadable, "; ") + "; the chart is drawn without " + (unreadable.size() == 1 ? "it." : "them.");
 }
 
 bool CShow::SetBackground(const FileSpec& spec, bool showMessages) {

@@ -141,6 +141,10 @@ public:
   // the background (with forFrames only while "See Video?" shows it), the wall texture and the
   // set textures, in that order, each path once.
   std::vector<std::string> MissingFiles(bool forFrames = false) const;
+  // The message for the textures the show names that are there and cannot be read (only, when
+  // given, that one), each named with its reason; "" when every one reads. The chart is drawn
+  // without them; the renderer says nothing while it draws, so playback never stops for them.
+  std::string UnreadableTexturesMessage(const FileSpec* only = nullptr) const;
   bool FetchBackgroundFrame(int frame);
   void SetAspectRatio(float value);
   // Makes the show's renderer at its aspect ratio, presenting to window (null: read back only),

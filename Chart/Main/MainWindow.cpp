@@ -576,6 +576,8 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
     const std::vector<std::string> missing = gShow->MissingFiles();
     if (!missing.empty())
       ShowMessage(("The show opens without these missing files: " + JoinTexts(missing, ", ") + ".").c_str());
+    if (const std::string unreadable = gShow->UnreadableTexturesMessage(); !unreadable.empty())
+      ShowMessage(unreadable.c_str());
     // The load drew the frame before it opened the show's background; draw it again so
     // the preview shows the picture the show holds.
     if (gPanes)

@@ -110,7 +110,8 @@ public:
     progress_.Written(++written_);
     return true;
   }
-  bool CancelRequested(bool inHold) override { return progress_.CancelRequested(inHold); }
+  // A cancel taken while a frame was waited for holds for the rest of the pass.
+  bool CancelRequested(bool inHold) override { return frames_.Cancelled() || progress_.CancelRequested(inHold); }
   void ShowProgress(float fraction, bool inHold) override { progress_.Show(fraction, inHold); }
   // Why a frame failed outside the writers ("" when it did not).
   const std::string& Problem() const { return problem_; }
@@ -332,6 +333,8 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   step.bits = image.BitsPerPixel();
   step.fields = options.fields;
   CMovieFrames frames(show, jobs, options.width, options.height, step, pool);
+  frames.SetStallLimit(options.stallLimit);
+  frames.SetCancel([&progress] { return progress.CancelRequested(false); });
   result.serialReason = frames.SerialReason();
   result.renderers = frames.Kind();
   JobPassSteps steps(frames, image, writing ? &files : nullptr, !options.keyPath.empty(), progress);
@@ -365,6 +368,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     }
   }
   progress.End();
+  result.renderersEnded = frames.Endings();
   result.lastFrame = pass.lastFrame;
   result.framesWritten = written;
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CShow;
 
@@ -50,6 +51,9 @@ struct MovieOptions {
   // Without replace it takes it only while the name is free (another render may have taken it
   // meanwhile); with replace it takes the place of what is there, and only then.
   bool replace = true;
+  // A renderer that takes far longer over a frame than over its others is taken for stuck: it
+  // is ended and its frame made by another.
+  StallLimit stallLimit;
 };
 
 // The display aspect a show's ratio of picture height to width stands for: 4:3 for 0.75, 16:9
@@ -142,6 +146,8 @@ struct MovieResult {
   // Why the frames were made one at a time although several renderers were asked for ("" else).
   std::string serialReason;
   MovieRendererKind renderers = MovieRendererKind::kSerial; // who made the frames
+  // How each renderer that ended during the movie ended; the others made its frames.
+  std::vector<std::string> renderersEnded;
   bool Made() const { return failure == MovieFailure::None; }
 };
 

@@ -70,7 +70,9 @@ std::unique_ptr<CFramePipeline> StartRendererThreads(const std::shared_ptr<const
   auto pipeline = std::make_unique<CFramePipeline>(jobs, make);
   // The renderers that started share the frames among them.
   if (pipeline->Workers() == 0) {
-    why = "no renderer could start on a thread of its own, so one renderer makes the frames";
+    why = pipeline->ShortOfThreads()
+              ? "not enough memory to start renderers on threads of their own, so one renderer makes the frames"
+              : "no renderer could start on a thread of its own, so one renderer makes the frames";
     return nullptr;
   }
   return pipeline;
@@ -257,6 +259,21 @@ CMovieFrames::CMovieFrames(CShow& show, int jobs, int width, int height, const M
     own_ = StartMovieRenderers(show, jobs, width, height, step_, serialReason_, &kind_);
     renderers_ = own_.get();
   }
+  if (renderers_)
+    endingsBefore_ = renderers_->Endings().size();
+}
+
+void CMovieFrames::SetStallLimit(const StallLimit& limit) {
+  if (renderers_)
+    renderers_->SetStallLimit(limit);
+}
+
+std::vector<std::string> CMovieFrames::Endings() const {
+  if (!renderers_)
+    return {};
+  std::vector<std::string> endings = renderers_->Endings();
+  endings.erase(endings.begin(), endings.begin() + static_cast<std::ptrdiff_t>(std::min(endingsBefore_, endings.size())));
+  return endings;
 }
 
 CMovieFrames::~CMovieFrames() {
@@ -267,11 +284,13 @@ CMovieFrames::~CMovieFrames() {
     show_.renderer->SetReadBackOnly(false);
 }
 
-int CMovieFrames::Renderers() const { return renderers_ ? renderers_->Workers() : 1; }
+int CMovieFrames::Renderers() const { return renderers_ ? std::max(renderers_->Workers(), 1) : 1; }
 
 void CMovieFrames::BeginPass(int from, int to, int hold, const MoviePassWindow& window) {
   direction_ = to >= from ? 1 : -1;
-  ahead_ = renderers_ != nullptr;
+  cancelled_ = false;
+  // Once every renderer has ended the show's own makes the frames.
+  ahead_ = renderers_ != nullptr && renderers_->Workers() > 0;
   if (!ahead_)
     return;
   int first = 0;
@@ -285,12 +304,18 @@ bool CMovieFrames::Render(int frame, CDib& image) {
   failure_.clear();
   if (ahead_) {
     int made = -1;
-    const CFramePipeline::Take take = renderers_->Next(image, made, &failure_);
+    const CFramePipeline::Take take = renderers_->Next(image, made, &failure_, cancel_);
+    if (take == CFramePipeline::Take::kCancelled) {
+      cancelled_ = true;
+      show_.GoToFrame(frame, false);
+      return true;
+    }
     if (made == frame) {
       show_.GoToFrame(frame, false);
       return take == CFramePipeline::Take::kFrame;
     }
-    // Asked for a frame out of the pass's order: the rest of the pass is made here.
+    // Asked for a frame out of the pass's order, or every renderer ended: the rest of the pass
+    // is made here.
     renderers_->Abandon();
     ahead_ = false;
   }

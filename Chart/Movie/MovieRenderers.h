@@ -11,8 +11,10 @@
 #include "../../Common/Workers/FramePipeline.h"
 #include "../Doc/FrameDescription.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CGLRenderer;
 class CShow;
@@ -143,9 +145,20 @@ public:
 
   // Before each RunMoviePass(from, to, hold, steps, window): the renderers start on its frames.
   void BeginPass(int from, int to, int hold, const MoviePassWindow& window = {});
+  // Asked every tenth of a second while a frame has been waited for over a second: true stops
+  // the wait (Cancelled).
+  void SetCancel(std::function<bool()> cancel) { cancel_ = std::move(cancel); }
+  // When a renderer counts as stuck over a frame, and is ended (its frame goes to another).
+  void SetStallLimit(const StallLimit& limit);
   // Frame frame of the pass into image; false when it could not be rendered. The show is left
-  // evaluated at frame either way, as rendering it itself would leave it.
+  // evaluated at frame either way, as rendering it itself would leave it. A cancel while the
+  // frame was waited for gives true with Cancelled set and image not that frame.
   bool Render(int frame, CDib& image);
+  // Whether the cancel ended a wait in this pass.
+  bool Cancelled() const { return cancelled_; }
+  // How the renderers that ended during this movie ended, in order ("renderer 2 ended (killed by
+  // signal 9)"); their frames were made by the others.
+  std::vector<std::string> Endings() const;
   // After the pass, finished or not: frames rendered ahead are thrown away.
   void EndPass();
   // Why the last frame Render failed could not be rendered, when a renderer said ("" else).
@@ -160,6 +173,9 @@ private:
   std::string serialReason_;
   std::string failure_;
   MovieRendererKind kind_ = MovieRendererKind::kSerial;
+  std::function<bool()> cancel_;
+  size_t endingsBefore_ = 0; // the kept renderers' endings before this movie
+  bool cancelled_ = false;
   bool ahead_ = false; // this pass's frames come from the renderers
   int direction_ = 1;  // this pass's: 1 forward, -1 reversed
 };

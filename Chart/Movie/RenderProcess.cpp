@@ -156,8 +156,21 @@ struct CRenderProcess::Channel {
 CRenderProcess::CRenderProcess() : channel_(std::make_unique<Channel>()) {}
 
 CRenderProcess::~CRenderProcess() {
-  if (started_ && !channel_->process.Stop())
+  if (started_ && !reaped_ && !channel_->process.Stop())
     ++gFailed;
+}
+
+void CRenderProcess::Interrupt() { channel_->process.Kill(); }
+
+void CRenderProcess::Lost() {
+  broken_ = true;
+  if (!reaped_) {
+    reaped_ = true;
+    if (!channel_->process.Stop())
+      ++gFailed;
+  }
+  const std::string how = channel_->process.EndText();
+  failure_ = how.empty() ? "ended" : "ended (" + how + ")";
 }
 
 bool CRenderProcess::Start(const RenderProcessSetup& setup) {
@@ -224,7 +237,7 @@ bool CRenderProcess::Render(int frame, int direction, CDib& image) {
 bool CRenderProcess::RenderRequest(int frame, const std::vector<unsigned char>& request, CDib& image) {
   failure_.clear();
   if (broken_) {
-    failure_ = "the renderer process has ended";
+    Lost();
     return false;
   }
   const int channel = channel_->process.Channel();
@@ -232,8 +245,7 @@ bool CRenderProcess::RenderRequest(int frame, const std::vector<unsigned char>& 
   if (!SendWorkerMessage(channel, kRenderMessage, frame, request.data(), request.size()) ||
       !ReceiveWorkerMessage(channel, reply, kMostReasonBytes) || reply.kind != kRenderedMessage) {
     // The process died or broke off: this frame fails, and so would every later one.
-    broken_ = true;
-    failure_ = "the renderer process ended";
+    Lost();
     return false;
   }
   if (reply.value != 1) {

@@ -33,9 +33,9 @@ struct RenderProcessSetup {
 
 // One renderer process, talked to from the one pipeline thread that uses it. Each frame's pixels
 // come back through a block of memory shared with the process; a process that dies during a
-// frame fails that frame (and every later one), and one that cannot draw a frame (a request that
-// does not add up) fails that frame with its reason and goes on with the next. Kept in a pool,
-// it takes later movies (TakeMovie) while it lasts.
+// frame fails that frame and has Ended (the pipeline gives the frame to another renderer), and
+// one that cannot draw a frame (a request that does not add up) fails that frame with its reason
+// and goes on with the next. Kept in a pool, it takes later movies (TakeMovie) while it lasts.
 class CRenderProcess : public CMovieFrameWorker {
 public:
   CRenderProcess();
@@ -47,6 +47,9 @@ public:
   // Sends frame's descriptions and takes the frame into image (the movie's size and bits).
   bool Render(int frame, int direction, CDib& image) override;
   std::string FailureReason() const override { return failure_; }
+  bool Ended() const override { return broken_; }
+  // Kills the process: a Render waiting for it fails at once.
+  void Interrupt() override;
   // Sends request as the frame's request, as it stands: what Render sends for a frame, or
   // anything else (tests send what no movie would).
   bool RenderRequest(int frame, const std::vector<unsigned char>& request, CDib& image);
@@ -56,6 +59,8 @@ private:
   // Hands the process a movie's frame size and step and waits until its renderer is ready.
   bool TakeSetup(const std::shared_ptr<const CMovieFrameSource>& source, int width, int height);
   bool Broken();
+  // The process broke off: it is reaped, and the failure says how it ended.
+  void Lost();
 
   int width_ = 0;
   int height_ = 0;
@@ -68,6 +73,7 @@ private:
   std::string failure_;
   bool started_ = false;
   bool broken_ = false;
+  bool reaped_ = false;
 };
 
 // A started renderer process, or null (see CRenderProcess::Start).

@@ -217,8 +217,13 @@ void CTabPanel::RunRowAction(int row, int y) {
       break;
     PackedColour colour = ColourValue(s, r->field);
     FileSpec* texture = r->textured ? TextureOf(s, r->field) : nullptr;
+    const std::string textureBefore = texture ? texture->name : "";
     RunColorChooser(SceneWindow(), 0, y, colour, texture, r->chooserTitle);
     SetColourValue(s, r->field, colour);
+    // A texture chosen that cannot be read is said now, not while the chart is drawn.
+    if (texture && textureBefore != texture->name)
+      if (const std::string unreadable = gShow->UnreadableTexturesMessage(texture); !unreadable.empty())
+        ShowMessage(unreadable.c_str());
     break;
   }
   case Control::FontSpec:

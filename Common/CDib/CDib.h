@@ -2,6 +2,8 @@
 // rows padded to 4 bytes, stored bottom row first. 24-bit pixels are blue, green, red.
 #pragma once
 
+#include <string>
+
 #include "../CrossPlatform/FileSpec.h"
 #include "../CrossPlatform/Types.h"
 
@@ -46,6 +48,10 @@ enum LoadResult : int {
 // The message LoadFile shows for a Load result other than kLoadOk, into text (size bytes); returns
 // the number shown after it, or kNoNumber (-9999) when none is ("Can't read image file  [ 3 ]").
 long LoadResultText(int result, char* text, size_t size);
+
+// Why the picture file spec names cannot be loaded, "" when it can: the system's reason when it
+// does not open (opened false), else the reader's ("Can't read compressed images").
+std::string PictureLoadProblem(const FileSpec& spec, bool& opened);
 
 // Results of LoadFile.
 constexpr int kLoadFileFailed = 0;

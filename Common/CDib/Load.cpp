@@ -30,6 +30,23 @@ long LoadResultText(int result, char* text, size_t size) {
   }
 }
 
+std::string PictureLoadProblem(const FileSpec& spec, bool& opened) {
+  FileStream stream;
+  errno = 0;
+  opened = stream.Open(spec, kFileRead);
+  if (!opened)
+    return ReadErrorText(spec.name, errno);
+  CDib image(16, 16, 8);
+  const int result = image.Load(stream);
+  if (result == kLoadOk)
+    return {};
+  char text[64];
+  const long number = LoadResultText(result, text, sizeof text);
+  char shown[256];
+  FormatMessageText(shown, text, number);
+  return shown;
+}
+
 int CDib::LoadFile(const FileSpec& spec, bool showMessages) {
   if (!HasHeader())
     return kLoadFileFailed;

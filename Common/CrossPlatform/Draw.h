@@ -15,12 +15,19 @@ DrawSurface* GetDrawSurface();
 void SetDrawOrigin(int x, int y);
 
 // An image surface of its own (not a window), white, for forms drawn off-screen and for tests.
-DrawSurface* CreateImageSurface(int width, int height);
+// scale (1 to 4) makes it as a window on a screen of that device pixel ratio is made: that many
+// device pixels a drawing pixel.
+DrawSurface* CreateImageSurface(int width, int height, double scale = 1.0);
 void DeleteImageSurface(DrawSurface* surface);
-// Reads one pixel in surface pixels (the origin is not applied); false outside.
+// Reads one pixel in surface pixels (the origin is not applied); false outside. On a scaled
+// surface it is the first device pixel of that drawing pixel.
 bool ReadSurfacePixel(DrawSurface* surface, int x, int y, PackedColour& colour);
+// The size in drawing pixels.
 int SurfaceWidth(DrawSurface* surface);
 int SurfaceHeight(DrawSurface* surface);
+// Device pixels a drawing pixel (a window's device pixel ratio), and one device pixel.
+double SurfaceScale(DrawSurface* surface);
+bool ReadSurfaceDevicePixel(DrawSurface* surface, int x, int y, PackedColour& colour);
 
 // Font styles of CreateUiFont.
 constexpr int kUiBold = 1;

@@ -1,6 +1,7 @@
 #include "PictureSequence.h"
 
 #include "../CrossPlatform/FileSpec.h"
+#include "../Workers/ThreadStart.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,20 +125,21 @@ MovieFault CPictureSequence::Open(const char* path, const CDib& image, const Mov
   height_ = image.Height();
   bits_ = image.BitsPerPixel();
   SampleAspectFor(options.picture, width_, height_, shape_.width, shape_.height);
+  // Writers the system cannot start now are left out; without any, AddFrame writes each picture.
   const int workers = WorkerCount();
-  for (int i = 0; i < workers; ++i)
-    workers_.emplace_back([this] { Work(); });
+  for (int i = 0; i < workers && StartThread(workers_, [this] { Work(); }); ++i) {
+  }
   open_ = true;
   return MovieFault::None;
 }
 
-MovieFault CPictureSequence::Write(const Job& job) const {
+MovieFault CPictureSequence::Write(long index, const CDib& image) const {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!EncodeImage(*job.image, format_, bytes, error, shape_))
+  if (!EncodeImage(image, format_, bytes, error, shape_))
     return MovieFault::EncoderFailed;
   FileSpec spec;
-  if (!spec.SetPath(SequencePictureName(path_, job.index).c_str()))
+  if (!spec.SetPath(SequencePictureName(path_, index).c_str()))
     return MovieFault::CannotCreateFile;
   errno = 0;
   if (!WriteFileSafely(spec, bytes.data(), static_cast<long>(bytes.size())))
@@ -155,7 +157,7 @@ void CPictureSequence::Work() {
     jobs_.pop_front();
     ++busy_;
     hold.unlock();
-    const MovieFault fault = Write(job);
+    const MovieFault fault = Write(job.index, *job.image);
     hold.lock();
     --busy_;
     if (fault != MovieFault::None && fault_ == MovieFault::None)
@@ -170,6 +172,13 @@ MovieFault CPictureSequence::AddFrame(const CDib& image) {
     return MovieFault::NotOpen;
   if (!image.Pixels() || image.Width() != width_ || image.Height() != height_ || image.BitsPerPixel() != bits_)
     return MovieFault::ImageSizeChanged;
+  if (workers_.empty()) {
+    const MovieFault fault = Write(firstNumber_ + added_, image);
+    if (fault != MovieFault::None)
+      return fault_ = fault;
+    ++added_;
+    return MovieFault::None;
+  }
   std::unique_lock<std::mutex> hold(lock_);
   // A few frames wait at most, so memory stays bounded however long the movie and large the frame.
   const size_t frameBytes = static_cast<size_t>(image.RowLength()) * height_;

@@ -59,7 +59,8 @@ private:
     std::unique_ptr<CDib> image;
   };
   void Work();
-  MovieFault Write(const Job& job) const;
+  // Encodes image and writes it as picture index.
+  MovieFault Write(long index, const CDib& image) const;
   void Stop();
 
   ImageFormat format_ = ImageFormat::Unknown;

@@ -10,6 +10,7 @@
 
 #include "../CDib/CDib.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -27,6 +28,21 @@ public:
   virtual bool Render(int frame, int direction, CDib& image) = 0;
   // After a failed Render: why, for the user ("" when there is nothing to say).
   virtual std::string FailureReason() const { return {}; }
+  // After a failed Render: true when this worker can make no frame any more (its renderer
+  // process ended, say); FailureReason then says how it ended ("ended (killed by signal 9)").
+  virtual bool Ended() const { return false; }
+  // Called from another thread while Render runs: makes that Render return soon, failed, with
+  // the worker Ended. A worker that cannot be stopped from outside (a renderer on a thread, whose
+  // drawing is bounded) does nothing and is waited for.
+  virtual void Interrupt() {}
+};
+
+// When a frame in progress counts as lost with its worker: it has taken timesUsual times the
+// median of that worker's frames so far (of every worker's, before its first is done), and at
+// least least; before any frame is done at all, four times least.
+struct StallLimit {
+  int timesUsual = 20;
+  std::chrono::milliseconds least{30000};
 };
 
 // Called on the worker thread that will use the worker, which is also deleted there; null when
@@ -38,10 +54,12 @@ public:
   enum class Take {
     kFrame,  // image holds the frame
     kFailed, // the worker could not render the frame
-    kEnded,  // the sequence has no more frames
+    kEnded,  // the sequence has no more frames, or no worker is left to make them (frame untouched)
+    kCancelled, // cancel said so while the frame was waited for (frame untouched)
   };
 
-  // Starts workers threads and waits until each has made its worker.
+  // Starts workers threads and waits until each has made its worker. Threads the system cannot
+  // give (memory used up) are left out: fewer workers, or none (ShortOfThreads says so).
   CFramePipeline(int workers, const FrameWorkerFactory& make);
   // Abandons what is left and ends the threads.
   ~CFramePipeline();
@@ -49,16 +67,25 @@ public:
   CFramePipeline& operator=(const CFramePipeline&) = delete;
 
   // The workers that can render; 0 means the caller renders on its own.
-  int Workers() const { return live_; }
+  int Workers() const;
+  // Whether fewer threads started than were asked for, as the system had none to give.
+  bool ShortOfThreads() const { return shortOfThreads_; }
+  // What ended each worker that left the pipeline since it started, in order ("renderer 2
+  // ended (killed by signal 9)").
+  std::vector<std::string> Endings() const;
+  void SetStallLimit(const StallLimit& limit);
 
   // Starts rendering count frames: first, first + step, ... Whatever an earlier sequence had not
   // handed over is thrown away first.
   void Begin(int first, int count, int step);
   // Waits for the next frame of the sequence and trades it into image (the image's old buffer
   // goes back to the pool); frame gets its number, and why (when given) the worker's reason
-  // after kFailed. After kFailed the caller abandons.
-  Take Next(CDib& image, int& frame, std::string* why = nullptr);
-  // Throws away the rest of the sequence: renders in progress are waited for and dropped.
+  // after kFailed. After kFailed the caller abandons. Once it has waited a second, cancel (when
+  // given) is asked every tenth of a second; true ends the wait with kCancelled. Workers over the stall
+  // limit are ended meanwhile.
+  Take Next(CDib& image, int& frame, std::string* why = nullptr, const std::function<bool()>& cancel = {});
+  // Throws away the rest of the sequence: renders in progress are waited for and dropped; those
+  // still running after two seconds are interrupted (their workers end, see Interrupt).
   void Abandon();
 
   // The most frames that were claimed and not yet handed over at once, plus the writer's image.
@@ -77,8 +104,24 @@ private:
     std::string why; // the worker's reason when not rendered
   };
 
+  // What the pipeline knows of one worker, under mutex_.
+  struct Slot {
+    CFrameWorker* worker = nullptr; // while it can render
+    bool busy = false;
+    int place = 0;                  // the place it renders while busy
+    unsigned generation = 0;        // and that place's sequence
+    std::chrono::steady_clock::time_point started;
+    std::vector<double> seconds;    // its frames' times, the last few
+    std::string ended;              // why the pipeline ended it ("" when it did not)
+  };
+
   void Run(int index, const FrameWorkerFactory& make);
   void AbandonLocked(std::unique_lock<std::mutex>& lock);
+  // Ends the workers that have taken too long over a frame of the sequence.
+  void EndStalledLocked(std::chrono::steady_clock::time_point now);
+  double LimitSecondsLocked(const Slot& slot) const;
+  // A worker that ended on place: the frame goes to another, or fails after two.
+  void LostLocked(int place, std::unique_ptr<CDib> image, std::string why);
 
   mutable std::mutex mutex_;
   std::condition_variable workReady_;   // a worker may claim a frame, or stop
@@ -86,6 +129,12 @@ private:
   std::vector<std::thread> threads_;
   std::vector<std::unique_ptr<CDib>> free_;
   std::map<int, Done> done_; // by place in the sequence
+  std::vector<int> retry_;   // places whose worker ended, to be rendered again first
+  std::map<int, std::vector<std::string>> lostOn_; // by place: how the workers that ended on it ended
+  std::vector<Slot> slots_;
+  std::vector<std::string> endings_;
+  StallLimit stallLimit_;
+  bool shortOfThreads_ = false;
   int started_ = 0;          // workers that finished starting, able or not
   int live_ = 0;             // workers that can render
   int busy_ = 0;             // renders in progress

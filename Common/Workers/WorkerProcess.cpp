@@ -28,6 +28,17 @@ dev_t gProgramDevice = 0;     // and its file, so a rebuilt or replaced program 
 ino_t gProgramInode = 0;
 std::string gProgramForTests; // started instead, when set
 std::atomic<bool> gEnabled{false};
+std::atomic<int> gStartsLeft{-1}; // tests' limit on helper starts; below 0 none
+
+bool StartAllowed() {
+  for (int left = gStartsLeft.load(); left >= 0;) {
+    if (left == 0)
+      return false;
+    if (gStartsLeft.compare_exchange_weak(left, left - 1))
+      return true;
+  }
+  return true;
+}
 
 #pragma pack(push, 1)
 struct MessageHeader {
@@ -113,6 +124,8 @@ void SetWorkerProgramForTests(const std::string& path) {
   gProgramForTests = path;
 }
 
+void SetWorkerStartsLeftForTests(int allowed) { gStartsLeft = allowed; }
+
 bool BecomeWorkerProcess(const char* parentPid) {
   // The parent ends its helpers when the movie ends; should it crash or be killed first, the
   // kernel ends this one. Checked after the request: the parent may have gone before it.
@@ -190,6 +203,10 @@ bool CWorkerProcess::Start(const CSharedBlock& memory, const std::vector<std::st
   }
   if (memory.Fd() < 0)
     return false;
+  if (!StartAllowed()) {
+    errno = EAGAIN;
+    return false;
+  }
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     return false;
@@ -263,20 +280,48 @@ bool CWorkerProcess::Stop() {
     close(channel_);
     channel_ = -1;
   }
-  if (pid_ <= 0)
+  const pid_t pid = pid_;
+  if (pid <= 0)
     return true;
   // The helper ends when it reads the end of the channel; one stuck in a frame is killed. The
-  // wait is long enough for a leak checker's report at its exit.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // wait is long enough for a leak checker's report at its exit. Kill never signals a process
+  // id once reaped here, which the system may have given to another process.
+  // A stopped helper could not read the end of its channel.
+  kill(pid, SIGCONT);
   int status = 0;
+  const auto reap = [&](int flags) {
+    const std::lock_guard<std::mutex> lock(killLock_);
+    const pid_t reaped = waitpid(pid, &status, flags);
+    if (reaped > 0)
+      pid_ = -1;
+    return reaped;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   pid_t reaped = 0;
-  while ((reaped = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+  while ((reaped = reap(WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   if (reaped == 0) {
-    kill(pid_, SIGKILL);
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    kill(pid, SIGKILL);
+    while ((reaped = reap(0)) < 0 && errno == EINTR) {
     }
   }
   pid_ = -1;
+  status_ = status;
+  reaped_ = reaped > 0;
   return reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void CWorkerProcess::Kill() {
+  // Until Stop reaps it the process id stays the helper's, a zombie's at worst.
+  const std::lock_guard<std::mutex> lock(killLock_);
+  if (const pid_t pid = pid_; pid > 0)
+    kill(pid, SIGKILL);
+}
+
+std::string CWorkerProcess::EndText() const {
+  if (!reaped_)
+    return {};
+  if (WIFSIGNALED(status_))
+    return "killed by signal " + std::to_string(WTERMSIG(status_));
+  return "exited with status " + std::to_string(WEXITSTATUS(status_));
 }

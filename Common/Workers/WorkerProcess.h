@@ -10,8 +10,10 @@
 // output are /dev/null, and it inherits standard error (where sanitizers report).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -29,6 +31,9 @@ bool WorkerProcessesEnabled();
 void SetWorkerProcessesEnabled(bool enabled);
 // Tests only: the program started instead of this one ("" this one), to see a helper fail.
 void SetWorkerProgramForTests(const std::string& path);
+// Tests only: the next allowed helper starts succeed, every later one fails as a spawn does when
+// the system has no memory or process to give; below 0, no limit.
+void SetWorkerStartsLeftForTests(int allowed);
 
 // In the helper, first thing: dies with the parent (SIGKILL once the thread that started it
 // ends) and leaves Ctrl+C to the parent, which ends its helpers itself. False when the parent
@@ -85,8 +90,17 @@ public:
   pid_t Pid() const { return pid_; }
   // What the destructor does, now: true when the helper ended by itself with status 0.
   bool Stop();
+  // Ends the helper at once (SIGKILL works on a stopped one too); any thread may call it while
+  // the helper runs. Stop still reaps it.
+  void Kill();
+  // How the helper ended, once Stop reaped it: "exited with status 3", "killed by signal 9";
+  // "" before.
+  std::string EndText() const;
 
 private:
   int channel_ = -1;
-  pid_t pid_ = -1;
+  std::atomic<pid_t> pid_{-1};
+  std::mutex killLock_; // Kill against the reaping in Stop
+  int status_ = 0;
+  bool reaped_ = false;
 };

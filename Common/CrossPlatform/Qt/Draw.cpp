@@ -1,6 +1,10 @@
 // Surfaces and the 2D shapes. One-pixel lines and outlines are set pixel by pixel so they keep
 // the platform's rules exactly (end point left out, right and bottom edges outside); wider
 // pens and curves go through QPainter with anti-aliasing off.
+// On a screen scaled by a device pixel ratio the surface's image has that many device pixels a
+// drawing pixel: every drawing pixel is set as its whole block of device pixels (so a 1-pixel
+// line is 2 device pixels wide at 2 and 1 or 2 at 1.5, never blended), while curves and text
+// are found at the device resolution, so they are as sharp as the screen.
 #include "Internal.h"
 
 #include "../../CDib/CDib.h"
@@ -9,6 +13,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 #include <cstdio>
@@ -33,6 +38,10 @@ Pattern PatternOf(int style) {
 }
 
 void PutPixel(DrawSurface* s, int x, int y, QRgb rgb) {
+  if (s->Scale() != 1.0) {
+    FillPixels(s, QRect(x, y, 1, 1), rgb);
+    return;
+  }
   x -= s->origin.x();
   y -= s->origin.y();
   if (x < 0 || y < 0 || x >= s->image->width() || y >= s->image->height())
@@ -46,8 +55,9 @@ void Line1(DrawSurface* s, int x1, int y1, int x2, int y2, QRgb rgb, int style, 
   Pattern p = PatternOf(style);
   // A straight line is walked only where it crosses the image: a ruler many screens wide
   // would otherwise clip thousands of pixels one by one. The dash pattern still counts every
-  // pixel of the line, so the next segment goes on with the same phase.
-  if (y1 == y2 || x1 == x2) {
+  // pixel of the line, so the next segment goes on with the same phase. (On a scaled surface
+  // each pixel is a block: it takes the walk below.)
+  if ((y1 == y2 || x1 == x2) && s->Scale() == 1.0) {
     const bool across = y1 == y2; // along a row; otherwise down a column
     const int a1 = across ? x1 : y1;
     const int a2 = across ? x2 : y2;
@@ -150,6 +160,10 @@ QPen PenOf(PackedColour colour, int width, int style) {
 }
 
 bool Ready() { return gSurface && gSurface->image && !gSurface->image->isNull(); }
+
+// The scale of a curve's or line's pixels as a whole number of hundredths, for the keys of the
+// shapes remembered.
+int ScaleKey(const DrawSurface* s) { return static_cast<int>(std::lround(s->Scale() * 100)); }
 
 // A solid wide pen sets the same pixels wherever its corners are moved by whole pixels (the
 // timeline's frame line is drawn every frame a movie is made, a pixel further each time), so
@@ -274,11 +288,12 @@ void SetDrawOrigin(int x, int y) {
     gSurface->origin = QPoint(x, y);
 }
 
-DrawSurface* CreateImageSurface(int width, int height) {
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+DrawSurface* CreateImageSurface(int width, int height, double scale) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || !(scale >= 1.0 && scale <= 4.0))
     return nullptr;
   auto* s = new DrawSurface;
-  s->image = new QImage(width, height, QImage::Format_RGB32);
+  s->image = new QImage(DeviceSize(width, height, scale), QImage::Format_RGB32);
+  s->image->setDevicePixelRatio(scale);
   s->image->fill(Qt::white);
   s->ownsImage = true;
   return s;
@@ -297,14 +312,27 @@ void DeleteImageSurface(DrawSurface* surface) {
 }
 
 bool ReadSurfacePixel(DrawSurface* s, int x, int y, PackedColour& colour) {
+  if (!s || !s->image || x < 0 || y < 0 || x >= SurfaceWidth(s) || y >= SurfaceHeight(s))
+    return false;
+  colour = FromQRgb(s->image->pixel(s->Device(x), s->Device(y)));
+  return true;
+}
+
+int SurfaceWidth(DrawSurface* s) {
+  return s && s->image ? static_cast<int>(s->image->width() / s->Scale() + 1e-9) : 0;
+}
+int SurfaceHeight(DrawSurface* s) {
+  return s && s->image ? static_cast<int>(s->image->height() / s->Scale() + 1e-9) : 0;
+}
+
+double SurfaceScale(DrawSurface* s) { return s ? s->Scale() : 1.0; }
+
+bool ReadSurfaceDevicePixel(DrawSurface* s, int x, int y, PackedColour& colour) {
   if (!s || !s->image || x < 0 || y < 0 || x >= s->image->width() || y >= s->image->height())
     return false;
   colour = FromQRgb(s->image->pixel(x, y));
   return true;
 }
-
-int SurfaceWidth(DrawSurface* s) { return s && s->image ? s->image->width() : 0; }
-int SurfaceHeight(DrawSurface* s) { return s && s->image ? s->image->height() : 0; }
 
 DrawSurface* CWindow::GetDC() {
   if (!handle_ || !handle_->client)
@@ -387,12 +415,13 @@ struct CurveKey {
   int corner;
   int penWidth;
   int penStyle;
+  int scale; // hundredths of a device pixel a drawing pixel
   bool operator==(const CurveKey&) const = default;
 };
 struct CurveKeyHash {
   size_t operator()(const CurveKey& k) const {
     size_t h = 0;
-    for (int v : {k.kind, k.width, k.height, k.corner, k.penWidth, k.penStyle})
+    for (int v : {k.kind, k.width, k.height, k.corner, k.penWidth, k.penStyle, k.scale})
       h = h * 1000003u ^ static_cast<size_t>(v);
     return h;
   }
@@ -418,24 +447,36 @@ template <typename DrawShape> void PaintCurve(CurveKey key, PackedColour colour,
   }
   key.width = r.width();
   key.height = r.height();
+  const qreal scale = gSurface->Scale();
+  key.scale = ScaleKey(gSurface);
   static auto* known = new std::unordered_map<CurveKey, std::vector<PixelRun>, CurveKeyHash>;
   auto found = known->find(key);
   if (found == known->end()) {
     if (known->size() >= 256)
       known->clear();
-    const int margin = std::max(1, key.penWidth) + 2;
-    QImage scratch(r.width() + 2 * margin, r.height() + 2 * margin, QImage::Format_RGB32);
+    // At a scale the curve is drawn as at 1, through a painter that scales it, on a scratch
+    // image of device pixels: the pen is then whole device pixels wide, at the place of the
+    // unscaled pen's pixels (which lie right of and below the mathematical line: hence the half
+    // pixel's shift).
+    const int margin = static_cast<int>(std::ceil((std::max(1, key.penWidth) + 2) * scale));
+    const QSize inside = DeviceSize(r.width(), r.height(), scale);
+    QImage scratch(inside.width() + 2 * margin, inside.height() + 2 * margin, QImage::Format_RGB32);
     scratch.fill(Qt::black);
     {
       QPainter painter(&scratch);
       painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.translate(margin, margin);
+      if (scale != 1.0) {
+        painter.scale(scale, scale);
+        painter.translate(0.5 - 0.5 / scale, 0.5 - 0.5 / scale);
+      }
       painter.setPen(filled ? QPen(Qt::white) : PenOf(0xFFFFFF, key.penWidth, key.penStyle));
       painter.setBrush(filled ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
-      draw(painter, QRect(margin, margin, r.width(), r.height()));
+      draw(painter, QRect(0, 0, r.width(), r.height()));
     }
     found = known->emplace(key, RunsOf(scratch, margin)).first;
   }
-  SetRuns(gSurface, found->second, r.left(), r.top(), ToQColor(colour).rgb());
+  SetDeviceRuns(gSurface, found->second, r.left(), r.top(), ToQColor(colour).rgb());
 }
 
 void DrawRounded(QPainter& painter, const QRect& r, int cornerSize) {
@@ -462,9 +503,28 @@ std::vector<PixelRun> RunsOf(const QImage& scratch, int margin) {
   return runs;
 }
 
+int DrawSurface::DeviceOf(int v, qreal scale) {
+  return scale == 1.0 ? v : static_cast<int>(std::floor(v * scale + 0.5));
+}
+
+QRect DrawSurface::DeviceRect(const QRect& r) const {
+  const QRect on = r.translated(-origin);
+  if (Scale() == 1.0)
+    return on;
+  const int left = Device(on.left());
+  const int top = Device(on.top());
+  return QRect(left, top, Device(on.left() + on.width()) - left, Device(on.top() + on.height()) - top);
+}
+
+QSize DeviceSize(int width, int height, qreal scale) {
+  if (scale == 1.0)
+    return QSize(width, height);
+  return QSize(static_cast<int>(std::ceil(width * scale - 1e-9)), static_cast<int>(std::ceil(height * scale - 1e-9)));
+}
+
 void FillPixels(DrawSurface* s, const QRect& r, QRgb rgb) {
   QImage& image = *s->image;
-  const QRect on = r.translated(-s->origin).intersected(image.rect());
+  const QRect on = s->DeviceRect(r).intersected(image.rect());
   if (on.isEmpty())
     return;
   for (int y = on.top(); y <= on.bottom(); ++y) {
@@ -473,10 +533,10 @@ void FillPixels(DrawSurface* s, const QRect& r, QRgb rgb) {
   }
 }
 
-void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb) {
+void SetDeviceRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb) {
   QImage& image = *s->image;
-  const int dx = left - s->origin.x();
-  const int dy = top - s->origin.y();
+  const int dx = s->Device(left - s->origin.x());
+  const int dy = s->Device(top - s->origin.y());
   for (const PixelRun& run : runs) {
     const int y = run.y + dy;
     if (y < 0 || y >= image.height())
@@ -488,6 +548,15 @@ void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int to
     QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
     std::fill(out + x0, out + x1, rgb);
   }
+}
+
+void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb) {
+  if (s->Scale() == 1.0) {
+    SetDeviceRuns(s, runs, left, top, rgb);
+    return;
+  }
+  for (const PixelRun& run : runs)
+    FillPixels(s, QRect(left + run.x, top + run.y, run.length, 1), rgb);
 }
 
 void FrameRoundRect(PackedColour colour, const Rect& rect, int cornerSize, int penWidth, int penStyle) {
@@ -570,6 +639,24 @@ void InvertEllipse(const Rect& rect, int penWidth, int penStyle) {
   int ox = r.left() - margin - gSurface->origin.x();
   int oy = r.top() - margin - gSurface->origin.y();
   QImage& image = *gSurface->image;
+  if (gSurface->Scale() != 1.0) {
+    // Each pixel of the pen inverts its block of device pixels.
+    for (int y = 0; y < mask.height(); ++y) {
+      const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+      for (int x = 0; x < mask.width(); ++x) {
+        if (!(m[x] & 0xFFFFFF))
+          continue;
+        const QRect block =
+            gSurface->DeviceRect(QRect(r.left() - margin + x, r.top() - margin + y, 1, 1)).intersected(image.rect());
+        for (int ty = block.top(); ty <= block.bottom(); ++ty) {
+          QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(ty));
+          for (int tx = block.left(); tx <= block.right(); ++tx)
+            out[tx] = (out[tx] ^ 0x00FFFFFF) | 0xFF000000;
+        }
+      }
+    }
+    return;
+  }
   for (int y = 0; y < mask.height(); ++y) {
     int ty = oy + y;
     if (ty < 0 || ty >= image.height())
@@ -632,7 +719,10 @@ void DrawResourceBitmap(const Rect& rect, int bitmapId, int rasterOperation) {
     return;
   const bool over = rasterOperation != 0x008800C6 && rasterOperation != 0x00EE0086 && rasterOperation != 0x00660046;
   QImage& target = *gSurface->image;
-  if (over && bitmap.opaque && image.format() == QImage::Format_ARGB32 && target.format() == QImage::Format_RGB32) {
+  // On a scaled surface the painter draws the bitmap scaled, each of its pixels a block of device
+  // pixels (whole blocks at a whole scale), never blended.
+  if (over && bitmap.opaque && image.format() == QImage::Format_ARGB32 && target.format() == QImage::Format_RGB32 &&
+      gSurface->Scale() == 1.0) {
     const QPoint at = QPoint(rect.left, rect.top) - gSurface->origin;
     const QRect on = QRect(at, image.size()).intersected(target.rect());
     for (int y = on.top(); y <= on.bottom(); ++y) {
@@ -663,25 +753,31 @@ void StretchDibToSurface(const Rect& destination, const Rect& source, DrawSurfac
     return;
   if (bits != 24 && bits != 32 && bits != 8 && bits != 4 && bits != 1)
     return;
-  int top = std::min(destination.top, destination.bottom);
+  // The destination's device pixels, each taking the source pixel under it: on a scaled
+  // surface the picture is shown at the device resolution.
+  const QRect onDevice = surface->DeviceRect(QRect(destination.left, std::min(destination.top, destination.bottom), dw, dh));
+  const int deviceWidth = onDevice.width();
+  const int deviceHeight = onDevice.height();
+  if (deviceWidth <= 0 || deviceHeight <= 0)
+    return;
   int srcTop = std::min(source.top, source.bottom);
   const PaletteEntry* palette = image.Palette();
   int paletteSize = image.PaletteSize();
-  for (int y = 0; y < dh; ++y) {
-    int ty = top + y - surface->origin.y();
+  for (int y = 0; y < deviceHeight; ++y) {
+    int ty = onDevice.top() + y;
     if (ty < 0 || ty >= surface->image->height())
       continue;
     // Source rows counted from the top of the picture; the image stores the bottom row first.
-    int sy = srcTop + static_cast<int>(static_cast<int64_t>(y) * sh / dh);
+    int sy = srcTop + static_cast<int>(static_cast<int64_t>(y) * sh / deviceHeight);
     const uint8_t* row = image.Row(image.Height() - 1 - sy);
     if (!row)
       continue;
     QRgb* out = reinterpret_cast<QRgb*>(surface->image->scanLine(ty));
-    for (int x = 0; x < dw; ++x) {
-      int tx = destination.left + x - surface->origin.x();
+    for (int x = 0; x < deviceWidth; ++x) {
+      int tx = onDevice.left() + x;
       if (tx < 0 || tx >= surface->image->width())
         continue;
-      int sx = source.left + static_cast<int>(static_cast<int64_t>(x) * sw / dw);
+      int sx = source.left + static_cast<int>(static_cast<int64_t>(x) * sw / deviceWidth);
       if (sx < 0 || sx >= image.Width())
         continue;
       QRgb rgb = 0;

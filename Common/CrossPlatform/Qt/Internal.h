@@ -76,6 +76,8 @@ protected:
   bool CopyToWindowImage(const QRegion& region);
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A move to a screen of another device pixel ratio remakes the backing image and repaints.
+  bool event(QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -126,7 +128,11 @@ std::vector<PixelRun> RunsOf(const QImage& scratch, int margin);
 // fillRect with an opaque colour sets, without starting a painter.
 void FillPixels(DrawSurface* s, const QRect& r, QRgb rgb);
 // Sets the pixels of runs placed with their (0, 0) at (left, top) of s to rgb, within the image.
+// The runs are in drawing pixels: on a scaled surface each covers its whole device pixels.
 void SetRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb);
+// The same for runs found at the surface's scale (device pixels), with their (0, 0) at the
+// device pixel where the drawing point (left, top) starts.
+void SetDeviceRuns(DrawSurface* s, const std::vector<PixelRun>& runs, int left, int top, QRgb rgb);
 
 // Hashes a text kept as a string and looked up as the program's char pointer alike, so that a
 // look-up makes no string.
@@ -146,6 +152,9 @@ struct UiFont {
   TextMap<TextPixels> pixels;
   int ascent = 0; // in pixels; height is -1 until measured
   int height = -1;
+  // The scale pixels was found at (device pixels a drawing pixel), and the font at that scale.
+  qreal pixelsScale = 1.0;
+  QFont scaledFont;
 };
 
 // A surface: an image to draw on, the drawing origin and the text state of one GetDC.
@@ -161,7 +170,22 @@ public:
   bool hasRemembered = false;
   PackedColour backColour = 0xFFFFFF;
   int backMode = 2; // opaque
+
+  // Device pixels a drawing pixel: the window's device pixel ratio (1 on an ordinary screen and
+  // for the pixel tests). The image is that many times the drawing's size; the drawing's
+  // coordinates, the origin and every rectangle stay in drawing pixels.
+  qreal Scale() const { return image ? image->devicePixelRatio() : 1.0; }
+  // The device column or row where drawing pixel v (origin already taken off) starts; drawing
+  // pixel v covers Device(v) up to Device(v + 1), so neighbours neither overlap nor leave a gap.
+  int Device(int v) const { return DeviceOf(v, Scale()); }
+  static int DeviceOf(int v, qreal scale);
+  // The device pixels covering r, given in drawing coordinates (the origin is taken off here).
+  QRect DeviceRect(const QRect& r) const;
 };
+
+// The size of an image for a drawing of size (width, height) at scale: whole device pixels,
+// rounded up.
+QSize DeviceSize(int width, int height, qreal scale);
 
 // The painter for drawing on surface s, its origin applied, composition reset; anti-aliasing
 // is off. It stays open for the next shape on the same surface; pen, brush and font are

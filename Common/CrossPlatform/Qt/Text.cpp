@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -35,24 +36,37 @@ int WidthOf(UiFont& font, const char* text) {
 }
 
 // The pixels text sets drawn with its box's top left at (0, 0), found by drawing it on a
-// scratch image with room on every side for glyphs that reach outside the box.
-const TextPixels& PixelsOf(UiFont& font, const char* text, int width) {
+// scratch image with room on every side for glyphs that reach outside the box. On a scaled
+// surface the text is drawn in the font made that much larger, and the pixels are device pixels.
+const TextPixels& PixelsOf(UiFont& font, const char* text, int width, qreal scale) {
+  if (font.pixelsScale != scale) {
+    font.pixels.clear();
+    font.pixelsScale = scale;
+    font.scaledFont = font.font;
+    if (scale != 1.0)
+      font.scaledFont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.font.pixelSize() * scale))));
+  }
   const auto known = font.pixels.find(std::string_view(text));
   if (known != font.pixels.end())
     return known->second;
   if (font.pixels.size() >= kMaxRememberedWidths)
     font.pixels.clear();
-  const QFontMetrics metrics(font.font);
+  const QFont& drawn = scale != 1.0 ? font.scaledFont : font.font;
+  const QFontMetrics metrics(drawn);
   const int margin = metrics.height();
-  QImage scratch(width + 2 * margin, metrics.height() + 2 * margin, QImage::Format_RGB32);
+  const int deviceWidth = scale != 1.0 ? static_cast<int>(std::ceil(width * scale)) + metrics.maxWidth() : width;
+  QImage scratch(deviceWidth + 2 * margin, metrics.height() + 2 * margin, QImage::Format_RGB32);
   scratch.fill(Qt::black);
   {
     QPainter painter(&scratch);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setFont(font.font);
+    painter.setFont(drawn);
     painter.setPen(Qt::white);
-    painter.drawText(QPoint(margin, margin + metrics.ascent()), FromCp1252(text));
+    // At a scale the box's top is where the unscaled ascent puts it, so a line of text keeps
+    // its place against the controls beside it.
+    const int ascent = scale != 1.0 ? static_cast<int>(std::lround(font.ascent * scale)) : metrics.ascent();
+    painter.drawText(QPoint(margin, margin + ascent), FromCp1252(text));
   }
   TextPixels found{RunsOf(scratch, margin)};
   return font.pixels.emplace(text, std::move(found)).first->second;
@@ -127,5 +141,5 @@ void DrawText(PackedColour colour, const char* text, int x, int y, int alignment
   int top = vertical == kTextBaseline ? y - font.ascent : vertical == kTextBottom ? y - font.height : y;
   if (s->backMode == 2)
     FillPixels(s, QRect(left, top, width, font.height), ToQColor(s->backColour).rgb());
-  SetRuns(s, PixelsOf(font, text, width).runs, left, top, ToQColor(colour).rgb());
+  SetDeviceRuns(s, PixelsOf(font, text, width, s->Scale()).runs, left, top, ToQColor(colour).rgb());
 }

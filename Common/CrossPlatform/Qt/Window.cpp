@@ -178,8 +178,20 @@ void PvClient::paintEvent(QPaintEvent* event) {
   if (CopyToWindowImage(event->region()))
     return;
   QPainter painter(this);
-  for (const QRect& part : event->region())
-    painter.drawImage(part.topLeft(), backing, part);
+  const qreal scale = backing.devicePixelRatio();
+  for (const QRect& part : event->region()) {
+    if (scale == 1.0) {
+      painter.drawImage(part.topLeft(), backing, part);
+      continue;
+    }
+    // The backing image is at the screen's device pixels: its pixels go to the window's one
+    // for one, from the device pixels the part covers.
+    const int left = DrawSurface::DeviceOf(part.left(), scale);
+    const int top = DrawSurface::DeviceOf(part.top(), scale);
+    const QRect from(left, top, DrawSurface::DeviceOf(part.left() + part.width(), scale) - left,
+                     DrawSurface::DeviceOf(part.top() + part.height(), scale) - top);
+    painter.drawImage(QRectF(part), backing, QRectF(from));
+  }
 }
 
 bool PvClient::CopyToWindowImage(const QRegion& region) {
@@ -213,9 +225,14 @@ bool PvClient::CopyToWindowImage(const QRegion& region) {
 }
 
 void PvClient::SyncBacking() {
-  QSize size = this->size().expandedTo(QSize(1, 1));
-  if (backing.size() != size) {
+  // At the screen's device pixel ratio: the drawing keeps its sizes and places in the client's
+  // pixels, and each of them is that many device pixels of the image.
+  const QSize logical = this->size().expandedTo(QSize(1, 1));
+  const qreal scale = devicePixelRatio() > 0 ? devicePixelRatio() : 1.0;
+  const QSize size = DeviceSize(logical.width(), logical.height(), scale);
+  if (backing.size() != size || backing.devicePixelRatio() != scale) {
     QImage grown(size, QImage::Format_RGB32);
+    grown.setDevicePixelRatio(scale);
     grown.fill(Qt::white);
     if (!backing.isNull()) {
       QPainter p(&grown);
@@ -224,6 +241,16 @@ void PvClient::SyncBacking() {
     EndPainterOn(&backing);
     backing = grown;
   }
+}
+
+bool PvClient::event(QEvent* event) {
+  if (event->type() == QEvent::ScreenChangeInternal && !backing.isNull() &&
+      backing.devicePixelRatio() != devicePixelRatio()) {
+    SyncBacking();
+    if (handle->window)
+      handle->window->Invalidate();
+  }
+  return QWidget::event(event);
 }
 
 void PvClient::resizeEvent(QResizeEvent*) {
@@ -502,6 +529,9 @@ bool CWindow::ReadPixel(int x, int y, PackedColour& colour) const {
   if (!handle_ || !handle_->client)
     return false;
   const QImage& image = handle_->client->backing;
+  const qreal scale = image.devicePixelRatio();
+  x = DrawSurface::DeviceOf(x, scale);
+  y = DrawSurface::DeviceOf(y, scale);
   if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
     return false;
   colour = FromQRgb(image.pixel(x, y));

@@ -6,8 +6,11 @@
 #include "Chart/Tab/TabPanel.h"
 #include "Common/OpenGL/GLRenderer.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -571,4 +574,62 @@ TEST_F(TabPanelTest, SeeVideoShowsTheBackgroundAndAReloadedShowKeepsWhatThePanel
   // The page shows the loaded show: Pie selected.
   EXPECT_EQ(PanelPixel(m + 8 + 5, kFirstRowTop + kRowHeight * 4 + 3 + 5), kBlack);
   EXPECT_NE(PanelPixel(m + 8 + 5, kFirstRowTop + kRowHeight * 0 + 3 + 5), kBlack);
+}
+
+// At the screen's device pixel ratio (ctest runs this test a second time at a display scale of
+// 2, with QT_SCALE_FACTOR=2): the page's one-pixel lines are whole device pixels, 2 at scale 2,
+// and nothing on the page is a blend of its colours.
+TEST_F(TabPanelTest, AtTheDisplayScaleItsLinesAreWholeDevicePixelsAndNothingBlends) {
+  const char* factor = std::getenv("QT_SCALE_FACTOR");
+  const double expected = factor ? std::atof(factor) : 1.0;
+  Rect client;
+  panel->GetClientRect(client);
+  DrawSurface* dc = panel->GetDC();
+  ASSERT_NE(dc, nullptr);
+  const double scale = SurfaceScale(dc);
+  EXPECT_EQ(scale, expected);
+  // Where drawing pixel v starts among the device pixels.
+  auto device = [scale](int v) { return static_cast<int>(std::floor(v * scale + 0.5)); };
+  auto at = [dc](int x, int y) {
+    PackedColour c = 0xdeadbeef;
+    EXPECT_TRUE(ReadSurfaceDevicePixel(dc, x, y, c)) << x << "," << y;
+    return c;
+  };
+
+  // The body under the tabs down past the last row, frame included.
+  const int rows = 11;
+  const int bottom = kFirstRowTop + kRowHeight * rows + 10;
+  std::set<PackedColour> colours;
+  for (int y = device(20); y < device(bottom); ++y)
+    for (int x = 0; x < device(client.right); ++x)
+      colours.insert(at(x, y));
+  EXPECT_EQ(colours, (std::set<PackedColour>{kBlack, kWhite, kLightGrey, kMark}));
+
+  // The line between captions and controls at x = m, from the first row down.
+  const int lineLeft = device(m);
+  const int lineRight = device(m + 1);
+  // (At 1.5 a pixel is 1 or 2 device pixels, by where it falls.)
+  const int width = lineRight - lineLeft;
+  EXPECT_TRUE(width == static_cast<int>(std::floor(scale)) || width == static_cast<int>(std::ceil(scale))) << width;
+  for (int row = 0; row < rows; ++row) {
+    const int y = device(kFirstRowTop + kRowHeight * row + 2);
+    for (int x = lineLeft; x < lineRight; ++x)
+      EXPECT_EQ(at(x, y), kBlack) << "row " << row;
+    EXPECT_EQ(at(lineLeft - 1, y), kLightGrey) << "row " << row;
+    EXPECT_EQ(at(lineRight, y), kLightGrey) << "row " << row;
+  }
+  // The body's frame on its left edge, and the Visibility slider's 3-pixel track.
+  EXPECT_EQ(at(device(1) - 1, device(200)), kBlack);
+  EXPECT_EQ(at(device(1), device(200)), kLightGrey);
+  const int trackTop = kFirstRowTop + kRowHeight * 5 + 3 + 11 - 3;
+  const int x = device(m + 8 + 4 + 10);
+  EXPECT_EQ(at(x, device(trackTop) - 1), kLightGrey);
+  for (int y = device(trackTop); y < device(trackTop + 3); ++y)
+    EXPECT_EQ(at(x, y), kMark) << y;
+  EXPECT_EQ(at(x, device(trackTop + 3)), kLightGrey);
+  panel->ReleaseDC(dc);
+
+  // The pointer still works in the panel's own pixels: a click on "Area" picks that style.
+  ClickRow(1);
+  EXPECT_EQ(gShow->settings.style, 1);
 }

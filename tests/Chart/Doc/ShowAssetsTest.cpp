@@ -1,7 +1,9 @@
 #include "Chart/Doc/Show.h"
+#include "Common/CDib/ImageWrite.h"
 #include "TempDir.h"
 
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,4 +78,39 @@ TEST(ShowAssets, LoadRelinksMissingReferencesAndKeepsWhatTheFileStores) {
   loaded.UseStoredAssetPaths();
   EXPECT_STREQ(loaded.settings.wallTexture.name, "/old/place/wall.bmp");
   EXPECT_STREQ(loaded.settings.setTexture[2].name, "/old/place/set.bmp");
+}
+
+TEST(ShowAssets, TexturesThatAreThereAndCannotBeReadAreNamedWithTheirReason) {
+  TempDir dir;
+  CDib picture(4, 4, 24);
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(EncodeImage(picture, ImageFormat::Png, png, error)) << error;
+  const auto write = [&](const std::string& name, size_t bytes) {
+    std::ofstream(dir.File(name), std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                          static_cast<std::streamsize>(bytes));
+    return dir.File(name);
+  };
+  CShow show;
+  show.settings.wallTexture.SetPath(write("good.png", png.size()).c_str());
+  // A texture that is gone is the missing files' to name, not this message's.
+  show.settings.setTexture[2].SetPath(dir.File("gone.png").c_str());
+  EXPECT_EQ(show.UnreadableTexturesMessage(), "");
+
+  const std::string cut = write("cut.png", png.size() / 2);
+  const std::string empty = write("empty.bmp", 0);
+  show.settings.setTexture[0].SetPath(cut.c_str());
+  show.settings.setTexture[1].SetPath(empty.c_str());
+  show.settings.setTexture[3].SetPath(cut.c_str());
+  const std::string message = show.UnreadableTexturesMessage();
+  EXPECT_EQ(message.find("Can't open texture files " + cut + ": Can't read image file"), 0u) << message;
+  EXPECT_NE(message.find("; " + empty + ": "), std::string::npos) << message;
+  EXPECT_EQ(message.find(cut, cut.size() + 10), std::string::npos) << "each file once: " << message;
+  EXPECT_EQ(message.find("good.png"), std::string::npos) << message;
+  EXPECT_EQ(message.find("gone.png"), std::string::npos) << message;
+  // The one just chosen alone.
+  const std::string one = show.UnreadableTexturesMessage(&show.settings.setTexture[1]);
+  EXPECT_EQ(one.find("Can't open texture file " + empty + ": "), 0u) << one;
+  EXPECT_EQ(one.find(cut), std::string::npos) << one;
+  EXPECT_EQ(show.UnreadableTexturesMessage(&show.settings.wallTexture), "");
 }

@@ -230,7 +230,7 @@ TEST_F(MovieRenderersTest, RendererProcessesThatCannotStartLeaveTheFramesToThrea
   ExpectOneFrame(*renderers, 2);
 }
 
-TEST_F(MovieRenderersTest, ARendererProcessThatDiesFailsItsFrameAndIsReaped) {
+TEST_F(MovieRenderersTest, ARendererProcessThatDiesIsReapedAndTheOtherMakesItsFrames) {
   auto show = MovingShow();
   std::string why;
   MovieRendererKind kind = MovieRendererKind::kSerial;
@@ -245,17 +245,20 @@ TEST_F(MovieRenderersTest, ARendererProcessThatDiesFailsItsFrameAndIsReaped) {
   // Both are idle now; one is killed, as a crash would end it.
   const std::set<pid_t> children = ChildProcesses();
   ASSERT_EQ(children.size(), 2u);
+  const int failedBefore = RenderProcessesFailed();
   kill(*children.begin(), SIGKILL);
   renderers->Begin(0, 24, 1);
-  CFramePipeline::Take take = CFramePipeline::Take::kFrame;
-  int taken = 0;
-  while ((take = renderers->Next(image, frame)) == CFramePipeline::Take::kFrame)
-    ++taken;
-  EXPECT_EQ(take, CFramePipeline::Take::kFailed) << "after " << taken << " frames";
-  renderers->Abandon();
-  const int failedBefore = RenderProcessesFailed();
-  renderers.reset();
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_EQ(renderers->Next(image, frame), CFramePipeline::Take::kFrame) << "frame " << i;
+    EXPECT_EQ(frame, i);
+  }
+  EXPECT_EQ(renderers->Workers(), 1);
+  const std::vector<std::string> endings = renderers->Endings();
+  ASSERT_EQ(endings.size(), 1u);
+  EXPECT_NE(endings[0].find("ended (killed by signal 9)"), std::string::npos) << endings[0];
   EXPECT_EQ(RenderProcessesFailed(), failedBefore + 1);
+  EXPECT_EQ(ChildProcesses().size(), 1u) << "the dead one was reaped at once";
+  renderers.reset();
   EXPECT_TRUE(ChildProcesses().empty()) << "both processes were reaped";
 }
 

@@ -11,7 +11,10 @@
 #include <QWidget>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -576,5 +579,118 @@ TEST_F(DrawTest, WideLinesAndBitmapsSetTheSamePixelsAsTheToolkitDrawsThem) {
         DrawResourceBitmap(Rect{at.x, at.y, at.x + w, at.y + h}, id, operation);
         EXPECT_EQ(Differing(expected), 0);
       }
+  SetDrawOrigin(0, 0);
+}
+
+namespace {
+// The device pixels of a surface, x then y.
+std::vector<PackedColour> DevicePixels(DrawSurface* s, int& width, int& height) {
+  width = static_cast<int>(std::ceil(SurfaceWidth(s) * SurfaceScale(s) - 1e-9));
+  height = static_cast<int>(std::ceil(SurfaceHeight(s) * SurfaceScale(s) - 1e-9));
+  std::vector<PackedColour> pixels(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      EXPECT_TRUE(ReadSurfaceDevicePixel(s, x, y, pixels[static_cast<size_t>(y) * width + x]));
+  return pixels;
+}
+} // namespace
+
+// On a surface at a screen's device pixel ratio, what is set pixel by pixel (fills, lines of any
+// dash, outlines, triangles, bevels, inverted ellipses) covers each drawing pixel's whole block
+// of device pixels with the colour the unscaled surface has there: a 1-pixel line is 1 or 2
+// device pixels at 1.5 and 2 at 2, never a blend. Curves, text, pictures and bitmaps are drawn
+// at the device resolution and bring no colour that the unscaled drawing does not have.
+TEST_F(DrawTest, AtAScaleEachPixelIsWholeDevicePixelsAndNothingBlends) {
+  auto pixelShapes = [](QPoint origin) {
+    SetDrawOrigin(0, 0);
+    FillRect(0xC0C0C0, Rect{0, 0, 40, 40});
+    SetDrawOrigin(origin.x(), origin.y());
+    FillRect(kRed, Rect{3, 4, 9, 7});
+    StrokeLine(0, 2, 12, 30, 12);
+    StrokeLine(0, 2, 14, 31, 27);
+    StrokeLine(0x00FF00, 5, 33, 38, 33, 1, kPenDot);
+    FrameRect(0, Rect{20, 2, 36, 9});
+    FillTriangle(0x606060, 10, 20, 3, kPointDown);
+    DrawBevel(kWhite, 0x404040, Rect{22, 15, 35, 25}, 1);
+    InvertEllipse(Rect{4, 24, 16, 32});
+  };
+  for (const double scale : {1.25, 1.5, 2.0, 3.0})
+    for (const QPoint origin : {QPoint(0, 0), QPoint(-3, 5)}) {
+      SCOPED_TRACE("scale " + std::to_string(scale) + " origin " + std::to_string(origin.y()));
+      SetDrawSurface(surface);
+      pixelShapes(origin);
+      DrawSurface* scaled = CreateImageSurface(40, 40, scale);
+      ASSERT_NE(scaled, nullptr);
+      EXPECT_EQ(SurfaceWidth(scaled), 40);
+      EXPECT_EQ(SurfaceScale(scaled), scale);
+      SetDrawSurface(scaled);
+      pixelShapes(origin);
+      int width = 0;
+      int height = 0;
+      const std::vector<PackedColour> device = DevicePixels(scaled, width, height);
+      int wrong = 0;
+      // Drawing pixel v starts at device pixel floor(v × scale + 0.5).
+      auto start = [scale](int v) { return static_cast<int>(std::floor(v * scale + 0.5)); };
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+          for (int dy = start(y); dy < std::min(start(y + 1), height); ++dy)
+            for (int dx = start(x); dx < std::min(start(x + 1), width); ++dx)
+              wrong += device[static_cast<size_t>(dy) * width + dx] != At(x, y);
+      EXPECT_EQ(wrong, 0);
+      DeleteImageSurface(scaled);
+    }
+
+  // The shapes found at the device resolution, each alone on white: the colours they leave.
+  CDib picture(2, 2, 24);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) {
+      uint8_t* p = picture.Row(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(40 * x), p[1] = static_cast<uint8_t>(90 * y), p[2] = 200;
+    }
+  struct Sharp {
+    const char* name;
+    std::function<void(DrawSurface*)> draw;
+  } sharp[] = {
+      {"ellipse", [](DrawSurface*) { FrameEllipse(kRed, Rect{3, 3, 30, 20}); }},
+      {"disc", [](DrawSurface*) { FillEllipse(kRed, Rect{3, 3, 14, 14}); }},
+      {"rounded", [](DrawSurface*) { FrameRoundRect(kRed, Rect{2, 2, 36, 30}, 12); }},
+      {"rounded fill", [](DrawSurface*) { FillRoundRect(kRed, Rect{2, 2, 36, 30}, 4); }},
+      {"text",
+       [](DrawSurface*) {
+         SelectFont(FontSans13Bold, -1, 1);
+         DrawText(kRed, "Visibility", 1, 5, kTextLeft);
+         SelectFont(nullptr);
+       }},
+      {"picture", [&picture](DrawSurface* s) { StretchDibToSurface(Rect{1, 1, 30, 25}, Rect{0, 0, 2, 2}, s, picture); }},
+      {"bitmap", [](DrawSurface*) { DrawResourceBitmap(Rect{5, 5, 17, 17}, 140); }},
+  };
+  for (const Sharp& shape : sharp) {
+    SCOPED_TRACE(shape.name);
+    std::set<PackedColour> unscaled;
+    {
+      DrawSurface* plain = CreateImageSurface(40, 40);
+      SetDrawSurface(plain);
+      shape.draw(plain);
+      int width = 0;
+      int height = 0;
+      for (PackedColour c : DevicePixels(plain, width, height))
+        unscaled.insert(c);
+      DeleteImageSurface(plain);
+    }
+    ASSERT_GT(unscaled.size(), 1u);
+    for (const double scale : {1.25, 1.5, 2.0}) {
+      DrawSurface* scaled = CreateImageSurface(40, 40, scale);
+      SetDrawSurface(scaled);
+      shape.draw(scaled);
+      int width = 0;
+      int height = 0;
+      int blended = 0;
+      for (PackedColour c : DevicePixels(scaled, width, height))
+        blended += !unscaled.count(c);
+      EXPECT_EQ(blended, 0) << "at " << scale;
+      DeleteImageSurface(scaled);
+    }
+  }
+  SetDrawSurface(surface);
   SetDrawOrigin(0, 0);
 }
