@@ -5,6 +5,8 @@
 #include "../../Common/CrossPlatform/Draw.h"
 #include "../../Common/CrossPlatform/Messages.h"
 #include "../../Common/CrossPlatform/Prefs.h"
+#include "../../Common/CrossPlatform/RecentFiles.h"
+#include "../../Common/Utilities/Codepage.h"
 #include "../../Common/Utilities/Globals.h"
 #include "../../Common/Utilities/TextUtils.h"
 #include "../Doc/DataRange.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -134,7 +137,12 @@ CMainWindow::CMainWindow() {
   gMenuBar->AddMenuItem(kCmdPAL, "PAL", rate == 2500 ? kMenuChecked : kMenuPlain, 'P');
   gMenuBar->AddMenuItem(kCmdFilm, "Film", rate == 2397 ? kMenuChecked : kMenuPlain, 'F');
   gMenuBar->AddMenuItem(-1, "", 0);
+  for (int i = 0; i < kMostRecentFiles; ++i)
+    gMenuBar->AddMenuItem(kCmdRecentFile + i, "", kMenuHidden);
+  gMenuBar->AddMenuSeparator(kCmdRecentSeparator);
+  gMenuBar->SetMenuItemState(kCmdRecentSeparator, kMenuHidden);
   gMenuBar->AddMenuItem(kCmdExit, "Exit/Q", 0, 'X');
+  UpdateRecentMenu();
 
   gMenuBar->AddMenu("Edit", 'E');
   gMenuBar->AddMenuItem(kCmdUndo, "Undo/Z", kMenuGrayed, 'U');
@@ -344,6 +352,14 @@ void CMainWindow::Command(uint32_t id) {
     break;
   }
   case kCmdExit: HandleEvent(WM_CLOSE, 0, 0); break;
+  case kCmdRecentFile:
+  case kCmdRecentFile + 1:
+  case kCmdRecentFile + 2:
+  case kCmdRecentFile + 3:
+  case kCmdRecentFile + 4:
+  case kCmdRecentFile + 5:
+  case kCmdRecentFile + 6:
+  case kCmdRecentFile + 7: OpenRecent(static_cast<int>(id - kCmdRecentFile)); break;
   case kCmdSaveShow: SaveShow(); break;
   case kCmdLoadShow: LoadShow(); break;
   case kCmdNewShow: NewShow(); break;
@@ -483,6 +499,7 @@ bool CMainWindow::SaveShow() {
   }
   SetShowTitle(&gShow->showFile);
   RememberFolder(chosen);
+  RememberRecent(gShow->showFile);
   return true;
 }
 
@@ -569,6 +586,7 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
   switch (gShow->LoadShow(chosen, true)) {
   case CShow::LoadResult::kLoaded: {
     SetShowTitle(&gShow->showFile);
+    RememberRecent(gShow->showFile);
     AskForMissingAssets(*gShow);
     // Pictures and movies moved or deleted since the show was saved and not found again: said
     // once, all of them.
@@ -596,6 +614,61 @@ void CMainWindow::OpenShow(const FileSpec& chosen) {
     ShowMessage((MessageText(chosen.name) + " could not be opened.").c_str());
     break;
   }
+}
+
+void CMainWindow::UpdateRecentMenu() {
+  const std::vector<std::string> files = ReadRecentFiles();
+  const auto nameOf = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+  for (int i = 0; i < kMostRecentFiles; ++i) {
+    const int id = kCmdRecentFile + i;
+    if (i >= static_cast<int>(files.size())) {
+      gMenuBar->SetMenuItemState(id, kMenuHidden);
+      continue;
+    }
+    // The name alone, as desktop editors list them; with its folder's name when two share it.
+    const std::filesystem::path path(files[i]);
+    std::string label = nameOf(files[i]);
+    for (int j = 0; j < static_cast<int>(files.size()); ++j)
+      if (j != i && nameOf(files[j]) == label) {
+        label += " (" + path.parent_path().filename().string() + ")";
+        break;
+      }
+    // Names on disk are UTF-8; the menu takes Windows-1252 (what it lacks shows as "?").
+    Utf8ToWindows1252(label);
+    label = std::to_string(i + 1) + " " + label;
+    // "/" would start a shortcut label; file names hold none.
+    gMenuBar->SetMenuItemText(id, label.c_str(), static_cast<char>('1' + i));
+    gMenuBar->SetMenuItemState(id, IsRegularFile(files[i].c_str()) ? kMenuPlain : kMenuGrayed);
+  }
+  gMenuBar->SetMenuItemState(kCmdRecentSeparator, files.empty() ? kMenuHidden : kMenuPlain);
+}
+
+void CMainWindow::RememberRecent(const FileSpec& file) {
+  if (file.IsEmpty())
+    return;
+  std::vector<std::string> files = ReadRecentFiles();
+  PutFirst(files, file.name);
+  WriteRecentFiles(files);
+  UpdateRecentMenu();
+  // Where the desktop's own file dialogs and file managers list recent files too; a desktop
+  // without that list is left alone.
+  AddDesktopRecentFile(files.front(), "application/x-plotvane-show", "Plotvane", "plotvane %f");
+}
+
+void CMainWindow::OpenRecent(int index) {
+  std::vector<std::string> files = ReadRecentFiles();
+  if (!gShow || index < 0 || index >= static_cast<int>(files.size()) || !SaveQuestion("New Show"))
+    return;
+  FileSpec chosen;
+  if (!IsRegularFile(files[index].c_str()) || !chosen.SetPath(files[index].c_str())) {
+    ShowMessage((MessageText(files[index]) + " is no longer there, so it was taken off the recent shows.").c_str());
+    files.erase(files.begin() + index);
+    WriteRecentFiles(files);
+    UpdateRecentMenu();
+    return;
+  }
+  OpenShow(chosen);
+  Draw();
 }
 
 void CMainWindow::LoadBackground() {

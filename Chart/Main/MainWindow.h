@@ -29,6 +29,8 @@ enum MenuCommand : uint32_t {
   kCmdSaveShow = 2003,
   kCmdLoadShow = 2004,
   kCmdNewShow = 2005,
+  kCmdRecentFile = 2010, // 2010 to 2017: the recent shows, most recent first
+  kCmdRecentSeparator = 2018,
   kCmdCopy = 9000,
   kCmdCut = 9001,
   kCmdPaste = 9002,
@@ -96,6 +98,15 @@ public:
   // The folder the file dialogs start in: stored from a chosen file's folder, read back.
   void RememberFolder(const FileSpec& file);
   void InitialFolder(FileSpec& folder) const;
+
+  // The File menu's recent shows as the settings list them: "1 name.pvn" and so on, a file no
+  // longer there greyed, the unused items and their separator hidden.
+  void UpdateRecentMenu();
+  // A show opened or saved: first in the recent shows and in the desktop's recently used files.
+  void RememberRecent(const FileSpec& file);
+  // Opens recent show number index (from 0) as Load Show does, asking first to save a changed
+  // show; one that is no longer there is said and taken off the list.
+  void OpenRecent(int index);
 
   // Closing the window or Exit: asks Yes / No / Cancel about a modified show; true when the
   // program may quit (saved, No, or nothing to save), false for Cancel or a save that did not happen.

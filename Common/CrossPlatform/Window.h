@@ -26,6 +26,7 @@ constexpr int kMenuPlain = 0;
 constexpr int kMenuChecked = 1;
 constexpr int kMenuGrayed = 2;
 constexpr int kMenuDisabled = 4;
+constexpr int kMenuHidden = 8; // not shown, and left out of GetMenuItemIds
 
 // Show modes.
 constexpr int kShowHide = 0;
@@ -129,6 +130,10 @@ public:
   // with the shortcut label Ctrl+O (a label only: the keys arrive as WM_CHAR control codes).
   // mnemonic as for AddMenu: the letter that picks the item while its menu is open.
   bool AddMenuItem(int id, const char* text, int flags, char mnemonic = 0);
+  // A separator with an id of its own, so SetMenuItemState can hide it with the items it sets off.
+  bool AddMenuSeparator(int id);
+  // The item's text and mnemonic, as AddMenuItem takes them; its flags stay.
+  bool SetMenuItemText(int id, const char* text, char mnemonic = 0);
   // Opens the first menu for the keyboard (F10 and the Menu key): arrows move, Enter chooses,
   // Esc closes. False without a menu.
   bool OpenForKeyboard();
@@ -138,13 +143,14 @@ public:
   // The mnemonic of a menu, or of an item (0 for none): the letter shown underlined.
   char MenuMnemonic(int menu) const;
   char ItemMnemonic(int id) const;
-  // Flags: 1 check mark, 2 grayed, 4 disabled, 0 plain enabled. The text is kept.
+  // Flags: 1 check mark, 2 grayed, 4 disabled, 8 hidden, 0 plain enabled. The text is kept.
   bool SetMenuItemState(int id, int flags);
   // A check mark or none; any grayed state is cleared.
   bool SetMenuItemCheck(int id, bool on);
 
   // Queries for tests and the help page: the item's text as built (with "\tCtrl+X"), its flags
-  // (1 checked, 2 grayed), and the menus' titles and item ids in order. False for unknown ids.
+  // (1 checked, 2 grayed, 8 hidden), and the menus' titles and the ids of their shown items in
+  // order. False for unknown ids.
   bool GetMenuItem(int id, char* text, int capacity, int& flags) const;
   int MenuCount() const;
   bool GetMenuTitle(int menu, char* text, int capacity) const;

@@ -85,6 +85,8 @@ void ApplyFlags(QAction* action, int flags) {
       action->setCheckable(false);
   }
   action->setEnabled(!(flags & (2 | 4)));
+  if (action->isVisible() != !(flags & kMenuHidden))
+    action->setVisible(!(flags & kMenuHidden));
 }
 
 void CopyText(const QString& text, char* out, int capacity) {
@@ -157,6 +159,25 @@ bool CMenuBar::AddMenuItem(int id, const char* text, int flags, char mnemonic) {
   return true;
 }
 
+bool CMenuBar::AddMenuSeparator(int id) {
+  if (!impl_ || !impl_->current || id == -1)
+    return false;
+  Impl::Item item;
+  item.menu = static_cast<int>(impl_->menus.size()) - 1;
+  item.id = id;
+  item.action = impl_->current->addSeparator();
+  impl_->items.push_back(item);
+  return true;
+}
+
+bool CMenuBar::SetMenuItemText(int id, const char* text, char mnemonic) {
+  QAction* action = impl_ ? impl_->Find(id) : nullptr;
+  if (!action || id == -1 || action->isSeparator())
+    return false;
+  action->setText(ItemText(text, mnemonic));
+  return true;
+}
+
 bool CMenuBar::SetMenuItemState(int id, int flags) {
   QAction* action = impl_ ? impl_->Find(id) : nullptr;
   if (!action || id == -1)
@@ -172,7 +193,7 @@ bool CMenuBar::GetMenuItem(int id, char* text, int capacity, int& flags) const {
   if (!action || id == -1)
     return false;
   CopyText(action->text(), text, capacity);
-  flags = (action->isChecked() ? 1 : 0) | (action->isEnabled() ? 0 : 2);
+  flags = (action->isChecked() ? 1 : 0) | (action->isEnabled() ? 0 : 2) | (action->isVisible() ? 0 : kMenuHidden);
   return true;
 }
 
@@ -190,7 +211,7 @@ int CMenuBar::GetMenuItemIds(int menu, int* ids, int maximum) const {
   if (!impl_)
     return 0;
   for (const Impl::Item& item : impl_->items)
-    if (item.menu == menu && count < maximum)
+    if (item.menu == menu && count < maximum && item.action && item.action->isVisible())
       ids[count++] = item.id;
   return count;
 }

@@ -118,6 +118,8 @@ protected:
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    // The desktop's recently used files of the run go there too, never to the account's own.
+    ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
     ClearPrefs();
     SetMessageHandler(&script);
     SetDialogHandler(&script);
