@@ -1,6 +1,7 @@
 // A movie on a farm: 4 segments rendered at once and joined against one render of the whole on
-// 8 renderers (the target: within 1.2 times), and join's speed against copying the same bytes
-// (the target: disk speed, no decoding), in this process and as commands. The movie is
+// 8 renderers (the target: within 1.2 times), join's speed against copying the same bytes
+// (the target: disk speed, no decoding), in this process and as commands, and the memory and
+// time of one segment's task at each frame size (the README's sizing table). The movie is
 // 1920x1080 at anti-aliasing 100 in ProRes 422 HQ, made by plotvane-cli children as a farm's
 // tasks would run it.
 #include "BenchSpawn.h"
@@ -23,8 +24,8 @@ namespace fs = std::filesystem;
 const fs::path kFolder = fs::path(PV_SOURCE_DIR) / "build/bench-farm";
 constexpr int kSegments = 4;
 
-std::vector<std::string> Movie(const std::string& out) {
-  return {"render", (kFolder / "show.pvn").string(), (kFolder / out).string(), "--size", "1920x1080",
+std::vector<std::string> Movie(const std::string& out, const char* size = "1920x1080") {
+  return {"render", (kFolder / "show.pvn").string(), (kFolder / out).string(), "--size", size,
           "--codec", "apch", "--end", "00:04:00", "--force"};
 }
 
@@ -185,6 +186,38 @@ void JoinCommand(benchmark::State& state) {
              {"version", [] { return RunTool({"--version"}) >= 0; }}});
 }
 BENCHMARK(JoinCommand)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// What a farm's task needs, by frame size and renderers: the peak memory of plotvane-cli
+// rendering one segment (a quarter of the movie), its renderer processes included, and the
+// seconds it takes, rendered alone.
+void SegmentTask(benchmark::State& state) {
+  const struct {
+    const char* size;
+    const char* jobs;
+  } tasks[] = {{"720x486", "2"}, {"1920x1080", "2"}, {"1920x1080", "4"}, {"3840x2160", "2"}};
+  const auto& task = tasks[state.range(0)];
+  if (!MakeShow()) {
+    state.SkipWithError("cannot make the show");
+    return;
+  }
+  std::vector<std::string> args = Movie("task.mov", task.size);
+  args.insert(args.end(), {"--jobs", task.jobs, "--segments", std::to_string(kSegments), "--segment", "1"});
+  for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
+    const TreePeak peak = ToolTreePeak(args);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (peak.pssMegabytes < 0) {
+      state.SkipWithError("the render failed");
+      return;
+    }
+    state.counters["pss_MB"] = peak.pssMegabytes;
+    state.counters["rss_MB"] = peak.rssMegabytes;
+    state.counters["seconds"] = seconds;
+  }
+  fs::remove(kFolder / "task.mov");
+  state.SetLabel(std::string(task.size) + " --jobs " + task.jobs);
+}
+BENCHMARK(SegmentTask)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -161,8 +161,9 @@ const BatchCommand kBatchCommands[] = {
      "same writers as render, so the joined movie is what one render of the whole writes (with H.264 up "
      "to the encoder's choices, which see only its segment). Picture sequences are joined as they are: "
      "a segment's pictures are numbered by their places in the movie and are moved to OUT's names. DPS "
-     "and VideoToaster files cannot be joined. An existing movie is replaced only with --force; a failed "
-     "join writes nothing."},
+     "and VideoToaster files cannot be joined. An existing movie is replaced only with --force, and only "
+     "by a finished one: the movie is written under a temporary name beside OUT and takes OUT's name "
+     "when whole, so a failed or killed join leaves what was at OUT as it was."},
     {"play",
      "SHOW.pvn --to URL [--key-to URL] [--codec FOURCC] [--alpha] [--nut] [--size WxH] [--aspect 4:3|16:9] "
      "[--fields] [--field-order upper|lower] [--rate R] [--rate-exact] [--quality Q] [--start TC] [--end TC] [--hold TC] "

@@ -43,32 +43,47 @@ public:
     Unmap();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
-    if (fd < 0 || fstat(fd, &info) != 0) {
-      if (fd >= 0)
-        close(fd);
-      return false;
-    }
-    size_ = static_cast<size_t>(info.st_size);
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    mapped_ = (size_ + AV_INPUT_BUFFER_PADDING_SIZE + page - 1) / page * page;
-    void* room = mmap(nullptr, mapped_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    void* file = room == MAP_FAILED || size_ == 0
-                   ? room
-                   : mmap(room, size_, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
-    close(fd);
-    if (room == MAP_FAILED || file == MAP_FAILED) {
-      if (room != MAP_FAILED)
-        munmap(room, mapped_);
-      mapped_ = 0;
-      return false;
-    }
-    data_ = static_cast<const unsigned char*>(room);
-    return true;
+    const bool mapped = fd >= 0 && fstat(fd, &info) == 0 && MapFrom(fd, static_cast<size_t>(info.st_size));
+    const int error = errno;
+    if (fd >= 0)
+      close(fd);
+    errno = error;
+    return mapped;
   }
   const unsigned char* Data() const { return data_; }
   size_t Size() const { return size_; }
 
 private:
+  bool MapFrom(int fd, size_t size) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t room = (size + AV_INPUT_BUFFER_PADDING_SIZE + page - 1) / page * page;
+    void* at = mmap(nullptr, room, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+      return false;
+    data_ = static_cast<const unsigned char*>(at);
+    size_ = size;
+    mapped_ = room;
+    if (size == 0 || mmap(at, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) != MAP_FAILED)
+      return true;
+    // A file system that maps no files: the bytes are read instead.
+    munmap(at, room);
+    at = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    data_ = at == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(at);
+    for (size_t done = 0; data_ && done < size;) {
+      const ssize_t n = pread(fd, static_cast<unsigned char*>(at) + done, size - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        if (n == 0)
+          errno = EIO; // the file grew shorter while it was read
+        Unmap();
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return data_ != nullptr;
+  }
+
   void Unmap() {
     if (data_)
       munmap(const_cast<unsigned char*>(data_), mapped_);
