@@ -11,8 +11,6 @@
 
 extern char** environ;
 
-namespace {
-
 // The processes under pid (its renderer processes), pid itself first.
 std::vector<pid_t> ProcessTree(pid_t pid) {
   std::vector<pid_t> tree{pid};
@@ -27,6 +25,8 @@ std::vector<pid_t> ProcessTree(pid_t pid) {
   }
   return tree;
 }
+
+namespace {
 
 // A smaps_rollup figure of pid in kB ("Rss:", "Pss:"); 0 when it is gone.
 long RollupKilobytes(pid_t pid, const std::string& key) {

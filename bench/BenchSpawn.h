@@ -23,6 +23,9 @@ double RunTool(const std::vector<std::string>& args);
 // The same for program, its standard output into out.
 double RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& out);
 
+// The processes under pid (its renderer processes), pid itself first.
+std::vector<pid_t> ProcessTree(pid_t pid);
+
 struct TreePeak {
   double pssMegabytes = -1; // the tree's proportional set size: shared pages split between them
   double rssMegabytes = -1; // each process's resident memory added up

@@ -2,7 +2,8 @@
 // frames per second of rendering alone (no file), of the writer alone (frames rendered before,
 // fed to it as fast as it takes them) and of the whole movie, with --jobs 1 and with the
 // default number of renderers; speedup is default over one. A movie should take about as long
-// as the slower of rendering and writing, not their sum. PeakMemory runs plotvane-cli and
+// as the slower of rendering and writing, not their sum: RenderEncodeOverlap checks that for a
+// 1080-line anti-aliased H.264 movie (at most 1.15 times the slower). PeakMemory runs plotvane-cli and
 // reports the peak memory of its process tree (the tool and its renderer processes).
 #include "BatchSampleShow.h"
 #include "BenchSpawn.h"
@@ -22,7 +23,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -69,8 +72,9 @@ BatchShow& MovingShow() {
 // the next one down: each movie starts from the same state of the system's page cache.
 void SettleDisk() { ::sync(); }
 
-// Seconds for the case's movie (into nowhere when toFile is false) with jobs renderers.
-double MakeMovie(const MovieKindCase& c, bool toFile, int jobs) {
+// Seconds for the case's movie (into nowhere when toFile is false) with jobs renderers, from
+// pool's renderers when one is given.
+double MakeMovie(const MovieKindCase& c, bool toFile, int jobs, CMovieRendererPool* pool = nullptr) {
   CShow& show = *MovingShow();
   show.settings.antiAliasing = c.antiAliasing;
   RenderJob job;
@@ -84,7 +88,7 @@ double MakeMovie(const MovieKindCase& c, bool toFile, int jobs) {
   std::ostringstream err;
   SettleDisk();
   const auto started = std::chrono::steady_clock::now();
-  const int status = RenderMovieFile(show, job, err);
+  const int status = RenderMovieFile(show, job, err, nullptr, pool);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (status != 0) {
     std::cerr << err.str();
@@ -95,26 +99,33 @@ double MakeMovie(const MovieKindCase& c, bool toFile, int jobs) {
   return seconds;
 }
 
-// Seconds for the writer alone to take the case's frames: ten rendered frames, in turn.
-double WriteOnly(const MovieKindCase& c) {
+// The case's frames 0, step, 2 step, ... (count of them) rendered at its size.
+std::vector<std::unique_ptr<CDib>> RenderedFrames(const MovieKindCase& c, int count, int step) {
   CShow& show = *MovingShow();
   show.settings.antiAliasing = c.antiAliasing;
   show.renderer->SetViewAndProjection(c.width, c.height, 0, 0);
   std::vector<std::unique_ptr<CDib>> frames;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < count; ++i) {
     frames.push_back(std::make_unique<CDib>(c.width, c.height, 24));
-    show.RenderFrame(i * c.frames / 10, frames.back().get());
+    show.RenderFrame(i * step, frames.back().get());
   }
+  return frames;
+}
+
+// Seconds for the writer alone to take the case's frames, spread in order over frames.
+double WriteOnly(const MovieKindCase& c, const std::vector<std::unique_ptr<CDib>>& frames) {
   const std::string path = kFolder + "/" + c.file;
   MovieWriterOptions options;
   options.frameCount = c.frames;
   std::snprintf(options.compressor.code, sizeof options.compressor.code, "%s", c.codec);
+  const size_t count = frames.size();
   SettleDisk();
   const auto started = std::chrono::steady_clock::now();
   auto writer = MakeMovieWriter(path.c_str(), options);
   bool ok = writer->Open(path.c_str(), *frames[0], options) == MovieFault::None;
   for (int i = 0; i < c.frames && ok; ++i)
-    ok = writer->AddFrame(*frames[static_cast<size_t>(i * 10 / c.frames)]) == MovieFault::None;
+    ok = writer->AddFrame(*frames[static_cast<size_t>(i) * count / static_cast<size_t>(c.frames)]) ==
+         MovieFault::None;
   ok = writer->Close() == MovieFault::None && ok;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::remove(path.c_str());
@@ -124,6 +135,9 @@ double WriteOnly(const MovieKindCase& c) {
   }
   return seconds;
 }
+
+// Ten rendered frames, in turn.
+double WriteOnly(const MovieKindCase& c) { return WriteOnly(c, RenderedFrames(c, 10, c.frames / 10)); }
 
 void Throughput(benchmark::State& state) {
   const MovieKindCase& c = kCases[state.range(0)];
@@ -149,6 +163,76 @@ void Throughput(benchmark::State& state) {
 BENCHMARK(Throughput)->ArgName("avi1080_prores1080_h264_486")->DenseRange(0, 2)->Unit(benchmark::kSecond)
   ->Iterations(1);
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Processor seconds this process and its renderer processes have used, on all their threads.
+double CpuSeconds() {
+  double seconds = 0;
+  for (pid_t pid : ProcessTree(getpid())) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis; user and system time are 14 and 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i == 14)
+        user = std::atof(field.c_str());
+      else if (i == 15)
+        system = std::atof(field.c_str());
+    seconds += (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return seconds;
+}
+
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
+// A 1920 by 1080 anti-aliased H.264 movie should take little longer than the slower of its two
+// halves: rendering its frames alone (into nowhere) and encoding them alone (the same frames,
+// rendered before and fed to the writer as fast as it takes them). Each round runs the three
+// back to back on renderers kept between movies (so none pays for starting them), and
+// movie_over_slower is the middle round's movie time over its slower half.
+void RenderEncodeOverlap(benchmark::State& state) {
+  const MovieKindCase c{"h264_1080_aa100", 1920, 1080, 100, "movie.mov", "avc1", 100};
+  const int jobs = DefaultMovieJobs();
+  const std::vector<std::unique_ptr<CDib>> frames = RenderedFrames(c, c.frames, 1);
+  CMovieRendererPool pool;
+  MakeMovie(c, false, jobs, &pool); // start the renderers once
+  std::vector<double> render, encode, movie, ratio, renderCores, encodeCores, movieCores;
+  double load = 0;
+  for (auto _ : state) {
+    load += LoadAverage();
+    double cpu = CpuSeconds();
+    render.push_back(MakeMovie(c, false, jobs, &pool));
+    renderCores.push_back((CpuSeconds() - cpu) / render.back());
+    cpu = CpuSeconds();
+    encode.push_back(WriteOnly(c, frames));
+    encodeCores.push_back((CpuSeconds() - cpu) / encode.back());
+    cpu = CpuSeconds();
+    movie.push_back(MakeMovie(c, true, jobs, &pool));
+    movieCores.push_back((CpuSeconds() - cpu) / movie.back());
+    ratio.push_back(movie.back() / std::max(render.back(), encode.back()));
+  }
+  state.SetLabel("default jobs " + std::to_string(jobs));
+  state.counters["render_s"] = Median(render);
+  state.counters["encode_s"] = Median(encode);
+  state.counters["movie_s"] = Median(movie);
+  state.counters["render_cores"] = Median(renderCores);
+  state.counters["encode_cores"] = Median(encodeCores);
+  state.counters["movie_cores"] = Median(movieCores);
+  state.counters["movie_over_slower"] = Median(ratio);
+  state.counters["load"] = load / static_cast<double>(state.iterations());
+}
+BENCHMARK(RenderEncodeOverlap)->Unit(benchmark::kSecond)->Iterations(5);
+
 void PeakMemory(benchmark::State& state) {
   const std::string show = kFolder + "/moving.pvn";
   FileSpec spec;
@@ -156,14 +240,20 @@ void PeakMemory(benchmark::State& state) {
   MovingShow()->settings.antiAliasing = 100;
   MovingShow()->SaveShowFile(spec);
   const std::string movie = kFolder + "/memory.avi";
-  TreePeak hd, large;
+  const std::string h264 = kFolder + "/memory.mov";
+  TreePeak hd, large, uhd;
   for (auto _ : state) {
+    // Should stay under 1.5 GB: past HD fewer renderers run and x264 holds fewer frames.
+    uhd = ToolTreePeak({"render", show, h264, "--size", "3840x2160", "--end", "00:04:00", "--codec", "avc1",
+                        "--force"});
     hd = ToolTreePeak({"render", show, movie, "--size", "1920x1080", "--end", "00:00:40", "--jobs", "8",
                              "--force"});
     large = ToolTreePeak({"render", show, movie, "--size", "4096x4096", "--end", "00:00:01", "--jobs", "1",
                                 "--force"});
   }
   std::remove(movie.c_str());
+  std::remove(h264.c_str());
+  state.counters["h264_2160_aa100_rss_MB"] = uhd.rssMegabytes;
   state.counters["jobs8_1080_aa100_pss_MB"] = hd.pssMegabytes;
   state.counters["jobs8_1080_aa100_rss_MB"] = hd.rssMegabytes;
   state.counters["jobs1_4096_frame_pss_MB"] = large.pssMegabytes;

@@ -153,6 +153,14 @@ void DisplayAspectFor(float aspectRatio, int& x, int& y) {
   }
 }
 
+int MovieJobsForFrameSize(int jobs, int width, int height) {
+  constexpr double kRendererBytesPerPixel = 21;
+  constexpr double kRenderersFrameMemory = 360.0 * 1024 * 1024;
+  const double pixels = static_cast<double>(std::max(width, 1)) * static_cast<double>(std::max(height, 1));
+  const int fit = static_cast<int>(kRenderersFrameMemory / (kRendererBytesPerPixel * pixels));
+  return std::clamp(fit, 1, std::max(jobs, 1));
+}
+
 std::string KeyMoviePath(const std::string& fillPath) {
   const size_t slash = fillPath.find_last_of('/');
   const size_t dot = fillPath.find_last_of('.');
@@ -328,7 +336,8 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
 
   progress.Begin(result.frameCount);
   // A renderer more than the frames of a pass would only be started and stopped.
-  const int jobs = std::min(options.jobs, std::max(1, std::abs(options.end - options.start)));
+  const int jobs = std::min(MovieJobsForFrameSize(options.jobs, options.width, options.height),
+                            std::max(1, std::abs(options.end - options.start)));
   MovieFrameStep step;
   step.bits = image.BitsPerPixel();
   step.fields = options.fields;

@@ -97,6 +97,12 @@ std::string MovieRangeProblem(int start, int end, int hold, bool reverse);
 // "" when they can.
 std::string MovieOptionsProblem(const MovieOptions& options);
 
+// Renderers a movie of width by height frames uses at most, jobs asked for: each holds a few
+// pictures of the frame's size (its framebuffer and depth, its read-back, its anti-aliasing sum,
+// its frame in flight, about 21 bytes a pixel), and together they keep within 360 MB of them:
+// eight at 1920 x 1080, two at 3840 x 2160, one (the show's own renderer) at 4096 x 4096.
+int MovieJobsForFrameSize(int jobs, int width, int height);
+
 // What a front end shows while the frames are made and how the user stops them. Every call
 // has a do-nothing default.
 class CMovieProgress {

@@ -1,5 +1,7 @@
 #include "VideoEncoder.h"
 
+#include "../Workers/ThreadStart.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
@@ -11,7 +13,53 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The frames being compressed ahead: copies of the caller's images in a ring of slots, taken in
+// order by the threads, each of which converts its frame and then, in its frame's turn, hands it
+// to the compressor. A slot is free again once its frame is with the compressor.
+struct CVideoEncoder::Ahead {
+  struct Slot {
+    CDib image{16, 16, 24};
+    int64_t index = 0;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::thread> threads;
+  std::vector<Slot> slots;
+  int64_t queued = 0;  // frames handed in
+  int64_t claimed = 0; // frames a thread has taken
+  int64_t sent = 0;    // frames the compressor has
+  std::vector<AVPacket*> packets; // finished, for the caller's sink
+  MovieFault fault = MovieFault::None; // the first of any frame, sticky
+  bool stopping = false;
+
+  explicit Ahead(size_t slotCount) : slots(slotCount) {}
+  ~Ahead() {
+    for (AVPacket*& packet : packets)
+      av_packet_free(&packet);
+  }
+};
+
+namespace {
+
+// Frames from 4K up, whose copies are large: fewer of them are held ahead.
+constexpr size_t kLargeFrameBytes = 16u << 20;
+
+// Threads converting and compressing ahead: enough that the conversion, which takes longer than
+// H.264 needs for a 1080-line frame on its threads, keeps the compressor fed; two for large
+// frames, one converting while the other hands its frame to the compressor.
+int ThreadsAheadFor(size_t frameBytes) {
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int wanted = frameBytes >= kLargeFrameBytes ? 2 : 3;
+  return std::min(wanted, processors);
+}
+
+} // namespace
 
 int MjpegScaleFor(int quality) {
   const int q = std::clamp(quality, 0, 100);
@@ -21,6 +69,28 @@ int MjpegScaleFor(int quality) {
 int H264RateFactorFor(int quality) {
   const int q = std::clamp(quality, 0, 100);
   return 51 - q * 41 / 100;
+}
+
+bool H264MemoryLimits(int width, int height, int processors, int& threads, int& lookAhead) {
+  // HD and smaller frames keep x264's defaults (frame threads 1.5 a processor, the medium
+  // preset's 40 frames of look-ahead).
+  const double pixels = static_cast<double>(std::max(width, 1)) * static_cast<double>(std::max(height, 1));
+  if (pixels <= 1920.0 * 1080.0)
+    return false;
+  // What x264 holds a pixel, as measured at 3840 x 2160: about 18 bytes whatever its threads,
+  // 10 more a frame thread (a picture with its half-pel planes and references) and 3 more a
+  // frame of look-ahead (a picture and its quarter-size copy).
+  constexpr double kFixedBytes = 18;
+  constexpr double kThreadBytes = 10;
+  constexpr double kLookAheadBytes = 3;
+  constexpr int kDefaultLookAhead = 40;
+  const int defaultThreads = std::max(1, processors) * 3 / 2;
+  const double left = std::max(0.0, kH264PictureMemory - kFixedBytes * pixels);
+  // Half of it to frame threads, at least two; the rest looks ahead, at least four frames.
+  threads = std::clamp(static_cast<int>(left / 2 / (kThreadBytes * pixels)), std::min(2, defaultThreads), defaultThreads);
+  lookAhead = std::clamp(static_cast<int>((left - threads * kThreadBytes * pixels) / (kLookAheadBytes * pixels)), 4,
+                         kDefaultLookAhead);
+  return true;
 }
 
 void SampleAspectFor(const MoviePicture& picture, int width, int height, int& num, int& den) {
@@ -46,7 +116,12 @@ MovieColour MovieColourFor(const char* pixelFormat, int height) {
   return {primaries, AVCOL_TRC_BT709, matrix, AVCOL_RANGE_MPEG};
 }
 
+CVideoEncoder::CVideoEncoder() = default;
+
+CVideoEncoder::~CVideoEncoder() { Close(); }
+
 void CVideoEncoder::Close() {
+  StopAhead();
   sws_freeContext(scaler_);
   scaler_ = nullptr;
   av_packet_free(&packet_);
@@ -141,6 +216,13 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     av_dict_set(&options, "preset", lowLatency_ ? "veryfast" : "medium", 0);
     if (lowLatency_)
       av_dict_set(&options, "tune", "zerolatency", 0);
+    int threads = 0;
+    int lookAhead = 0;
+    if (H264MemoryLimits(width, height, static_cast<int>(std::thread::hardware_concurrency()), threads, lookAhead)) {
+      context_->thread_count = threads;
+      if (!lowLatency_)
+        av_dict_set_int(&options, "rc-lookahead", lookAhead, 0);
+    }
     if (interlaced) {
       context_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
       av_dict_set(&options, "x264-params", fields == FieldOrder::kUpperFirst ? "tff=1" : "bff=1", 0);
@@ -158,48 +240,172 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   if (packetsOnly_)
     return MovieFault::None;
 
+  target_ = target;
+  sourceFormat_ = bitsPerPixel == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+  colour_ = colour;
+  interlaced_ = (context_->flags & AV_CODEC_FLAG_INTERLACED_DCT) != 0;
+  topFieldFirst_ = context_->field_order == AV_FIELD_TT;
+  globalQuality_ = context_->global_quality;
   frame_->format = target;
   frame_->width = width;
   frame_->height = height;
-  if (av_frame_get_buffer(frame_, 0) < 0) {
-    Close();
-    return MovieFault::EncoderFailed;
-  }
-  // At 1920 x 1080 the conversion to 10-bit 4:2:2 alone takes longer than ProRes needs to
-  // compress the frame on its own threads, so it is spread over threads too (bands of the
-  // picture, each converted from the whole image: the same pixels as one thread gives).
-  const AVPixelFormat source = bitsPerPixel == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-  scaler_ = sws_alloc_context();
   source_ = av_frame_alloc();
-  if (!scaler_ || !source_ || av_opt_set_int(scaler_, "srcw", width, 0) < 0 ||
-      av_opt_set_int(scaler_, "srch", height, 0) < 0 || av_opt_set_int(scaler_, "dstw", width, 0) < 0 ||
-      av_opt_set_int(scaler_, "dsth", height, 0) < 0 || av_opt_set_int(scaler_, "src_format", source, 0) < 0 ||
-      av_opt_set_int(scaler_, "dst_format", target, 0) < 0 ||
-      av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, 0) < 0 ||
-      av_opt_set_int(scaler_, "threads", std::max(0, conversionThreads_), 0) < 0 ||
-      sws_init_context(scaler_, nullptr, nullptr) < 0) {
+  if (av_frame_get_buffer(frame_, 0) < 0 || !source_) {
     Close();
     return MovieFault::EncoderFailed;
   }
-  // The rendered RGB is full range; YUV gets the matrix and range the stream says it has.
-  if (!(av_pix_fmt_desc_get(target)->flags & AV_PIX_FMT_FLAG_RGB)) {
-    const int table = colour.matrix == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    const int* coefficients = sws_getCoefficients(table);
-    if (sws_setColorspaceDetails(scaler_, coefficients, 1, coefficients, colour.range == AVCOL_RANGE_JPEG ? 1 : 0, 0,
-                                 1 << 16, 1 << 16) < 0) {
-      Close();
-      return MovieFault::EncoderFailed;
-    }
-  }
-  source_->format = source;
+  source_->format = sourceFormat_;
   source_->width = width;
   source_->height = height;
+  // Frames compressed ahead are converted one a thread, several at once; inside Encode, at
+  // 1920 x 1080 the conversion to 10-bit 4:2:2 alone takes longer than ProRes needs to
+  // compress the frame on its own threads, so it is spread over threads too (bands of the
+  // picture, each converted from the whole image: the same pixels as one thread gives).
+  if (workAhead_ && !lowLatency_ && StartAhead())
+    return MovieFault::None;
+  scaler_ = MakeScaler(conversionThreads_);
+  if (!scaler_) {
+    Close();
+    return MovieFault::EncoderFailed;
+  }
   return MovieFault::None;
 }
 
-MovieFault CVideoEncoder::Drain(const PacketSink& sink) {
+SwsContext* CVideoEncoder::MakeScaler(int threads) const {
+  SwsContext* scaler = sws_alloc_context();
+  if (!scaler || av_opt_set_int(scaler, "srcw", width_, 0) < 0 || av_opt_set_int(scaler, "srch", height_, 0) < 0 ||
+      av_opt_set_int(scaler, "dstw", width_, 0) < 0 || av_opt_set_int(scaler, "dsth", height_, 0) < 0 ||
+      av_opt_set_int(scaler, "src_format", sourceFormat_, 0) < 0 ||
+      av_opt_set_int(scaler, "dst_format", target_, 0) < 0 ||
+      av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, 0) < 0 ||
+      av_opt_set_int(scaler, "threads", std::max(0, threads), 0) < 0 || sws_init_context(scaler, nullptr, nullptr) < 0) {
+    sws_freeContext(scaler);
+    return nullptr;
+  }
+  // The rendered RGB is full range; YUV gets the matrix and range the stream says it has.
+  if (!(av_pix_fmt_desc_get(static_cast<AVPixelFormat>(target_))->flags & AV_PIX_FMT_FLAG_RGB)) {
+    const int table = colour_.matrix == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    const int* coefficients = sws_getCoefficients(table);
+    if (sws_setColorspaceDetails(scaler, coefficients, 1, coefficients, colour_.range == AVCOL_RANGE_JPEG ? 1 : 0, 0,
+                                 1 << 16, 1 << 16) < 0) {
+      sws_freeContext(scaler);
+      return nullptr;
+    }
+  }
+  return scaler;
+}
+
+bool CVideoEncoder::StartAhead() {
+  const size_t frameBytes = static_cast<size_t>(CDib::RowLengthFor(width_, bits_)) * static_cast<size_t>(height_);
+  const int threads = ThreadsAheadFor(frameBytes);
+  // One slot more than threads, so the caller hands in the next frame while every thread works;
+  // large frames wait for a thread instead.
+  ahead_ = std::make_unique<Ahead>(static_cast<size_t>(threads) + (frameBytes >= kLargeFrameBytes ? 0 : 1));
+  for (int i = 0; i < threads; ++i)
+    if (!StartThread(ahead_->threads, [this] { RunAhead(); })) {
+      // No threads to be had: each frame is compressed inside Encode.
+      StopAhead();
+      return false;
+    }
+  return true;
+}
+
+void CVideoEncoder::StopAhead() {
+  if (!ahead_)
+    return;
+  {
+    std::lock_guard<std::mutex> lock(ahead_->mutex);
+    ahead_->stopping = true;
+  }
+  ahead_->changed.notify_all();
+  for (std::thread& thread : ahead_->threads)
+    thread.join();
+  ahead_.reset();
+}
+
+void CVideoEncoder::RunAhead() {
+  Ahead& a = *ahead_;
+  SwsContext* scaler = MakeScaler(conversionThreads_ > 0 ? conversionThreads_ : 1);
+  AVFrame* frame = av_frame_alloc();
+  AVFrame* source = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  const bool able = scaler && frame && source && packet;
+  if (source) {
+    source->format = sourceFormat_;
+    source->width = width_;
+    source->height = height_;
+  }
+  std::vector<AVPacket*> made;
+  // Keeps each packet the compressor hands over, for the caller.
+  const PacketSink keep = [&made](const AVPacket& finished) {
+    AVPacket* copy = av_packet_clone(&finished);
+    if (copy)
+      made.push_back(copy);
+    return copy != nullptr;
+  };
+  std::unique_lock<std::mutex> lock(a.mutex);
   for (;;) {
-    const int got = avcodec_receive_packet(context_, packet_);
+    a.changed.wait(lock, [&a] { return a.stopping || a.claimed < a.queued; });
+    if (a.stopping)
+      break;
+    const int64_t place = a.claimed++;
+    Ahead::Slot& slot = a.slots[static_cast<size_t>(place) % a.slots.size()];
+    lock.unlock();
+    MovieFault fault = able ? Convert(scaler, frame, source, slot.image, slot.index) : MovieFault::EncoderFailed;
+    lock.lock();
+    // The compressor takes the frames one at a time, in order.
+    a.changed.wait(lock, [&a, place] { return a.stopping || a.sent == place; });
+    if (a.stopping)
+      break;
+    lock.unlock();
+    if (fault == MovieFault::None)
+      fault = avcodec_send_frame(context_, frame) < 0 ? MovieFault::EncoderFailed : Drain(packet, keep);
+    if (fault == MovieFault::WriteFailed)
+      fault = MovieFault::EncoderFailed; // a packet could not be kept: memory ran out
+    lock.lock();
+    a.packets.insert(a.packets.end(), made.begin(), made.end());
+    made.clear();
+    if (fault != MovieFault::None && a.fault == MovieFault::None)
+      a.fault = fault;
+    ++a.sent;
+    a.changed.notify_all();
+  }
+  lock.unlock();
+  for (AVPacket*& left : made)
+    av_packet_free(&left);
+  av_packet_free(&packet);
+  av_frame_free(&source);
+  av_frame_free(&frame);
+  sws_freeContext(scaler);
+}
+
+MovieFault CVideoEncoder::DeliverAhead(const PacketSink& sink) {
+  Ahead& a = *ahead_;
+  std::vector<AVPacket*> finished;
+  MovieFault fault = MovieFault::None;
+  {
+    std::lock_guard<std::mutex> lock(a.mutex);
+    finished.swap(a.packets);
+    fault = a.fault;
+  }
+  bool kept = true;
+  for (AVPacket*& packet : finished) {
+    // The packets of a frame that failed are not the movie's.
+    if (kept && fault == MovieFault::None)
+      kept = sink(*packet);
+    av_packet_free(&packet);
+  }
+  if (kept)
+    return fault;
+  std::lock_guard<std::mutex> lock(a.mutex);
+  if (a.fault == MovieFault::None)
+    a.fault = MovieFault::WriteFailed;
+  return a.fault;
+}
+
+MovieFault CVideoEncoder::Drain(AVPacket* packet, const PacketSink& sink) {
+  for (;;) {
+    const int got = avcodec_receive_packet(context_, packet);
     if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
       return MovieFault::None;
     if (got < 0)
@@ -207,50 +413,78 @@ MovieFault CVideoEncoder::Drain(const PacketSink& sink) {
     // libavcodec's ProRes encoders leave the frame header's colour "unspecified"; decoders, and
     // ffprobe, take it from there rather than from the container.
     constexpr int kProResColourAt = 22; // frame size, "icpf", then 14 bytes of the frame header
-    if (context_->codec_id == AV_CODEC_ID_PRORES && packet_->size > kProResColourAt + 2 &&
-        std::memcmp(packet_->data + 4, "icpf", 4) == 0 && av_packet_make_writable(packet_) >= 0) {
-      packet_->data[kProResColourAt] = static_cast<uint8_t>(context_->color_primaries);
-      packet_->data[kProResColourAt + 1] = static_cast<uint8_t>(context_->color_trc);
-      packet_->data[kProResColourAt + 2] = static_cast<uint8_t>(context_->colorspace);
+    if (context_->codec_id == AV_CODEC_ID_PRORES && packet->size > kProResColourAt + 2 &&
+        std::memcmp(packet->data + 4, "icpf", 4) == 0 && av_packet_make_writable(packet) >= 0) {
+      packet->data[kProResColourAt] = static_cast<uint8_t>(context_->color_primaries);
+      packet->data[kProResColourAt + 1] = static_cast<uint8_t>(context_->color_trc);
+      packet->data[kProResColourAt + 2] = static_cast<uint8_t>(context_->colorspace);
     }
-    const bool kept = sink(*packet_);
-    av_packet_unref(packet_);
+    const bool kept = sink(*packet);
+    av_packet_unref(packet);
     if (!kept)
       return MovieFault::WriteFailed;
   }
 }
 
-MovieFault CVideoEncoder::Encode(const CDib& image, int64_t index, const PacketSink& sink) {
-  if (!context_ || !scaler_ || flushed_)
-    return MovieFault::NotOpen;
-  if (!image.Pixels() || image.Width() != width_ || image.Height() != height_ || image.BitsPerPixel() != bits_)
-    return MovieFault::ImageSizeChanged;
+MovieFault CVideoEncoder::Convert(SwsContext* scaler, AVFrame* frame, AVFrame* source, const CDib& image,
+                                  int64_t index) const {
   // A compressor working on frames of its own threads still holds the last one: the picture
   // goes into fresh memory rather than a copy of what is about to be overwritten anyway.
-  if (!av_frame_is_writable(frame_)) {
-    const int format = frame_->format;
-    av_frame_unref(frame_);
-    frame_->format = format;
-    frame_->width = width_;
-    frame_->height = height_;
-    if (av_frame_get_buffer(frame_, 0) < 0)
+  if (!av_frame_is_writable(frame)) {
+    av_frame_unref(frame);
+    frame->format = target_;
+    frame->width = width_;
+    frame->height = height_;
+    if (av_frame_get_buffer(frame, 0) < 0)
       return MovieFault::EncoderFailed;
   }
   // The image is stored bottom row first: start at its top row and walk backwards.
-  source_->data[0] = const_cast<uint8_t*>(image.Row(height_ - 1));
-  source_->linesize[0] = -image.RowLength();
-  if (sws_scale_frame(scaler_, frame_, source_) < 0)
+  source->data[0] = const_cast<uint8_t*>(image.Row(height_ - 1));
+  source->linesize[0] = -image.RowLength();
+  if (sws_scale_frame(scaler, frame, source) < 0)
     return MovieFault::EncoderFailed;
-  frame_->pts = index;
-  if (context_->flags & AV_CODEC_FLAG_INTERLACED_DCT) {
-    frame_->interlaced_frame = 1;
-    frame_->top_field_first = context_->field_order == AV_FIELD_TT;
+  frame->pts = index;
+  if (interlaced_) {
+    frame->interlaced_frame = 1;
+    frame->top_field_first = topFieldFirst_;
   }
   // A fixed quantiser is read from each frame.
-  frame_->quality = context_->global_quality;
-  if (avcodec_send_frame(context_, frame_) < 0)
+  frame->quality = globalQuality_;
+  return MovieFault::None;
+}
+
+MovieFault CVideoEncoder::Encode(const CDib& image, int64_t index, const PacketSink& sink) {
+  if (!context_ || (!scaler_ && !ahead_) || flushed_)
+    return MovieFault::NotOpen;
+  if (!image.Pixels() || image.Width() != width_ || image.Height() != height_ || image.BitsPerPixel() != bits_)
+    return MovieFault::ImageSizeChanged;
+  if (!ahead_) {
+    if (MovieFault fault = Convert(scaler_, frame_, source_, image, index); fault != MovieFault::None)
+      return fault;
+    if (avcodec_send_frame(context_, frame_) < 0)
+      return MovieFault::EncoderFailed;
+    return Drain(packet_, sink);
+  }
+  Ahead& a = *ahead_;
+  if (MovieFault fault = DeliverAhead(sink); fault != MovieFault::None)
+    return fault;
+  {
+    std::unique_lock<std::mutex> lock(a.mutex);
+    a.changed.wait(lock, [&a] {
+      return a.queued - a.sent < static_cast<int64_t>(a.slots.size()) || a.fault != MovieFault::None;
+    });
+  }
+  // Only this thread hands frames in, and the slot's last frame is with the compressor.
+  Ahead::Slot& slot = a.slots[static_cast<size_t>(a.queued) % a.slots.size()];
+  if (!slot.image.CopyFrom(image))
     return MovieFault::EncoderFailed;
-  return Drain(sink);
+  slot.index = index;
+  {
+    std::lock_guard<std::mutex> lock(a.mutex);
+    ++a.queued;
+  }
+  a.changed.notify_all();
+  return DeliverAhead(sink);
 }
 
 MovieFault CVideoEncoder::Flush(const PacketSink& sink) {
@@ -259,7 +493,19 @@ MovieFault CVideoEncoder::Flush(const PacketSink& sink) {
   if (flushed_)
     return MovieFault::None;
   flushed_ = true;
+  if (ahead_) {
+    {
+      std::unique_lock<std::mutex> lock(ahead_->mutex);
+      ahead_->changed.wait(lock, [this] {
+        return ahead_->sent == ahead_->queued || ahead_->fault != MovieFault::None;
+      });
+    }
+    const MovieFault fault = DeliverAhead(sink);
+    StopAhead();
+    if (fault != MovieFault::None)
+      return fault;
+  }
   if (avcodec_send_frame(context_, nullptr) < 0)
     return MovieFault::EncoderFailed;
-  return Drain(sink);
+  return Drain(packet_, sink);
 }

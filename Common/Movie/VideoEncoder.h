@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 struct AVCodecContext;
 struct AVFrame;
@@ -47,10 +48,15 @@ constexpr int kDefaultKeyFrameInterval = 250;
 // Takes each finished packet; returning false stops the encoding with a write fault.
 using PacketSink = std::function<bool(const AVPacket& packet)>;
 
+// Frames are compressed while the caller goes on: Encode copies the image and returns, and a few
+// threads of the encoder's own convert the copies to the compressor's pixels at once and feed the
+// compressor in frame order; finished packets reach the sink on the caller's thread, in order,
+// during a later Encode or the Flush. The bytes are those of one frame after the other. A
+// low-latency encoder compresses each frame inside Encode instead.
 class CVideoEncoder {
 public:
-  CVideoEncoder() = default;
-  ~CVideoEncoder() { Close(); }
+  CVideoEncoder();
+  ~CVideoEncoder();
   CVideoEncoder(const CVideoEncoder&) = delete;
   CVideoEncoder& operator=(const CVideoEncoder&) = delete;
 
@@ -63,42 +69,78 @@ public:
   // of 4 leaves 4:2:0 no whole chroma lines a field), so decoders read the order from the stream.
   MovieFault Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, MovieRate rate, int quality,
                   bool globalHeader, int keyFrameInterval = 0, const MoviePicture& picture = {});
-  // Compresses image (the opened size and depth, bottom row first) as frame index.
+  // Hands over image (the opened size and depth, bottom row first) as frame index; the frames
+  // come in order, from 0. A fault of an earlier frame comes back here once it is known.
   MovieFault Encode(const CDib& image, int64_t index, const PacketSink& sink);
   // Hands over the packets the compressor still holds; the encoder takes no frames afterwards.
   MovieFault Flush(const PacketSink& sink);
   void Close();
-  // Threads that turn each image into the compressor's pixels, for the next Open: 0 (the default)
-  // one a processor. The pixels are the same whatever the number.
+  // Threads that turn one image into the compressor's pixels, for the next Open: 0 (the
+  // default) one a processor when frames are compressed inside Encode, one a frame when they are
+  // compressed ahead. The pixels are the same whatever the number.
   void SetConversionThreads(int threads) { conversionThreads_ = threads; }
   // For the next Open: a compressor that can trade size for delay does (H.264 sends each frame
-  // as soon as it is coded, with no frames held back to look ahead).
+  // as soon as it is coded, with no frames held back to look ahead), and each frame is
+  // compressed inside Encode.
   void SetLowLatency(bool on) { lowLatency_ = on; }
+  // For the next Open: whether frames are compressed ahead on the encoder's threads (the
+  // default) or inside Encode. Either way the bytes are the same.
+  void SetWorkAhead(bool on) { workAhead_ = on; }
   // For the next Open: the frames come compressed already (a join's), so only the compressor's
   // parameters are set up, which the container's headers take, and no conversion of images;
   // Encode refuses.
   void SetPacketsOnly(bool on) { packetsOnly_ = on; }
 
   bool IsOpen() const { return context_ != nullptr; }
-  // Owned by the encoder; null while closed.
+  // Owned by the encoder; null while closed. While frames are compressed ahead only its
+  // settings may be read.
   AVCodecContext* Context() const { return context_; }
 
 private:
-  MovieFault Drain(const PacketSink& sink);
+  struct Ahead;
+  // Hands the packets the compressor has finished to sink, one at a time through packet.
+  MovieFault Drain(AVPacket* packet, const PacketSink& sink);
+  // Converts image into frame (given fresh memory when the compressor still holds the last
+  // picture) as frame index; source is the caller's spare frame that points into image.
+  MovieFault Convert(SwsContext* scaler, AVFrame* frame, AVFrame* source, const CDib& image, int64_t index) const;
+  // A converter from the images to the compressor's pixels with threads threads (0 one a
+  // processor); null when it cannot be made. The caller frees it.
+  SwsContext* MakeScaler(int threads) const;
+  bool StartAhead();
+  void StopAhead();
+  void RunAhead();
+  // Hands the packets finished ahead to sink; the first fault of any frame so far.
+  MovieFault DeliverAhead(const PacketSink& sink);
 
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVFrame* source_ = nullptr; // points into the image being encoded
   AVPacket* packet_ = nullptr;
   SwsContext* scaler_ = nullptr;
+  std::unique_ptr<Ahead> ahead_; // while frames are compressed ahead
   int width_ = 0;
   int height_ = 0;
   int bits_ = 0;
+  int target_ = 0;       // the compressor's AVPixelFormat
+  int sourceFormat_ = 0; // the images'
+  MovieColour colour_;
+  bool interlaced_ = false;
+  bool topFieldFirst_ = false;
+  int globalQuality_ = 0;
   bool flushed_ = false;
   int conversionThreads_ = 0;
   bool lowLatency_ = false;
+  bool workAhead_ = true;
   bool packetsOnly_ = false;
 };
+
+// The memory x264's own pictures may take for frames larger than HD: there the encoder gives it
+// fewer frame threads and a shorter look-ahead than its defaults, which at 3840 x 2160 hold
+// gigabytes. HD and smaller frames keep the defaults.
+constexpr double kH264PictureMemory = 448.0 * 1024 * 1024;
+// The frame threads and frames of look-ahead x264 gets for width by height frames on processors
+// processors, and true, when it does not keep its defaults.
+bool H264MemoryLimits(int width, int height, int processors, int& threads, int& lookAhead);
 
 // The compressor's quality knob for a 0 to 100 quality (100 best).
 int MjpegScaleFor(int quality);  // 1 (best) to 31

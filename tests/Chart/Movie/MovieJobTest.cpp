@@ -128,3 +128,21 @@ TEST_F(MovieJob, ASucceedingFillAndKeyAreBothKept) {
     EXPECT_TRUE(Exists(options.keyPath)) << name;
   }
 }
+
+namespace {
+
+TEST(MovieJobs, LargeFramesAreMadeOnFewerRenderers) {
+  struct Case {
+    int jobs, width, height, used;
+  };
+  const Case cases[] = {
+      {8, 720, 486, 8},   {8, 1920, 1080, 8}, {3, 1920, 1080, 3}, {8, 3840, 2160, 2},
+      {1, 3840, 2160, 1}, {8, 4096, 4096, 1}, {0, 720, 486, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.jobs) + " at " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_EQ(MovieJobsForFrameSize(c.jobs, c.width, c.height), c.used);
+  }
+}
+
+} // namespace

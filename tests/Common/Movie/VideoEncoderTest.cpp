@@ -1,4 +1,5 @@
 #include "Common/Movie/VideoEncoder.h"
+#include "Common/Workers/ThreadStart.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,21 +31,38 @@ void PaintTestImage(CDib& image, int width, int height, int bits) {
   }
 }
 
-// The packets of two frames of image compressed with threads converting the pixels.
-std::vector<uint8_t> Compress(const CodecEntry& codec, const CDib& image, int threads) {
+// Each packet as the sink got it, with its time.
+struct Packets {
+  std::vector<std::vector<uint8_t>> bytes;
+  std::vector<int64_t> times;
+};
+
+// frames frames of image, each row moved along by shift pixels more than in the frame before,
+// compressed with threads converting the pixels and the frames compressed ahead or not.
+Packets Compress(const CodecEntry& codec, const CDib& image, int frames, int shift, int threads, bool ahead = true) {
+  const int width = image.Width();
+  const int height = image.Height();
+  const int bytes = image.BitsPerPixel() / 8;
+  CDib moved(width, height, image.BitsPerPixel());
   CVideoEncoder encoder;
   encoder.SetConversionThreads(threads);
-  std::vector<uint8_t> bytes;
-  const PacketSink keep = [&bytes](const AVPacket& packet) {
-    bytes.insert(bytes.end(), packet.data, packet.data + packet.size);
+  encoder.SetWorkAhead(ahead);
+  Packets got;
+  const PacketSink keep = [&got](const AVPacket& packet) {
+    got.bytes.emplace_back(packet.data, packet.data + packet.size);
+    got.times.push_back(packet.pts);
     return true;
   };
-  EXPECT_EQ(encoder.Open(codec, image.Width(), image.Height(), image.BitsPerPixel(), MovieRate{2997}, 80, false),
-            MovieFault::None);
-  EXPECT_EQ(encoder.Encode(image, 0, keep), MovieFault::None);
-  EXPECT_EQ(encoder.Encode(image, 1, keep), MovieFault::None);
+  EXPECT_EQ(encoder.Open(codec, width, height, image.BitsPerPixel(), MovieRate{2997}, 80, false), MovieFault::None);
+  for (int frame = 0; frame < frames; ++frame) {
+    const int along = frame * shift * bytes;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width * bytes; ++x)
+        moved.Row(y)[x] = image.Row(y)[(x + along) % (width * bytes)];
+    EXPECT_EQ(encoder.Encode(moved, frame, keep), MovieFault::None);
+  }
   EXPECT_EQ(encoder.Flush(keep), MovieFault::None);
-  return bytes;
+  return got;
 }
 
 TEST(VideoEncoder, PixelsConvertedOnSeveralThreadsCompressToTheSameBytes) {
@@ -65,11 +83,97 @@ TEST(VideoEncoder, PixelsConvertedOnSeveralThreadsCompressToTheSameBytes) {
     // An odd number of rows per band, and a height that does not divide evenly.
     CDib image;
     PaintTestImage(image, 720, 486, c.bits);
-    const std::vector<uint8_t> one = Compress(c.codec, image, 1);
-    ASSERT_FALSE(one.empty());
-    EXPECT_EQ(Compress(c.codec, image, 7), one);
-    EXPECT_EQ(Compress(c.codec, image, 0), one);
+    const Packets one = Compress(c.codec, image, 2, 0, 1);
+    ASSERT_FALSE(one.bytes.empty());
+    EXPECT_TRUE(Compress(c.codec, image, 2, 0, 7).bytes == one.bytes);
+    EXPECT_TRUE(Compress(c.codec, image, 2, 0, 0).bytes == one.bytes);
   }
+}
+
+TEST(VideoEncoder, FramesCompressedAheadGiveTheBytesOfOneFrameAfterTheOther) {
+  struct Case {
+    CodecEntry codec;
+    int bits;
+  };
+  const Case cases[] = {
+      {{"avc1", "H.264", "libx264", "yuv420p", false, false, -1}, 24},
+      {{"ap4h", "ProRes 4444", "prores_ks", "yuv444p10le", false, true, 4, "yuva444p10le"}, 32},
+      {{"FFV1", "FFV1", "ffv1", "bgr0", true, true, -1, "bgra"}, 24},
+      {{"MJPG", "Motion JPEG", "mjpeg", "yuvj420p", false, true, -1}, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codec.encoder);
+    if (!CodecAvailable(c.codec))
+      continue;
+    CDib image;
+    PaintTestImage(image, 320, 240, c.bits);
+    // Every frame differs from the one before.
+    const Packets one = Compress(c.codec, image, 30, 1, 0, false);
+    ASSERT_EQ(one.bytes.size(), 30u);
+    const Packets ahead = Compress(c.codec, image, 30, 1, 0, true);
+    EXPECT_EQ(ahead.times, one.times);
+    EXPECT_TRUE(ahead.bytes == one.bytes);
+    // Where the system has no thread to give, or only some, the frames are compressed inside
+    // Encode.
+    for (const int starts : {0, 1}) {
+      SetThreadStartsLeftForTests(starts);
+      const Packets without = Compress(c.codec, image, 30, 1, 0, true);
+      SetThreadStartsLeftForTests(-1);
+      EXPECT_TRUE(without.bytes == one.bytes);
+    }
+  }
+}
+
+TEST(VideoEncoder, APacketTheSinkRefusesEndsTheFramesCompressedAhead) {
+  const CodecEntry codec{"MJPG", "Motion JPEG", "mjpeg", "yuvj420p", false, true, -1};
+  CDib image;
+  PaintTestImage(image, 320, 240, 24);
+  CVideoEncoder encoder;
+  int offered = 0;
+  const PacketSink refuseThird = [&offered](const AVPacket&) { return ++offered < 3; };
+  ASSERT_EQ(encoder.Open(codec, 320, 240, 24, 2500, 80, false), MovieFault::None);
+  MovieFault fault = MovieFault::None;
+  for (int frame = 0; frame < 20 && fault == MovieFault::None; ++frame)
+    fault = encoder.Encode(image, frame, refuseThird);
+  EXPECT_EQ(fault, MovieFault::WriteFailed);
+  // Once refused, nothing more is offered and every later call says so.
+  EXPECT_EQ(encoder.Encode(image, 20, refuseThird), MovieFault::WriteFailed);
+  EXPECT_EQ(encoder.Flush(refuseThird), MovieFault::WriteFailed);
+  EXPECT_EQ(offered, 3);
+}
+
+TEST(VideoEncoder, H264AboveHdHoldsFewerFramesThanItsDefaults) {
+  struct Case {
+    int width, height, processors;
+    bool limited;
+    int threads, lookAhead;
+  };
+  const Case cases[] = {
+      {720, 486, 15, false, 0, 0},  {1920, 1080, 64, false, 0, 0}, {2560, 1440, 15, true, 5, 19},
+      {3840, 2160, 15, true, 2, 6}, {4096, 4096, 15, true, 2, 4},  {3840, 2160, 1, true, 1, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    int threads = 0;
+    int lookAhead = 0;
+    EXPECT_EQ(H264MemoryLimits(c.width, c.height, c.processors, threads, lookAhead), c.limited);
+    if (c.limited) {
+      EXPECT_EQ(threads, c.threads);
+      EXPECT_EQ(lookAhead, c.lookAhead);
+    }
+  }
+  // And x264 takes them.
+  const CodecEntry codec{"avc1", "H.264", "libx264", "yuv420p", false, false, -1};
+  CDib image;
+  PaintTestImage(image, 3840, 2160, 24);
+  CVideoEncoder encoder;
+  ASSERT_EQ(encoder.Open(codec, 3840, 2160, 24, MovieRate{2997}, 80, false), MovieFault::None);
+  EXPECT_EQ(encoder.Context()->thread_count, 2);
+  int packets = 0;
+  const PacketSink count = [&packets](const AVPacket&) { return ++packets > 0; };
+  EXPECT_EQ(encoder.Encode(image, 0, count), MovieFault::None);
+  EXPECT_EQ(encoder.Flush(count), MovieFault::None);
+  EXPECT_EQ(packets, 1);
 }
 
 } // namespace
