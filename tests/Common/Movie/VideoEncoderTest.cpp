@@ -131,7 +131,7 @@ TEST(VideoEncoder, APacketTheSinkRefusesEndsTheFramesCompressedAhead) {
   CVideoEncoder encoder;
   int offered = 0;
   const PacketSink refuseThird = [&offered](const AVPacket&) { return ++offered < 3; };
-  ASSERT_EQ(encoder.Open(codec, 320, 240, 24, 2500, 80, false), MovieFault::None);
+  ASSERT_EQ(encoder.Open(codec, 320, 240, 24, MovieRate{2500}, 80, false), MovieFault::None);
   MovieFault fault = MovieFault::None;
   for (int frame = 0; frame < 20 && fault == MovieFault::None; ++frame)
     fault = encoder.Encode(image, frame, refuseThird);
