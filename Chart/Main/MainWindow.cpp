@@ -241,6 +241,11 @@ void CMainWindow::UpdateEditMenu() {
     gMenuBar->SetMenuItemState(kCmdPaste, kMenuPlain);
   gMenuBar->SetMenuItemState(kCmdUndo, gShow->CanUndo() ? kMenuPlain : kMenuGrayed);
   gMenuBar->SetMenuItemState(kCmdRedo, gShow->CanRedo() ? kMenuPlain : kMenuGrayed);
+  // As desktop editors say what they would take back: "Undo Style", "Redo Import".
+  const std::string undo = gShow->UndoName();
+  const std::string redo = gShow->RedoName();
+  gMenuBar->SetMenuItemText(kCmdUndo, (undo.empty() ? std::string("Undo/Z") : "Undo " + undo + "/Z").c_str(), 'U');
+  gMenuBar->SetMenuItemText(kCmdRedo, (redo.empty() ? std::string("Redo/Y") : "Redo " + redo + "/Y").c_str(), 'R');
 }
 
 long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -572,10 +577,11 @@ void CMainWindow::AskForMissingAssets(CShow& show) {
     place = "/";
   if (std::find(show.assetFolders.begin(), show.assetFolders.end(), place) == show.assetFolders.end())
     show.assetFolders.push_back(place);
-  // The show now refers to the files where they were found; saving keeps that. Those still
-  // missing are named by the load's message.
-  if (show.RelinkAssets() < missing)
-    show.SetModified(true);
+  // The show now refers to the files where they were found; saving keeps that, and Undo takes it
+  // back. Those still missing are named by the load's message.
+  show.BeginEdit();
+  show.RelinkAssets();
+  show.EndEdit("Find Missing Files");
   show.GoToFrame(gCurrentFrame, true);
 }
 
@@ -686,7 +692,9 @@ void CMainWindow::LoadBackground() {
 }
 
 void CMainWindow::OpenBackground(const FileSpec* chosen) {
-  const std::string before = gShow->settings.background.name;
+  // A new or removed background is part of the show: a step of its history, and leaving asks to
+  // save it.
+  gShow->BeginEdit();
   if (chosen) {
     gShow->SetBackground(*chosen);
     RememberFolder(*chosen);
@@ -695,9 +703,7 @@ void CMainWindow::OpenBackground(const FileSpec* chosen) {
     FileSpec none = gShow->settings.background;
     gShow->SetBackground(none);
   }
-  // A new or removed background is part of the show, so leaving it asks to save.
-  if (before != gShow->settings.background.name)
-    gShow->SetModified(true);
+  gShow->EndEdit(chosen ? "Background" : "Remove Background");
   gShow->GoToFrame(gCurrentFrame, true);
 }
 
@@ -822,15 +828,17 @@ void CMainWindow::LayData(const std::function<void(int column, int row)>& lay) {
     int row = 0;
     gPanes->SelectedCell(column, row);
     gPanes->ModeChanged(kModeSpin);
+    gShow->BeginEdit();
     lay(column < 0 ? 0 : column, row < 0 ? 0 : row);
-    gShow->SetModified(true);
+    gShow->EndEdit("Import");
     gPanes->ModeChanged(kModeEditData);
     gPanes->ShowChanged();
     return;
   }
+  // The new numbers are an edit like any other: one step of the history, quitting asks to save
+  // them, and the chart (with Animate Data its morphed values too) shows them at once.
+  gShow->BeginEdit();
   lay(0, 0);
-  // The new numbers are an edit like any other: quitting asks to save them, and the chart
-  // (with Animate Data its morphed values too) shows them at once.
-  gShow->SetModified(true);
+  gShow->EndEdit("Import");
   gShow->GoToFrame(gCurrentFrame, true);
 }

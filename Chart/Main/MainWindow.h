@@ -51,8 +51,9 @@ public:
   long HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) override;
   void Draw() override;
 
-  // Sets the Edit items from the show's selection, clipboard and undo counts. The timeline
-  // calls it after every paint, when the selection is found.
+  // Sets the Edit items from the show's selection, clipboard and history; Undo and Redo name the
+  // step they would apply ("Undo Style"). The timeline calls it after every paint, when the
+  // selection is found, and the program whenever the history moves.
   void UpdateEditMenu();
   // "Kelvoworks Plotvane", and " - " with the file's name up to its first "." when known; a
   // leading "*" while the show has unsaved changes.
@@ -75,7 +76,7 @@ public:
   void NewShow();
   void QuickSave();
   void LoadBackground();
-  // The background from a file, or none (null); the show's modified mark follows.
+  // The background from a file, or none (null): one undo step when the reference changed.
   void OpenBackground(const FileSpec* chosen);
   void LoadDataFile();
   // Imports a data file as Load Data from File does, saying why when it cannot.
@@ -91,7 +92,7 @@ public:
   // clipboard").
   void ImportDataText(const std::string& text, bool csv, const std::string& holder, const std::string& where);
   // Runs lay(column, row) with the cell the data goes to: the data editor's selected cell (the
-  // grid stored first and refilled after), else the grid's origin; the show is then modified.
+  // grid stored first and refilled after), else the grid's origin: one undo step, "Import".
   void LayData(const std::function<void(int column, int row)>& lay);
   // WM_KEYDOWN and WM_CHAR through the keyboard map.
   void KeyCode(uint32_t message, uint32_t code);

@@ -102,8 +102,10 @@ void CProgram::ShowChanged() {
 }
 
 void CProgram::ModifiedChanged() {
-  if (gMainWindow)
-    gMainWindow->UpdateTitleMark();
+  if (!gMainWindow)
+    return;
+  gMainWindow->UpdateTitleMark();
+  gMainWindow->UpdateEditMenu();
 }
 
 void CProgram::SelectionChanged() {

@@ -100,7 +100,9 @@ TEST_F(ProgramTest, EditMenuFollowsSelectionClipboardAndUndo) {
   EXPECT_EQ(Flags(kCmdPaste), 2);
   gShow->selectedKeyFrame = 2;
   gShow->clipKeyFrame.frame = 10;
-  gShow->undoCount = 1;
+  gShow->BeginEdit();
+  gShow->settings.style = kStyleLine;
+  gShow->EndEdit("Style");
   gMainWindow->UpdateEditMenu();
   for (int id : {kCmdCopy, kCmdCut, kCmdDelete, kCmdPaste, kCmdUndo})
     EXPECT_EQ(Flags(id), 0) << id;
