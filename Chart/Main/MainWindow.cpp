@@ -170,6 +170,8 @@ CMainWindow::CMainWindow() {
   gMenuBar->AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain, '4');
   gMenuBar->AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain, '1');
   gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdPlayOut, "Play Out", 0, 'P');
+  gMenuBar->AddMenuItem(kCmdStopPlayOut, "Stop Play Out", kMenuGrayed, 'S');
 
   gMenuBar->AddMenu("Help", 'H');
   gMenuBar->AddMenuItem(kCmdHelp, "Contents", 0, 'C');
@@ -276,6 +278,10 @@ long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam)
   case WM_COMMAND:
     Command(LowWord(wParam));
     break;
+  case WM_TIMER:
+    if (wParam == kPlayOutTimer && playOut.tick)
+      playOut.tick();
+    break;
   case WM_KEYDOWN:
   case WM_CHAR:
     KeyCode(message, wParam);
@@ -356,6 +362,14 @@ void CMainWindow::Command(uint32_t id) {
     Invalidate();
     break;
   }
+  case kCmdPlayOut:
+    if (playOut.start)
+      playOut.start();
+    break;
+  case kCmdStopPlayOut:
+    if (playOut.stop)
+      playOut.stop();
+    break;
   case kCmdExit: HandleEvent(WM_CLOSE, 0, 0); break;
   case kCmdRecentFile:
   case kCmdRecentFile + 1:
@@ -527,6 +541,9 @@ void CMainWindow::QuickSave() {
 void CMainWindow::NewShow() {
   if (!gShow || !SaveQuestion("New Show"))
     return;
+  // What is on air is the show being replaced: it goes off air first.
+  if (playOut.stop)
+    playOut.stop();
   if (gPanes && gPanes->Mode() == kModeEditData) {
     gPanes->ModeChanged(kModeSpin);
     gShow->Reset();
@@ -588,6 +605,8 @@ void CMainWindow::AskForMissingAssets(CShow& show) {
 void CMainWindow::OpenShow(const FileSpec& chosen) {
   if (!gShow)
     return;
+  if (playOut.stop)
+    playOut.stop();
   RememberFolder(chosen);
   switch (gShow->LoadShow(chosen, true)) {
   case CShow::LoadResult::kLoaded: {

@@ -25,6 +25,8 @@ enum MenuCommand : uint32_t {
   kCmdFieldOrder = 1030,
   kCmdAspect43 = 1031,
   kCmdAspect169 = 1032,
+  kCmdPlayOut = 1033,
+  kCmdStopPlayOut = 1034,
   kCmdExit = 2001,
   kCmdSaveShow = 2003,
   kCmdLoadShow = 2004,
@@ -40,6 +42,17 @@ enum MenuCommand : uint32_t {
 };
 
 constexpr const char* kTitleBase = "Kelvoworks Plotvane";
+
+// The WM_TIMER id of the play-out's status ticks on the main window.
+constexpr uint32_t kPlayOutTimer = 1;
+
+// Render > Play Out and Stop Play Out, and the ticks of the status line while on air: the
+// program's, which it sets (none: the items do nothing).
+struct PlayOutCommands {
+  void (*start)() = nullptr;
+  void (*stop)() = nullptr;
+  void (*tick)() = nullptr;
+};
 
 class CMainWindow : public CWindow {
 public:
@@ -116,6 +129,7 @@ public:
   // "Make Movie File": the program's Make Movie command, which the program sets (none: the item
   // does nothing).
   int (*makeMovie)() = nullptr;
+  PlayOutCommands playOut;
 
 private:
   // Asks to save a modified show; false when the command should stop (Cancel, or a save
