@@ -137,7 +137,7 @@ bool PlayOut(BatchShow& show, int width, int height, int seconds, double changeS
   options.fill.codec = FindLiveCodec(LiveContainer::kTransportStream, "avc1");
   options.fill.width = width;
   options.fill.height = height;
-  options.fill.rate = 2997;
+  options.fill.rate = MovieRate{2997};
   options.loop = true;
   options.morphFrames = 0; // a change shows in full in its first frame
   options.end = show->keyFrames[show->keyFrameCount - 1].frame;

@@ -93,7 +93,7 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ParseArgs(args,
                  {"--to", "--key-to", "--codec", "--size", "--aspect", "--field-order", "--rate", "--quality",
                   "--start", "--end", "--hold", "--watch", "--morph", "--control", "--control-allow", "--for"},
-                 {"--alpha", "--nut", "--fields", "--reverse", "--loop", "--hold-last"}, parsed, err, status))
+                 {"--alpha", "--nut", "--fields", "--reverse", "--loop", "--hold-last", "--rate-exact"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 1 || !parsed.Has("--to"))
     return UsageError(err, "play",
@@ -160,7 +160,7 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return status;
   if (!ReadAspect(parsed, *show, err, status))
     return status;
-  fill.rate = gFrameRate;
+  fill.rate = MovieRate{gFrameRate, parsed.Has("--rate-exact")};
   if (!parsed.Has("--morph"))
     options.morphFrames = gFrameRate / 200; // half a second
   DefaultFrameSize(gFrameRate, fill.width, fill.height);

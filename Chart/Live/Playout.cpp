@@ -549,7 +549,7 @@ bool CPlayout::Run(std::string& why) {
 
 void CPlayout::SendLoop() {
   const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(100.0 / std::max(1, options_.fill.rate)));
+      std::chrono::duration<double>(1.0 / std::max(0.01, options_.fill.rate.FramesPerSecond())));
   // Two periods' lead: the first picture is compressed a period before it leaves, and the
   // compressor's first frame takes longest.
   const Clock::time_point start = Clock::now() + 2 * period;

@@ -682,9 +682,10 @@ void CMainWindow::RememberRecent(const FileSpec& file) {
 
 void CMainWindow::OpenRecent(int index) {
   std::vector<std::string> files = ReadRecentFiles();
-  if (!gShow || index < 0 || index >= static_cast<int>(files.size()) || !SaveQuestion("New Show"))
+  if (!gShow || index < 0 || index >= static_cast<int>(files.size()))
     return;
   FileSpec chosen;
+  // Gone since the menu was made: said before anything is asked.
   if (!IsRegularFile(files[index].c_str()) || !chosen.SetPath(files[index].c_str())) {
     ShowMessage((MessageText(files[index]) + " is no longer there, so it was taken off the recent shows.").c_str());
     files.erase(files.begin() + index);
@@ -692,6 +693,8 @@ void CMainWindow::OpenRecent(int index) {
     UpdateRecentMenu();
     return;
   }
+  if (!SaveQuestion("New Show"))
+    return;
   OpenShow(chosen);
   Draw();
 }

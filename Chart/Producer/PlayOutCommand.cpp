@@ -121,7 +121,7 @@ Attempt TryPlayOut(CShow& show, PlayOutFormValues& values) {
   StreamAddress(values[kAddress], fill.container);
   fill.codec = FindLiveCodec(fill.container, "avc1");
   ReadSize(values[kSize], fill.width, fill.height);
-  fill.rate = gFrameRate;
+  fill.rate = MovieRate{gFrameRate};
   options.keyAddress = values[kKey];
   // The key is made from the fill's alpha.
   fill.bitsPerPixel = options.keyAddress.empty() ? 24 : 32;

@@ -93,6 +93,18 @@ TEST_F(Play, UdpAndSrtCarryEveryFrameAtTheShowsRate) {
   }
 }
 
+TEST_F(Play, RateExactStreamsSayTheirRateOver1001) {
+  const std::string show = MakeShow();
+  const std::string cli = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  for (const bool exact : {false, true}) {
+    const std::string probe = Capture("'" + cli + "' play '" + show + "' --to - --size 160x120 --for 00:00:00:10" +
+                                      (exact ? " --rate-exact" : "") +
+                                      " 2>/dev/null | ffprobe -v error -show_entries stream=r_frame_rate,avg_frame_rate "
+                                      "-of csv=p=0 -");
+    EXPECT_EQ(probe, exact ? "30000/1001,30000/1001\n" : "2997/100,2997/100\n");
+  }
+}
+
 TEST_F(Play, TheKeyStreamGoesFrameForFrameWithTheFill) {
   const std::string show = MakeShow();
   const int fill = FreePort(SOCK_DGRAM);
