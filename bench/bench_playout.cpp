@@ -1,63 +1,298 @@
-// A live play-out at 1920 by 1080 with anti-aliasing 100 at 29.97, sent as H.264 in MPEG-TS to a
-// loopback port: frames sent, repeated and late, and how evenly the frames leave (the share of
-// intervals within 2 ms of a frame period). PV_PLAYOUT_SECONDS sets the length (default 10; the
-// target is measured over 60).
+// Live play-outs sent as H.264 in MPEG-TS to a loopback UDP port, with ffmpeg receiving them:
+// - BM_PlayoutAt1080: 1920 by 1080, anti-aliasing 100, 29.97. Frames sent, repeated and late,
+//   how evenly they leave (the share of intervals within 2 ms of a frame period) at the sender
+//   and as ffmpeg decodes them, and how long a change takes to reach the wire: an APPLY of a new
+//   value every two seconds, and a copy of the show handed over (as the program's edits are)
+//   every two seconds in between, each timed to the first frame sent that shows it.
+//   PV_PLAYOUT_SECONDS sets the length (default 10; the target is measured over 60).
+// - BM_PlayoutAt486: the same at 720 by 486; what counts here is the processor time it takes
+//   (cores: processor seconds of this process a second, the receiver not counted).
+// - BM_PlayoutMemory: 1920 by 1080 with a change every second; the resident memory sampled
+//   every 5 s. PV_PLAYOUT_MEMORY_SECONDS sets the length (default 20; the target is 600).
 #include "BatchSampleShow.h"
 
 #include "Chart/Batch/BatchRenderer.h"
+#include "Chart/Batch/ShowKeys.h"
+#include "Chart/Doc/Show.h"
 #include "Chart/Live/Playout.h"
 #include "Common/Utilities/Globals.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <numeric>
+#include <thread>
 
 namespace {
 
-void BM_PlayoutAt1080(benchmark::State& state) {
-  static BatchShow* show = LoadBatchSampleShow("/tmp/plotvane-bench-playout");
-  const char* seconds = std::getenv("PV_PLAYOUT_SECONDS");
-  const int length = seconds ? std::max(1, std::atoi(seconds)) : 10;
-  std::string why;
-  for (auto _ : state) {
-    (*show)->settings.antiAliasing = 100;
-    if (!AttachBatchRenderer(**show, 1920, 1080, why)) {
-      state.SkipWithError(why.c_str());
-      return;
-    }
-    PlayoutOptions options;
-    options.fill.address = "udp://127.0.0.1:49999";
-    options.fill.codec = FindLiveCodec(LiveContainer::kTransportStream, "avc1");
-    options.fill.width = 1920;
-    options.fill.height = 1080;
-    options.fill.rate = 2997;
-    options.loop = true;
-    options.end = (*show)->keyFrames[(*show)->keyFrameCount - 1].frame;
-    options.stopAfter = static_cast<int64_t>(length * 29.97);
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPort = 49999;
+constexpr double kPeriod = 100.0 / 2997;
+
+double Now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+int Seconds(const char* variable, int otherwise) {
+  const char* text = std::getenv(variable);
+  return text ? std::max(1, std::atoi(text)) : otherwise;
+}
+
+double ProcessorSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double LoadAverage() {
+  double load = -1;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+// The share of the intervals between successive times within 2 ms of a frame period.
+double EvenShare(const std::vector<double>& times) {
+  if (times.size() < 2)
+    return 0;
+  size_t even = 0;
+  for (size_t i = 1; i < times.size(); ++i)
+    even += std::abs(times[i] - times[i - 1] - kPeriod) <= 0.002;
+  return static_cast<double>(even) / static_cast<double>(times.size() - 1);
+}
+
+// Waits (a few seconds at most) until something has bound the UDP port.
+void WaitUntilBound(int port) {
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+  for (int i = 0; i < 250; ++i) {
+    std::ifstream table("/proc/net/udp");
+    for (std::string line; std::getline(table, line);)
+      if (line.find(wanted) != std::string::npos && line.find(wanted) < 40)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// ffmpeg receiving the stream until it has been quiet for five seconds: the wall-clock time at
+// which each frame came out of its decoder, in seconds from its first.
+std::future<std::vector<double>> Receive(int port) {
+  return std::async(std::launch::async, [port] {
+    const std::string command = "ffmpeg -hide_banner -nostats -i 'udp://127.0.0.1:" +
+                                std::to_string(port) +
+                                "?timeout=5000000&buffer_size=4194304' -vf "
+                                "\"settb=1/1000000,setpts='RTCTIME-RTCSTART',showinfo=checksum=0\" -fps_mode passthrough -f null - "
+                                "2>&1";
     std::vector<double> times;
-    times.reserve(static_cast<size_t>(options.stopAfter) + 16);
-    options.sendTimes = &times;
-    std::signal(SIGPIPE, SIG_IGN);
-    CPlayout playout(**show, options, nullptr);
-    if (!playout.Open(why) || !playout.Run(why)) {
-      state.SkipWithError(why.c_str());
-      return;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char line[4096];
+      while (std::fgets(line, sizeof line, pipe))
+        if (const char* at = std::strstr(line, "pts_time:"))
+          times.push_back(std::atof(at + 9));
+      pclose(pipe);
     }
-    const PlayoutStatus done = playout.Status();
-    const double period = 100.0 / 2997;
-    size_t even = 0;
-    for (size_t i = 1; i < times.size(); ++i)
-      even += std::abs(times[i] - times[i - 1] - period) <= 0.002;
-    state.counters["sent"] = static_cast<double>(done.sent);
-    state.counters["expected"] = static_cast<double>(options.stopAfter);
-    state.counters["repeated"] = static_cast<double>(done.repeated);
-    state.counters["late"] = static_cast<double>(done.late);
-    state.counters["within2ms"] = times.size() > 1 ? static_cast<double>(even) / static_cast<double>(times.size() - 1) : 0;
+    return times;
+  });
+}
+
+// The play-out's and its changes' figures.
+struct Run {
+  PlayoutStatus status;
+  int64_t expected = 0;
+  std::vector<PlayoutSent> sent;
+  std::vector<double> received;
+  std::vector<double> applyDelays; // seconds from an APPLY to the first frame sent with it
+  std::vector<double> takeDelays;  // the same for a copy of the show handed over
+  double cores = 0;
+  std::vector<double> resident; // megabytes, every 5 s
+};
+
+// Plays the sample show at width by height for seconds, changing it every changeSeconds (an
+// APPLY and a handed-over copy by turns, each with a new value for bar 1 of set 1).
+bool PlayOut(BatchShow& show, int width, int height, int seconds, double changeSeconds, bool receive, Run& run,
+             std::string& why) {
+  show->settings.antiAliasing = 100;
+  if (!AttachBatchRenderer(*show, width, height, why))
+    return false;
+  PlayoutOptions options;
+  options.fill.address = "udp://127.0.0.1:" + std::to_string(kPort);
+  options.fill.codec = FindLiveCodec(LiveContainer::kTransportStream, "avc1");
+  options.fill.width = width;
+  options.fill.height = height;
+  options.fill.rate = MovieRate{2997};
+  options.loop = true;
+  options.morphFrames = 0; // a change shows in full in its first frame
+  options.end = show->keyFrames[show->keyFrameCount - 1].frame;
+  run.expected = static_cast<int64_t>(seconds * 29.97);
+  options.stopAfter = run.expected;
+  run.sent.reserve(static_cast<size_t>(run.expected) + 16);
+  options.sent = &run.sent;
+  std::signal(SIGPIPE, SIG_IGN);
+  std::future<std::vector<double>> received;
+  if (receive) {
+    received = Receive(kPort);
+    WaitUntilBound(kPort);
+  }
+  CPlayout playout(*show, options, ApplyChangeText);
+  if (!playout.Open(why))
+    return false;
+  // The show the edits are made in, as the program's is: never the one on air.
+  std::unique_ptr<CShow> edited = show->RenderCopy();
+  // The changes, from a thread of their own as a control connection's would come.
+  std::atomic<bool> done{false};
+  std::vector<std::pair<double, int>> changes; // when, and 0 APPLY or 1 a handed-over copy
+  std::thread changer([&] {
+    int n = 0;
+    const double first = Now() + 2;
+    double nextSample = first;
+    while (!done) {
+      const double due = first + n * changeSeconds;
+      while (!done && Now() < due)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (done)
+        break;
+      const float value = 20.0f + static_cast<float>(n % 7) * 10.0f;
+      if (n % 2 == 0) {
+        changes.emplace_back(Now(), 0);
+        std::string sets;
+        for (int set = 0; set < 4; ++set) {
+          sets += set ? ", [" : "[";
+          for (int bar = 0; bar < 32; ++bar)
+            sets += (bar ? ", " : "") + std::to_string(bar == 0 && set == 0 ? value : edited->values[set][bar]);
+          sets += "]";
+        }
+        const std::string reply = playout.Command("APPLY {\"values\": [" + sets + "]}");
+        if (reply.rfind("OK", 0) != 0)
+          std::fprintf(stderr, "APPLY: %s\n", reply.c_str());
+      } else {
+        std::unique_ptr<CShow> copy = edited->RenderCopy();
+        copy->values[0][0] = value;
+        changes.emplace_back(Now(), 1);
+        playout.TakeShow(std::move(copy));
+      }
+      if (Now() >= nextSample) {
+        run.resident.push_back(ResidentMegabytes());
+        nextSample += 5;
+      }
+      ++n;
+    }
+  });
+  const double cpu0 = ProcessorSeconds();
+  const double wall0 = Now();
+  const bool played = playout.Run(why);
+  run.cores = (ProcessorSeconds() - cpu0) / (Now() - wall0);
+  done = true;
+  changer.join();
+  run.status = playout.Status();
+  if (receive) {
+    run.received = received.get();
+    // The decoder's first frame waits for the stream's first key frame to be found.
+    if (!run.received.empty())
+      run.received.erase(run.received.begin());
+  }
+  // The changes count up from 1 in the order they were made.
+  for (size_t c = 0; c < changes.size(); ++c) {
+    const auto shows = std::find_if(run.sent.begin(), run.sent.end(),
+                                    [&](const PlayoutSent& s) { return s.changes >= static_cast<int64_t>(c + 1); });
+    if (shows == run.sent.end())
+      continue;
+    (changes[c].second == 0 ? run.applyDelays : run.takeDelays).push_back(shows->at - changes[c].first);
+  }
+  return played;
+}
+
+double Largest(const std::vector<double>& v) { return v.empty() ? -1 : *std::max_element(v.begin(), v.end()); }
+double Mean(const std::vector<double>& v) {
+  return v.empty() ? -1 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
+void Report(benchmark::State& state, const Run& run) {
+  std::vector<double> times;
+  for (const PlayoutSent& s : run.sent)
+    times.push_back(s.at);
+  state.counters["load"] = LoadAverage();
+  state.counters["sent"] = static_cast<double>(run.status.sent);
+  state.counters["expected"] = static_cast<double>(run.expected);
+  state.counters["repeated"] = static_cast<double>(run.status.repeated);
+  state.counters["late"] = static_cast<double>(run.status.late);
+  state.counters["sent_within2ms"] = EvenShare(times);
+  if (!run.received.empty()) {
+    state.counters["received"] = static_cast<double>(run.received.size());
+    state.counters["received_within2ms"] = EvenShare(run.received);
+  }
+  state.counters["apply_ms_max"] = Largest(run.applyDelays) * 1000;
+  state.counters["apply_ms_mean"] = Mean(run.applyDelays) * 1000;
+  state.counters["edit_ms_max"] = Largest(run.takeDelays) * 1000;
+  state.counters["cores"] = run.cores;
+}
+
+BatchShow& SampleShow() {
+  static BatchShow* show = LoadBatchSampleShow("/tmp/plotvane-bench-playout");
+  return *show;
+}
+
+// One play-out for the benchmark's one iteration; false (the benchmark skipped) when it failed.
+bool Measure(benchmark::State& state, int width, int height, int seconds, bool receive, Run& run) {
+  std::string why;
+  if (!PlayOut(SampleShow(), width, height, seconds, 1.0, receive, run, why)) {
+    state.SkipWithError(why.c_str());
+    return false;
+  }
+  Report(state, run);
+  return true;
+}
+
+void BM_PlayoutAt1080(benchmark::State& state) {
+  for (auto _ : state) {
+    Run run;
+    if (!Measure(state, 1920, 1080, Seconds("PV_PLAYOUT_SECONDS", 10), true, run))
+      return;
   }
 }
 BENCHMARK(BM_PlayoutAt1080)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PlayoutAt486(benchmark::State& state) {
+  for (auto _ : state) {
+    Run run;
+    if (!Measure(state, 720, 486, Seconds("PV_PLAYOUT_SECONDS", 10), false, run))
+      return;
+  }
+}
+BENCHMARK(BM_PlayoutAt486)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PlayoutMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    Run run;
+    if (!Measure(state, 1920, 1080, Seconds("PV_PLAYOUT_MEMORY_SECONDS", 20), false, run))
+      return;
+    if (run.resident.size() >= 2) {
+      // After the first quarter everything is allocated that ever will be; what it grows by
+      // from there is what a leak would show.
+      state.counters["rss_mb_settled"] = run.resident[run.resident.size() / 4];
+      state.counters["rss_mb_end"] = run.resident.back();
+      state.counters["rss_mb_max"] = Largest(run.resident);
+    }
+  }
+}
+BENCHMARK(BM_PlayoutMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -26,34 +26,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-bool ApplyKeys(CShow& show, const json& changes, std::string& reason) {
-  for (const auto& [name, value] : changes.items()) {
-    const ShowSetting* key = FindShowSetting(name);
-    if (!key) {
-      reason = (name.size() > 64 ? name.substr(0, 64) + "..." : name) + ": no such key";
-      return false;
-    }
-    if (!ShowKeyFromJson(show, *key, value, reason))
-      return false;
-  }
-  return true;
-}
-
-// The changes apply takes, stored into show key by key; false with the reason at the first key
-// that cannot be stored (the caller applies to a copy, so nothing on air changes).
-bool ApplyChangeText(CShow& show, const std::string& text, std::string& reason) {
-  json changes;
-  if (!ParseChanges(text, changes, reason))
-    return false;
-  // What arrives on a control connection must not end the play-out, whatever it holds.
-  try {
-    return ApplyKeys(show, changes, reason);
-  } catch (const std::exception& e) {
-    reason = std::string("cannot be applied: ") + e.what();
-    return false;
-  }
-}
-
 // A watched file's whole text; false when it is not a regular file that can be read.
 bool ReadDataText(const std::string& path, std::string& text) {
   if (!IsRegularFile(path.c_str()))
@@ -121,7 +93,7 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ParseArgs(args,
                  {"--to", "--key-to", "--codec", "--size", "--aspect", "--field-order", "--rate", "--quality",
                   "--start", "--end", "--hold", "--watch", "--morph", "--control", "--control-allow", "--for"},
-                 {"--alpha", "--nut", "--fields", "--reverse", "--loop", "--hold-last"}, parsed, err, status))
+                 {"--alpha", "--nut", "--fields", "--reverse", "--loop", "--hold-last", "--rate-exact"}, parsed, err, status))
     return status;
   if (parsed.positional.size() != 1 || !parsed.Has("--to"))
     return UsageError(err, "play",
@@ -188,7 +160,7 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
     return status;
   if (!ReadAspect(parsed, *show, err, status))
     return status;
-  fill.rate = gFrameRate;
+  fill.rate = MovieRate{gFrameRate, parsed.Has("--rate-exact")};
   if (!parsed.Has("--morph"))
     options.morphFrames = gFrameRate / 200; // half a second
   DefaultFrameSize(gFrameRate, fill.width, fill.height);

@@ -85,7 +85,7 @@ const BatchCommand kBatchCommands[] = {
      "so and names the Debian packages to install (libegl-mesa0 libgl1-mesa-dri)."},
     {"render",
      "SHOW.pvn OUT.avi|.mov|.mp4|.mkv|.dps|.rtv|.png|.tga|.tif|- [SHOW.pvn OUT ...] [--list FILE] [--size WxH] [--start TC] [--end TC] [--hold TC] [--fps F] "
-     "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--alpha] [--key KEY_OUT] [--fields|--progressive] "
+     "[--quality Q] [--reverse] [--codec FOURCC] [--rate R] [--rate-exact] [--alpha] [--key KEY_OUT] [--fields|--progressive] "
      "[--field-order upper|lower] [--aspect 4:3|16:9] [--jobs N] [--frames A-B | --segments N --segment K] "
      "[--nut] [--assets DIR]... [--allow-missing] [--quiet] [--force]",
      "render the movie the Make Movie command would (codes: plotvane-cli codecs)", RunRender,
@@ -100,7 +100,10 @@ const BatchCommand kBatchCommands[] = {
      "frames in AVI files and Animation in QuickTime movies; --codec picks another compressor by its "
      "code. A name ending in .mp4 writes MP4 (H.264 only), one ending in .mkv Matroska (FFV1 by default, "
      "PNG, Photo - JPEG, ProRes and H.264; alpha with FFV1, PNG and ProRes 4444); a name with no ending "
-     "the program knows is refused with the list. - writes Matroska to standard output, or NUT with --nut "
+     "the program knows is refused with the list. Rates are written in hundredths (29.97 as 2997/100); "
+     "--rate-exact writes 23.976, 29.97 and 59.94 as 24000/1001, 30000/1001 and 60000/1001, as editors' "
+     "NTSC projects run, in the container and in the H.264 stream (other rates stay as they are; DPS and "
+     "VideoToaster files and pictures carry none). - writes Matroska to standard output, or NUT with --nut "
      "(the same compressors and alpha; progress on "
      "standard error only when it is a terminal, the closing note on standard error); --quiet prints "
      "neither progress nor notes. An existing movie is kept unless --force is given. A background picture or movie (when See "
@@ -164,7 +167,7 @@ const BatchCommand kBatchCommands[] = {
      "when whole, so a failed or killed join leaves what was at OUT as it was."},
     {"play",
      "SHOW.pvn --to URL [--key-to URL] [--codec FOURCC] [--alpha] [--nut] [--size WxH] [--aspect 4:3|16:9] "
-     "[--fields] [--field-order upper|lower] [--rate R] [--quality Q] [--start TC] [--end TC] [--hold TC] "
+     "[--fields] [--field-order upper|lower] [--rate R] [--rate-exact] [--quality Q] [--start TC] [--end TC] [--hold TC] "
      "[--reverse] [--loop | --hold-last] [--watch FILE] [--morph N] [--control [HOST:]PORT] "
      "[--control-allow ADDR,...] [--for TC]",
      "play the show out live, in real time, as a stream", RunPlay,
@@ -174,7 +177,7 @@ const BatchCommand kBatchCommands[] = {
      "NUT), which may carry any of the movie compressors and, with --alpha, the alpha of FFV1 or PNG "
      "(--codec FFV1 is the default with --alpha). --key-to URL sends the key (the alpha as opaque grey, "
      "as render's --key writes it) as a second stream, frame for frame with the fill. --size, --aspect, "
-     "--fields, --field-order, --rate and --quality are as for render; the programme is --start to --end "
+     "--fields, --field-order, --rate, --rate-exact and --quality are as for render; the programme is --start to --end "
      "with holds and --reverse as a movie's frames are, then it ends, starts again (--loop) or stays on "
      "the last frame (--hold-last). --for TC ends the play-out after that long.\n\n"
      "When a picture is not ready in time the one before goes again: frames are repeated, never late. "

@@ -256,7 +256,7 @@ int RunRender(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   if (!ParseArgs(args,
                  {"--size", "--start", "--end", "--hold", "--fps", "--quality", "--codec", "--rate", "--key",
                   "--field-order", "--aspect", "--jobs", "--list", "--frames", "--segments", "--segment"},
-                 {"--reverse", "--force", "--alpha", "--fields", "--progressive", "--allow-missing", "--quiet", "--nut"}, parsed, err,
+                 {"--reverse", "--force", "--alpha", "--fields", "--progressive", "--allow-missing", "--quiet", "--nut", "--rate-exact"}, parsed, err,
                  status, {"--assets"}))
     return status;
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -397,6 +397,8 @@ int RenderOneShow(const ParsedArgs& parsed, const std::string& showPath, const s
   job.fields = order ? *order : MovieFieldOrderFor(fields, job.height, ReadPrefInt("FieldSwap", 0) != 0);
   if (!parsed.Has("--fps"))
     job.rate = MovieRate::FromFramesPerSecond(std::atof(defaults.fps));
+  // 29.97 as 30000/1001 and its kin; a rate without such a form is written as it is.
+  job.rate.exact = parsed.Has("--rate-exact");
   // Start and hold count from 0, the end from the frame of the last keyframe.
   job.end = show->LastKeyFrameOnTimeline();
   const int last = show->maxFrame;

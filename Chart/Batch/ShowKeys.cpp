@@ -14,6 +14,19 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+bool ApplyKeys(CShow& show, const json& changes, std::string& reason) {
+  for (const auto& [name, value] : changes.items()) {
+    const ShowSetting* key = FindShowSetting(name);
+    if (!key) {
+      reason = (name.size() > 64 ? name.substr(0, 64) + "..." : name) + ": no such key";
+      return false;
+    }
+    if (!ShowKeyFromJson(show, *key, value, reason))
+      return false;
+  }
+  return true;
+}
+
 constexpr PackedColour kMostColour = 0xffffff;
 
 std::string RangeText(const ShowSetting& row) {
@@ -457,4 +470,17 @@ bool ShowKeyFromJson(CShow& show, const ShowSetting& key, const json& value, std
   if (!ok)
     reason = std::string(key.name) + (why.size() && (why[0] == '[' || why[0] == '.') ? "" : ": ") + why;
   return ok;
+}
+
+bool ApplyChangeText(CShow& show, const std::string& text, std::string& reason) {
+  json changes;
+  if (!ParseChanges(text, changes, reason))
+    return false;
+  // What arrives on a control connection must not end the play-out, whatever it holds.
+  try {
+    return ApplyKeys(show, changes, reason);
+  } catch (const std::exception& e) {
+    reason = std::string("cannot be applied: ") + e.what();
+    return false;
+  }
 }

@@ -19,3 +19,7 @@ bool ShowKeyFromJson(CShow& show, const ShowSetting& key, const nlohmann::ordere
 // A changes file's text as apply takes it: a JSON object; false with the reason ("not JSON: ..."
 // with where it breaks, or what it must be).
 bool ParseChanges(const std::string& text, nlohmann::ordered_json& changes, std::string& reason);
+// A changes file's text stored into show key by key; false with the reason at the first key
+// that cannot be stored (callers that must change nothing then apply to a copy). Never throws,
+// whatever the text holds: it may come from a control connection.
+bool ApplyChangeText(CShow& show, const std::string& text, std::string& reason);

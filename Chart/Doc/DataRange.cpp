@@ -149,11 +149,10 @@ RangeFit CShow::FitRangeToData() {
   const RangeFit fit = FitDataRange(*this, range);
   if (fit != RangeFit::kFitted)
     return fit;
-  if (settings.dataMin != range.min || settings.dataMax != range.max) {
-    settings.dataMin = range.min;
-    settings.dataMax = range.max;
-    SetModified(true);
-  }
+  BeginEdit();
+  settings.dataMin = range.min;
+  settings.dataMax = range.max;
+  EndEdit("Fit Range");
   return fit;
 }
 

@@ -18,6 +18,14 @@ KeyFrame Stored(const KeyFrame& key) {
 } // namespace
 
 bool CShow::SetKey() {
+  BeginEdit();
+  const int count = keyFrameCount;
+  const bool added = StoreKey();
+  EndEdit(keyFrameCount > count ? "Add Keyframe" : "Set Keyframe");
+  return added;
+}
+
+bool CShow::StoreKey() {
   if (gCurrentFrame >= maxFrame)
     gCurrentFrame = maxFrame - 1;
   int slot = -1;
@@ -38,7 +46,6 @@ bool CShow::SetKey() {
   if (gPanes)
     gPanes->Beep();
 
-  const KeyFrame before = keyFrames[slot];
   // The chart as shown, with the placement the user dragged in the scene view.
   KeyFrame& key = keyFrames[slot];
   key = Stored(currentState);
@@ -46,16 +53,11 @@ bool CShow::SetKey() {
   if (added)
     key.ease = kEaseAuto;
 
-  if (added)
-    PushUndo(key, kUndoAdded);
-  else
-    PushUndo(before, static_cast<int16_t>(slot));
   SortKeyFrames();
   if (added || slot == 0)
     GoToFrame(gCurrentFrame + (gFrameRate + 50) / 100, true);
   else
     GoToFrame(gCurrentFrame, true);
-  SetModified(true);
   return added;
 }
 
@@ -63,12 +65,9 @@ void CShow::DeleteKeyFrame(int index) {
   // The first keyframe holds frame 0 and is never removed.
   if (index < 1 || index >= keyFrameCount)
     return;
-  PushUndo(keyFrames[index], kUndoRemoved);
-  RemoveUndoSlot(index, keyFrameCount);
   for (int i = index; i + 1 < keyFrameCount; ++i)
     keyFrames[i] = keyFrames[i + 1];
   --keyFrameCount;
-  SetModified(true);
 }
 
 void CShow::SortKeyFrames() {
@@ -77,10 +76,8 @@ void CShow::SortKeyFrames() {
     for (int j = i + 1; j < keyFrameCount; ++j)
       if (keyFrames[j].frame < keyFrames[smallest].frame)
         smallest = j;
-    if (smallest != i) {
+    if (smallest != i)
       std::swap(keyFrames[i], keyFrames[smallest]);
-      SwapUndoSlots(i, smallest);
-    }
   }
 }
 

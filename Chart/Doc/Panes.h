@@ -47,7 +47,8 @@ public:
   virtual void ModeChanged(int mode) = 0;
   // Draws one part again; frame is for the frame display only.
   virtual void Repaint(PanePart part, int frame = 0) = 0;
-  // The show's modified mark was set or cleared (CShow::SetModified): the window title follows.
+  // The show's modified mark was set or cleared or its undo history moved (CShow::SetModified):
+  // the window title's mark and the Edit menu's Undo and Redo items follow.
   virtual void ModifiedChanged() {}
   // The short sound of a keyframe set, deleted or pasted.
   virtual void Beep() {}

@@ -59,12 +59,6 @@ void CShow::Reset() {
   ResetKeyFrame(keyFrames[0]);
 
   showId = 0;
-  SetModified(false);
-  undoPosition = -1;
-  undoCount = 0;
-  redoCount = 0;
-  for (UndoEntry& entry : undoRing)
-    entry = UndoEntry{};
   selectedKeyFrame = 0;
   showFile = FileSpec{};
   assetLinks.clear();
@@ -81,13 +75,50 @@ void CShow::Reset() {
   }
 
   MakeBlank(backgroundImage);
+  ClearHistory();
+}
+
+namespace {
+// The image: the chart settings block, the data table, the keyframe count and all 64 keyframe
+// slots, as they lie in memory. What a frame's evaluation writes (currentValues, the evaluated
+// state), the file's name and id and the clipboard are not part of it.
+constexpr size_t kImageSettings = 0;
+constexpr size_t kImageValues = kImageSettings + sizeof(ChartSettings);
+constexpr size_t kImageCount = kImageValues + sizeof(float) * kTableSets * kTableLabels;
+constexpr size_t kImageKeys = kImageCount + sizeof(int32_t);
+constexpr size_t kImageBytes = kImageKeys + sizeof(KeyFrame) * kMaxKeyFrames;
+} // namespace
+
+HistoryImage CShow::Image() const {
+  HistoryImage image(kImageBytes);
+  std::memcpy(image.data() + kImageSettings, &settings, sizeof settings);
+  std::memcpy(image.data() + kImageValues, values, sizeof values);
+  std::memcpy(image.data() + kImageCount, &keyFrameCount, sizeof keyFrameCount);
+  std::memcpy(image.data() + kImageKeys, keyFrames, sizeof keyFrames);
+  return image;
+}
+
+void CShow::PutImage(const HistoryImage& image) {
+  if (image.size() != kImageBytes)
+    return;
+  std::memcpy(&settings, image.data() + kImageSettings, sizeof settings);
+  std::memcpy(values, image.data() + kImageValues, sizeof values);
+  std::memcpy(&keyFrameCount, image.data() + kImageCount, sizeof keyFrameCount);
+  std::memcpy(keyFrames, image.data() + kImageKeys, sizeof keyFrames);
+  keyFrameCount = std::clamp<int32_t>(keyFrameCount, 1, kMaxKeyFrames);
 }
 
 void CShow::SetModified(bool on) {
   modified = on;
-  // The program's show tells the panes, so the window title's mark follows it.
-  if (gPanes && this == gShow)
+  // Only the program's own show has an Edit menu and a title; copies made for movies and play-out
+  // tell no pane.
+  if (this == gShow && gPanes)
     gPanes->ModifiedChanged();
+}
+
+void CShow::ClearHistory() {
+  history_.Clear(Image());
+  SetModified(false);
 }
 
 int CShow::LastKeyFrameOnTimeline() const {
@@ -104,7 +135,6 @@ void CShow::SetKeyFrame(int index, const KeyFrame& source) {
   if (index < 0 || index >= kMaxKeyFrames)
     return;
   keyFrames[index] = source;
-  SetModified(true);
 }
 
 // Case-sensitive, as the show has always told its background movies from pictures.

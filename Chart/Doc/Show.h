@@ -8,6 +8,7 @@
 #include "../../Common/Utilities/ChartRecords.h"
 #include "../../Common/Utilities/Globals.h"
 #include "ShowAssets.h"
+#include "UndoHistory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -95,16 +96,6 @@ static_assert(offsetof(ChartSettings, setTexture) == 4135 - 808);
 static_assert(offsetof(ChartSettings, background) == 5583 - 808);
 static_assert(offsetof(ChartSettings, spacing) == 5909 - 808);
 
-// One step of keyframe undo. A code 0..63 names a slot; sorting and removing keyframes carry
-// the code along with the keyframe it names, so it stays on that keyframe.
-struct UndoEntry {
-  KeyFrame record;
-  int16_t code = -1; // 0..63 replaced keyframe n, kUndoAdded, kUndoRemoved
-};
-constexpr int16_t kUndoAdded = 96;
-constexpr int16_t kUndoRemoved = 97;
-constexpr int kUndoSlots = 32;
-
 // The rows of a data file and the cells of each row, before they are laid over the grid.
 using DataCells = std::vector<std::vector<std::string>>;
 
@@ -133,6 +124,7 @@ public:
   // The frame of the last keyframe, kept on the timeline (0 to maxFrame) whatever a file gave it:
   // where a movie ends by default and End goes.
   int LastKeyFrameOnTimeline() const;
+  // Stores the keyframe; its caller makes the undo step (BeginEdit, EndEdit).
   void SetKeyFrame(int index, const KeyFrame& source);
   // Loads the background picture or opens the movie; false when it could not. The picture's
   // reader says why unless showMessages is false.
@@ -227,20 +219,38 @@ public:
 
   // Keyframe editing. SetKey stores the scene view's placement at the current frame, in the
   // keyframe within 5 frames or a new one; true when one was added. With kMaxKeyFrames
-  // keyframes and none near, it says so (kKeyFrameLimitText) and changes nothing.
+  // keyframes and none near, it says so (kKeyFrameLimitText) and changes nothing. It is one undo
+  // step ("Add Keyframe" or "Set Keyframe"); DeleteKeyFrame records none of its own.
   bool SetKey();
   void DeleteKeyFrame(int index);
   void SortKeyFrames();
   int FindKeyNear(int frame) const;
-  void PushUndo(const KeyFrame& record, int16_t code);
+
+  // The undo history: one step for each edit of the show, in the order they were made. An edit
+  // calls BeginEdit before it changes the show and EndEdit when it is done; EndEdit records the
+  // bytes that changed as one step named for the Edit menu ("Style" gives "Undo Style") and
+  // returns false, recording nothing, when nothing changed. Reset and loading empty the history.
+  void BeginEdit();
+  bool EndEdit(const char* name);
+  // Undo puts the show back as it was before the newest step, Redo as it was after the step last
+  // undone; a background whose reference changes is opened again. The caller evaluates the frame.
   void Undo();
   void Redo();
-  bool CanUndo() const { return undoCount > 0; }
-  // Keep slot codes in the undo ring on their keyframes when slots a and b trade places, and
-  // when the keyframe at index leaves a list of count keyframes.
-  void SwapUndoSlots(int a, int b);
-  void RemoveUndoSlot(int index, int count);
-  bool CanRedo() const { return redoCount > 0; }
+  bool CanUndo() const;
+  bool CanRedo() const;
+  // What Undo and Redo would take back or do again ("Style"); empty when nothing.
+  std::string UndoName() const;
+  std::string RedoName() const;
+  const CUndoHistory& History() const;
+  // The show as it is now is in its file: the modified mark goes, and comes back once the history
+  // moves away from here.
+  void MarkSaved();
+  // The one place the modified mark changes; the program's own show tells the panes
+  // (ModifiedChanged), whose Edit menu and window title follow the history.
+  void SetModified(bool on);
+  // The bytes of the show the history keeps: settings, data and keyframes.
+  HistoryImage Image() const;
+  void PutImage(const HistoryImage& image);
   // The Edit commands.
   void CopyKey();
   void CutKey();
@@ -252,11 +262,8 @@ public:
   // The chart settings block, as the file stores it.
   ChartSettings& Settings() { return settings; }
 
-  // Sets or clears the modified mark: every edit, save, load and reset goes through here, and the
-  // program's show tells gPanes (ModifiedChanged) so the window title's mark follows.
-  void SetModified(bool on);
-  // Sets Data Min and Max to the range that shows every value (FitDataRange, DataRange.h), marking
-  // the show modified when they change. One edit of its own, apart from the import before it.
+  // Sets Data Min and Max to the range that shows every value (FitDataRange, DataRange.h): an undo
+  // step of its own ("Fit Range"), apart from the import before it, when they change.
   // The caller redraws.
   RangeFit FitRangeToData();
 
@@ -273,10 +280,6 @@ public:
   int32_t keyFrameCount = 1;
   int32_t selectedKeyFrame = 0;
   KeyFrame clipKeyFrame;
-  UndoEntry undoRing[kUndoSlots];
-  int undoPosition = -1;
-  int undoCount = 0;
-  int redoCount = 0;
   // 4. evaluated state; values and currentValues lie together as the file stores them
   int32_t evaluatedFrame = 0; // the frame the last GoToFrame evaluated
   // The chart state at the current frame; dragging in the scene view and the tab panel's size
@@ -309,6 +312,16 @@ private:
   void FillDescription(const KeyFrame& state, int32_t showSet, const float animated[kTableLabels],
                        FrameDescription& out) const;
   bool StillBackground() const;
+  // Empties the history: the show as it is now is where it starts, and is saved.
+  void ClearHistory();
+  bool MoveHistory(bool back);
+  // SetKey without a step of its own, for Paste.
+  bool StoreKey();
+  // Deletes the selected keyframe (never the first) as a step of that name.
+  void DeleteSelected(const char* step);
+  void HistoryCommand(bool back);
+
+  CUndoHistory history_;
 
   bool renderCopy_ = false;
 };

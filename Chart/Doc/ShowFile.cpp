@@ -142,7 +142,6 @@ long CShow::WriteShow(unsigned char* buffer) {
   Put<int32_t>(buffer, filled, 0);
   const long size = filled + 4;
   Put<int32_t>(buffer, 4, static_cast<int32_t>(size));
-  SetModified(false);
   return size;
 }
 
@@ -173,14 +172,11 @@ bool CShow::ReadShow(const unsigned char* buffer, long size, bool redraw, bool o
   if (redraw)
     GoToFrame(0, redraw);
   showId = Get<int16_t>(buffer, 2, swapped);
-  SetModified(false);
-  undoPosition = -1;
-  undoCount = 0;
-  redoCount = 0;
   // A picture that is gone is named with the show's other missing files by whoever opened it;
   // one that is there and cannot be read says why.
   if (openBackground)
     SetBackground(settings.background, IsRegularFile(settings.background.name));
+  ClearHistory();
   return true;
 }
 
@@ -204,6 +200,8 @@ CShow::LoadResult CShow::LoadShow(const FileSpec& spec, bool redraw) {
   ReadShow(buffer.data(), got, redraw, false);
   showFile = spec;
   RelinkAssets(true);
+  // The show as loaded, with its references found again, is where its history starts.
+  ClearHistory();
   return LoadResult::kLoaded;
 }
 
@@ -252,16 +250,15 @@ int CShow::MissingAssets() const {
 bool CShow::LoadShowFile(const FileSpec& spec, bool redraw) { return LoadShow(spec, redraw) == LoadResult::kLoaded; }
 
 bool CShow::SaveShowFile(const FileSpec& spec) {
-  const bool wasModified = modified;
   const int16_t oldId = showId;
   unsigned char buffer[kMaxShowBytes];
   const long size = WriteShow(buffer);
   if (!WriteFileSafely(spec, buffer, size)) {
     // Nothing reached the disk: the show still needs saving.
-    SetModified(wasModified);
     showId = oldId;
     return false;
   }
   showFile = spec;
+  MarkSaved();
   return true;
 }

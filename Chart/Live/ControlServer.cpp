@@ -1,9 +1,7 @@
 #include "ControlServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,93 +86,79 @@ bool CControlServer::Start(const std::string& where, const std::vector<std::stri
   socklen_t length = sizeof address;
   getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);
-  int wake[2];
-  if (pipe2(wake, O_CLOEXEC) < 0) {
-    why = std::string("cannot listen: ") + std::strerror(errno);
+  handler_ = std::move(handler);
+  allowed_ = allowed;
+  const auto watch = [this](std::vector<pollfd>& fds) {
+    fds.push_back({listener_, POLLIN, 0});
+    for (const auto& [fd, line] : clients_)
+      fds.push_back({fd, POLLIN, 0});
+  };
+  const auto ready = [this](const std::vector<pollfd>& fds) {
+    if (fds[0].revents & POLLIN)
+      Accept();
+    for (size_t i = 1; i < fds.size(); ++i)
+      if (fds[i].revents && !Read(fds[i].fd)) {
+        // Gone: what it had not finished is dropped, and nothing changes.
+        close(fds[i].fd);
+        clients_.erase(fds[i].fd);
+        overlong_.erase(fds[i].fd);
+      }
+  };
+  if (!poll_.Start(watch, ready, why)) {
+    why = "cannot listen: " + why;
     Stop();
     return false;
   }
-  wakeRead_ = wake[0];
-  wakeWrite_ = wake[1];
-  handler_ = std::move(handler);
-  allowed_ = allowed;
-  thread_ = std::thread([this] { Serve(); });
   return true;
 }
 
 void CControlServer::Stop() {
-  if (thread_.joinable()) {
-    const char stop = 'q';
-    (void)!write(wakeWrite_, &stop, 1);
-    thread_.join();
-  }
-  for (int* fd : {&listener_, &wakeRead_, &wakeWrite_}) {
-    if (*fd >= 0)
-      close(*fd);
-    *fd = -1;
-  }
+  poll_.Stop();
+  for (const auto& [fd, line] : clients_)
+    close(fd);
+  clients_.clear();
+  overlong_.clear();
+  if (listener_ >= 0)
+    close(listener_);
+  listener_ = -1;
 }
 
-void CControlServer::Serve() {
-  std::map<int, std::string> clients; // each client's unfinished line
-  std::map<int, bool> overlong;       // a line past the limit is skipped to its end
-  for (;;) {
-    std::vector<pollfd> fds = {{wakeRead_, POLLIN, 0}, {listener_, POLLIN, 0}};
-    for (const auto& [fd, line] : clients)
-      fds.push_back({fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR)
-        continue;
-      break;
-    }
-    if (fds[0].revents)
-      break;
-    if (fds[1].revents & POLLIN) {
-      sockaddr_in peer{};
-      socklen_t length = sizeof peer;
-      const int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        if (!Allowed(allowed_, peer.sin_addr)) {
-          SendAll(fd, "ERR this address may not control the play-out\n");
-          close(fd);
-        } else {
-          clients[fd];
-        }
-      }
-    }
-    for (size_t i = 2; i < fds.size(); ++i) {
-      if (!fds[i].revents)
-        continue;
-      const int fd = fds[i].fd;
-      char chunk[4096];
-      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-      if (n <= 0) {
-        // Gone: what it had not finished is dropped, and nothing changes.
-        close(fd);
-        clients.erase(fd);
-        overlong.erase(fd);
-        continue;
-      }
-      std::string& line = clients[fd];
-      for (ssize_t k = 0; k < n; ++k) {
-        const char c = chunk[k];
-        if (c != '\n') {
-          if (line.size() < kMostLineBytes)
-            line += c;
-          else
-            overlong[fd] = true;
-          continue;
-        }
-        if (overlong[fd]) {
-          SendAll(fd, "ERR the line is longer than 1 MB\n");
-          overlong[fd] = false;
-        } else if (!line.empty() && line != "\r") {
-          SendAll(fd, handler_(line) + "\n");
-        }
-        line.clear();
-      }
-    }
-  }
-  for (const auto& [fd, line] : clients)
+void CControlServer::Accept() {
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  const int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+  if (fd < 0)
+    return;
+  if (!Allowed(allowed_, peer.sin_addr)) {
+    SendAll(fd, "ERR this address may not control the play-out\n");
     close(fd);
+    return;
+  }
+  clients_[fd];
+}
+
+bool CControlServer::Read(int fd) {
+  char chunk[4096];
+  const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+  if (n <= 0)
+    return false;
+  std::string& line = clients_[fd];
+  for (ssize_t k = 0; k < n; ++k) {
+    const char c = chunk[k];
+    if (c != '\n') {
+      if (line.size() < kMostLineBytes)
+        line += c;
+      else
+        overlong_[fd] = true;
+      continue;
+    }
+    if (overlong_[fd]) {
+      SendAll(fd, "ERR the line is longer than 1 MB\n");
+      overlong_[fd] = false;
+    } else if (!line.empty() && line != "\r") {
+      SendAll(fd, handler_(line) + "\n");
+    }
+    line.clear();
+  }
+  return true;
 }

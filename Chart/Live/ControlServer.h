@@ -2,9 +2,11 @@
 // clients may be connected; a line a client leaves unfinished when it goes is dropped.
 #pragma once
 
+#include "PollThread.h"
+
 #include <functional>
+#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CControlServer {
@@ -26,15 +28,19 @@ public:
   void Stop();
 
 private:
-  void Serve();
+  void Accept();
+  // Reads what a client sent and answers each line it finished; false when it has gone.
+  bool Read(int fd);
 
   Handler handler_;
   std::vector<std::string> allowed_;
   int listener_ = -1;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
   int port_ = 0;
-  std::thread thread_;
+  // Each client's unfinished line, and whether it ran past the limit (then it is skipped to its
+  // end); the poll thread's alone.
+  std::map<int, std::string> clients_;
+  std::map<int, bool> overlong_;
+  CPollThread poll_;
 };
 
 // Splits "HOST:PORT" or "PORT"; false when the port is no number from 0 to 65535.

@@ -1,7 +1,6 @@
 #include "DataWatcher.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,31 +34,22 @@ bool CDataWatcher::Start(const std::string& path, Taker take, Complaint complain
     Stop();
     return false;
   }
-  int wake[2];
-  if (pipe2(wake, O_CLOEXEC) < 0) {
-    why = std::string("cannot watch: ") + std::strerror(errno);
+  take_ = std::move(take);
+  complain_ = std::move(complain);
+  const auto watch = [this](std::vector<pollfd>& fds) { fds.push_back({inotify_, POLLIN, 0}); };
+  if (!poll_.Start(watch, [this](const std::vector<pollfd>&) { Changed(); }, why)) {
+    why = "cannot watch: " + why;
     Stop();
     return false;
   }
-  wakeRead_ = wake[0];
-  wakeWrite_ = wake[1];
-  take_ = std::move(take);
-  complain_ = std::move(complain);
-  thread_ = std::thread([this] { Watch(); });
   return true;
 }
 
 void CDataWatcher::Stop() {
-  if (thread_.joinable()) {
-    const char stop = 'q';
-    (void)!write(wakeWrite_, &stop, 1);
-    thread_.join();
-  }
-  for (int* fd : {&inotify_, &wakeRead_, &wakeWrite_}) {
-    if (*fd >= 0)
-      close(*fd);
-    *fd = -1;
-  }
+  poll_.Stop();
+  if (inotify_ >= 0)
+    close(inotify_);
+  inotify_ = -1;
 }
 
 bool CDataWatcher::ReadWhole(std::string& text) const {
@@ -87,46 +77,36 @@ bool CDataWatcher::ReadWhole(std::string& text) const {
   return true;
 }
 
-void CDataWatcher::Watch() {
+void CDataWatcher::Changed() {
   alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+  bool ours = false;
   for (;;) {
-    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {inotify_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR)
-        continue;
-      return;
+    const ssize_t n = read(inotify_, events, sizeof events);
+    if (n <= 0)
+      break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len && name_ == event->name)
+        ours = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
-    if (fds[0].revents)
-      return;
-    bool ours = false;
-    for (;;) {
-      const ssize_t n = read(inotify_, events, sizeof events);
-      if (n <= 0)
-        break;
-      for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->len && name_ == event->name)
-          ours = true;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    if (!ours)
-      continue;
-    std::string why = "cannot be read";
-    bool taken = false;
-    for (int attempt = 0; attempt < kTries && !taken; ++attempt) {
-      std::this_thread::sleep_for(kSettle);
-      std::string first;
-      std::string second;
-      if (!ReadWhole(first))
-        continue;
-      std::this_thread::sleep_for(kSettle);
-      // Two reads that differ: somebody is still writing.
-      if (!ReadWhole(second) || first != second)
-        continue;
-      taken = take_(first, why);
-    }
-    if (!taken && complain_)
-      complain_(path_ + ": " + why + "; the values on air stay as they were");
   }
+  if (!ours)
+    return;
+  std::string why = "cannot be read";
+  bool taken = false;
+  for (int attempt = 0; attempt < kTries && !taken; ++attempt) {
+    std::this_thread::sleep_for(kSettle);
+    std::string first;
+    std::string second;
+    if (!ReadWhole(first))
+      continue;
+    std::this_thread::sleep_for(kSettle);
+    // Two reads that differ: somebody is still writing.
+    if (!ReadWhole(second) || first != second)
+      continue;
+    taken = take_(first, why);
+  }
+  if (!taken && complain_)
+    complain_(path_ + ": " + why + "; the values on air stay as they were");
 }

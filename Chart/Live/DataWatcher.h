@@ -3,9 +3,10 @@
 // the text is handed over only when two reads agree and the taker accepts it.
 #pragma once
 
+#include "PollThread.h"
+
 #include <functional>
 #include <string>
-#include <thread>
 
 class CDataWatcher {
 public:
@@ -24,7 +25,8 @@ public:
   void Stop();
 
 private:
-  void Watch();
+  // Reads the events waiting; when one is about the file, takes its text.
+  void Changed();
   bool ReadWhole(std::string& text) const;
 
   std::string path_;
@@ -32,7 +34,5 @@ private:
   Taker take_;
   Complaint complain_;
   int inotify_ = -1;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
-  std::thread thread_;
+  CPollThread poll_;
 };

@@ -168,6 +168,48 @@ void CPlayout::StartMorph(const float (&to)[5][33], int64_t tick) {
   if (!morphing_)
     std::memcpy(show_.values, to, sizeof morphTo_);
   dirty_ = true;
+  ++changes_;
+}
+
+void CPlayout::PutOnAir(const CShow& staging, int64_t tick) {
+  float to[5][33];
+  std::memcpy(to, staging.values, sizeof to);
+  show_.settings = staging.settings;
+  std::memcpy(show_.keyFrames, staging.keyFrames, sizeof show_.keyFrames);
+  show_.keyFrameCount = staging.keyFrameCount;
+  StartMorph(to, tick);
+}
+
+void CPlayout::TakeEditedShow(CShow& copy, int64_t tick) {
+  PutOnAir(copy, tick);
+  show_.backgroundImage.Swap(copy.backgroundImage);
+  show_.maxFrame = copy.maxFrame;
+  show_.fieldSwap = copy.fieldSwap;
+  if (show_.aspectRatio != copy.aspectRatio)
+    show_.SetAspectRatio(copy.aspectRatio);
+  // The programme runs to the show's last keyframe, wherever it now lies; the frame on air stays
+  // where it is in it.
+  const int end = show_.LastKeyFrameOnTimeline();
+  if (end != options_.end) {
+    options_.end = end;
+    order_ = PlayoutOrder(options_.start, options_.end, options_.hold, options_.reverse);
+    const auto last = static_cast<int64_t>(order_.size()) - 1;
+    index0_ = std::min(index0_, last);
+    lastIndex_ = std::min(lastIndex_, last);
+    ended_ = false;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  status_.show = FileName(show_.showFile.name);
+}
+
+void CPlayout::TakeShow(std::unique_ptr<CShow> copy) {
+  if (!copy)
+    return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    edited_ = std::move(copy);
+  }
+  wake_.notify_all();
 }
 
 void CPlayout::ApplyMorph(int64_t tick) {
@@ -271,16 +313,12 @@ std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
       std::memcpy(staging->values, morphTo_, sizeof morphTo_);
     if (!apply_(*staging, rest, why))
       return "ERR " + why;
-    float to[5][33];
-    std::memcpy(to, staging->values, sizeof to);
-    std::memcpy(staging->values, show_.values, sizeof to);
-    show_.settings = staging->settings;
-    std::memcpy(show_.keyFrames, staging->keyFrames, sizeof show_.keyFrames);
-    show_.keyFrameCount = staging->keyFrameCount;
-    StartMorph(to, tick);
+    PutOnAir(*staging, tick);
     return "OK applied";
   }
   if (verb == "LOAD") {
+    if (!options_.takesLoad)
+      return "ERR LOAD is not taken here: load the show in the program, which plays it out";
     std::string path = rest;
     bool cut = false;
     if (EndsWith(path, " cut")) {
@@ -315,6 +353,8 @@ std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
       std::memcpy(to, show_.values, sizeof to);
       std::memcpy(show_.values, before, sizeof before);
       StartMorph(to, tick);
+    } else {
+      ++changes_;
     }
     dirty_ = true;
     return "OK loaded " + FileName(show_.showFile.name);
@@ -375,6 +415,7 @@ std::string CPlayout::DataChange(const std::string& name, const std::string& tex
     std::memcpy(show_.values, to, sizeof to);
     morphing_ = false;
     dirty_ = true;
+    ++changes_;
   }
   return std::string("OK");
 }
@@ -410,6 +451,7 @@ bool CPlayout::Run(std::string& why) {
     haveReady_ = true;
     readySame_ = false;
     readyFrame_ = order_[static_cast<size_t>(lastIndex_)];
+    readyChanges_ = changes_;
     status_.playing = playing_ && !ended_;
     if (ended_)
       endTick_ = 0;
@@ -420,20 +462,34 @@ bool CPlayout::Run(std::string& why) {
   bool ok = true;
   for (;;) {
     std::deque<std::shared_ptr<Pending>> jobs;
+    std::unique_ptr<CShow> edited;
     int64_t target = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return quit_ || sendFailed_ || (!haveReady_ && !ended_) || !pending_.empty(); });
+      wake_.wait(lock, [&] {
+        return quit_ || sendFailed_ || (!haveReady_ && !ended_) || !pending_.empty() || edited_;
+      });
       if (quit_ || sendFailed_)
         break;
       jobs.swap(pending_);
+      edited.swap(edited_);
       target = nextTick_;
     }
     for (const auto& job : jobs)
       job->reply.set_value(job->run());
+    if (edited) {
+      TakeEditedShow(*edited, target);
+      edited.reset();
+    }
+    // A change made after the picture for the next tick was made is not left waiting a
+    // period: that picture is made again with it, unless it has left meanwhile.
+    bool redo = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (haveReady_ || quit_)
+      if (quit_)
+        continue;
+      redo = haveReady_ && readyChanges_ != changes_ && !ended_;
+      if (haveReady_ && !redo)
         continue; // commands only; the picture for the next tick is waiting already
       target = nextTick_;
     }
@@ -447,9 +503,13 @@ bool CPlayout::Run(std::string& why) {
       ok = false;
       break;
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (redo && (!haveReady_ || nextTick_ != target)) {
+      dirty_ = true; // too late: the next tick's picture is made afresh
+      continue;
+    }
     dirty_ = false;
     lastFrame = frame;
-    std::lock_guard<std::mutex> lock(mutex_);
     if (!same) {
       ready_.Swap(work_);
       readyKey_.Swap(workKey_);
@@ -457,6 +517,7 @@ bool CPlayout::Run(std::string& why) {
     haveReady_ = true;
     readySame_ = same;
     readyFrame_ = frame;
+    readyChanges_ = changes_;
     status_.playing = playing_ && !ended_;
     if (ended_)
       endTick_ = target;
@@ -482,13 +543,14 @@ bool CPlayout::Run(std::string& why) {
 
 void CPlayout::SendLoop() {
   const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(100.0 / std::max(1, options_.fill.rate)));
+      std::chrono::duration<double>(1.0 / std::max(0.01, options_.fill.rate.FramesPerSecond())));
   // Two periods' lead: the first picture is compressed a period before it leaves, and the
   // compressor's first frame takes longest.
   const Clock::time_point start = Clock::now() + 2 * period;
   CDib onAir(16, 16, 24);
   CDib keyOnAir(16, 16, 24);
   bool first = true;
+  int64_t changesOnAir = 0;
   for (int64_t tick = 0;; ++tick) {
     const Clock::time_point due = start + period * tick;
     // The picture is taken and compressed a period ahead, so the compressor's time never makes
@@ -505,6 +567,7 @@ void CPlayout::SendLoop() {
           keyOnAir.Swap(readyKey_);
         }
         status_.frameOnAir = readyFrame_;
+        changesOnAir = readyChanges_;
         haveReady_ = false;
         fresh = true;
       }
@@ -539,8 +602,8 @@ void CPlayout::SendLoop() {
     const Clock::time_point left = Clock::now();
     if (left - due > period / 2)
       ++status_.late;
-    if (options_.sendTimes)
-      options_.sendTimes->push_back(std::chrono::duration<double>(left - start).count());
+    if (options_.sent)
+      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), changesOnAir});
     const bool atEnd = endTick_ >= 0 && tick >= endTick_;
     const bool enough = options_.stopAfter >= 0 && tick + 1 >= options_.stopAfter;
     if (atEnd || enough) {

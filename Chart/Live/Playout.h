@@ -29,6 +29,12 @@ class CShow;
 // frame, start to end, a tail hold of the last frame, and the same reversed), at least one.
 std::vector<int> PlayoutOrder(int start, int end, int hold, bool reverse);
 
+// When a frame left and what it showed.
+struct PlayoutSent {
+  double at = 0;       // steady_clock time, in seconds since its epoch
+  int64_t changes = 0; // the changes put on air (APPLY, data, a show handed over) it shows
+};
+
 struct PlayoutOptions {
   LiveStreamOptions fill; // where and how the fill goes (its size, rate, fields and aspect)
   std::string keyAddress; // the key (the fill's alpha as grey) goes here too, when given
@@ -40,10 +46,14 @@ struct PlayoutOptions {
   bool holdLast = false;  // at the end, stay on the last frame until told otherwise
   int morphFrames = 15;   // new data moves from the values on air over this many frames
   int64_t stopAfter = -1; // ticks after which the play-out ends by itself (-1: never)
-  // When given, the time each frame left (seconds from the first frame's due time), for the
-  // benchmark that measures the intervals. Reserve room first: it grows on the clock thread.
-  std::vector<double>* sendTimes = nullptr;
+  // LOAD takes another show file into the show on air. The program, whose show is handed over
+  // with TakeShow, refuses it: its own File menu loads shows.
+  bool takesLoad = true;
+  // When given, one record a frame sent, for the benchmarks. Reserve room first: it grows on
+  // the clock thread.
+  std::vector<PlayoutSent>* sent = nullptr;
 };
+
 
 struct PlayoutStatus {
   int64_t sent = 0;     // frames that left, repeats included
@@ -84,6 +94,10 @@ public:
   bool ChangeData(const std::string& name, const std::string& text, std::string& why);
   // The same before Run, on its thread: the data is on air from the first frame.
   bool LoadData(const std::string& name, const std::string& text, std::string& why);
+  // The show as it now is goes on air, as an APPLY of all of it would: settings, keyframes,
+  // background picture and aspect at once, the values moved to. The programme follows its last
+  // keyframe. From any thread, without waiting; a copy not yet taken is replaced by a newer one.
+  void TakeShow(std::unique_ptr<CShow> copy);
   // Ends the play-out after the frame being sent; from any thread or a signal handler's waker.
   void Quit();
   PlayoutStatus Status() const;
@@ -95,6 +109,10 @@ private:
   std::string OnRenderThread(std::function<std::string()> fn);
   int FrameForTick(int64_t tick);
   void StartMorph(const float (&to)[5][33], int64_t tick);
+  // The settings and keyframes of staging go on air, its values moved to from those on air.
+  void PutOnAir(const CShow& staging, int64_t tick);
+  // A show handed over with TakeShow goes on air.
+  void TakeEditedShow(CShow& copy, int64_t tick);
   void ApplyMorph(int64_t tick);
   std::string DoCommand(const std::string& line, int64_t tick);
   // Lays a data file's text over the show (moved to over morphFrames, or at once); the reply line.
@@ -122,10 +140,12 @@ private:
   float morphFrom_[5][33] = {};
   float morphTo_[5][33] = {};
   bool dirty_ = true; // the picture must be made again though the frame is the same
+  int64_t changes_ = 0; // changes put on air so far (the render thread's)
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Pending>> pending_;
+  std::unique_ptr<CShow> edited_; // handed over with TakeShow, not yet on air
   // The picture for readyTick_ (the render thread's), handed to the clock thread.
   CDib work_{16, 16, 24};
   CDib workKey_{16, 16, 24};
@@ -135,6 +155,7 @@ private:
   bool haveReady_ = false;
   bool readySame_ = false; // the picture has not changed: the one on air goes again
   int readyFrame_ = 0;
+  int64_t readyChanges_ = 0;
   int64_t nextTick_ = 0; // the tick the clock thread sends next
   bool quit_ = false;
   bool sendFailed_ = false;

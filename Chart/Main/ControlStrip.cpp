@@ -141,6 +141,38 @@ void CControlStrip::Draw() {
     keyFrame.PlaceButton(g.keyFrame);
   }
   DrawFrameDisplay(gCurrentFrame);
+  DrawStatus();
+}
+
+void CControlStrip::DrawStatus() {
+  if (!laidOut_ || !host_ || status_.empty())
+    return;
+  const Rect box = StatusBox();
+  CWindowSurface surface(*host_, box);
+  if (!surface)
+    return;
+  FillRoundRect(kLightGrey, box, 8);
+  FrameRoundRect(kBlack, box, 8);
+  SelectFont(FontSans10, -1, 1);
+  DrawText(kBlack, status_.c_str(), box.left + 8, box.top + 2, kTextLeft);
+  SelectFont(nullptr);
+}
+
+Rect CControlStrip::StatusBox() const {
+  const StripLayout& g = layout_;
+  return Rect{g.panel.left, g.rateText.y - 3, std::max(g.panel.left + 40, g.transportBox.left - 8), g.rateText.y + 15};
+}
+
+void CControlStrip::SetStatusText(const std::string& text) {
+  if (text == status_)
+    return;
+  const bool cleared = text.empty();
+  status_ = text;
+  // Gone: the tiles under it come back with the window's own paint.
+  if (cleared && host_)
+    host_->Draw();
+  else
+    DrawStatus();
 }
 
 void CControlStrip::DrawFrameDisplay(int frame) {

@@ -8,6 +8,7 @@
 #include "ControlStripLayout.h"
 
 #include <cstdint>
+#include <string>
 
 // Image button states.
 constexpr int kButtonUp = 0;
@@ -70,6 +71,12 @@ public:
   int Direction() const { return direction_; }
   // Renders the current frame at 320 by 240 off-screen and shows it at the scene view's top left.
   void TestRender();
+  // A line of status under the readouts, on a grey box left of the transport box ("" for none,
+  // and the tiles show again); drawn at once and with every paint of the strip.
+  void SetStatusText(const std::string& text);
+  const std::string& StatusText() const { return status_; }
+  // Where the status line goes; valid once the strip has been laid out.
+  Rect StatusBox() const;
 
   const StripLayout& Layout() const { return layout_; }
   bool HasLayout() const { return laidOut_; }
@@ -84,6 +91,7 @@ public:
 
 private:
   bool ComputeLayout();
+  void DrawStatus();
   void RunPlaybackLoop();
   // True when a polled event ends playback; the event is consumed either way.
   bool EndsPlayback(const Event& event);
@@ -96,6 +104,7 @@ private:
   int64_t ticksPerFrame_ = 1;
   int startFrame_ = 0;
   int endFrame_ = 0;
+  std::string status_;
 };
 
 extern CControlStrip gControlStrip;

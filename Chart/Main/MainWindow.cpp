@@ -170,6 +170,8 @@ CMainWindow::CMainWindow() {
   gMenuBar->AddMenuItem(kCmdAspect43, "4:3 Aspect Ratio", aspect == 7500 ? kMenuChecked : kMenuPlain, '4');
   gMenuBar->AddMenuItem(kCmdAspect169, "16:9 Aspect Ratio", aspect == 5625 ? kMenuChecked : kMenuPlain, '1');
   gMenuBar->AddMenuItem(-1, "", 0);
+  gMenuBar->AddMenuItem(kCmdPlayOut, "Play Out", 0, 'P');
+  gMenuBar->AddMenuItem(kCmdStopPlayOut, "Stop Play Out", kMenuGrayed, 'S');
 
   gMenuBar->AddMenu("Help", 'H');
   gMenuBar->AddMenuItem(kCmdHelp, "Contents", 0, 'C');
@@ -241,6 +243,11 @@ void CMainWindow::UpdateEditMenu() {
     gMenuBar->SetMenuItemState(kCmdPaste, kMenuPlain);
   gMenuBar->SetMenuItemState(kCmdUndo, gShow->CanUndo() ? kMenuPlain : kMenuGrayed);
   gMenuBar->SetMenuItemState(kCmdRedo, gShow->CanRedo() ? kMenuPlain : kMenuGrayed);
+  // As desktop editors say what they would take back: "Undo Style", "Redo Import".
+  const std::string undo = gShow->UndoName();
+  const std::string redo = gShow->RedoName();
+  gMenuBar->SetMenuItemText(kCmdUndo, (undo.empty() ? std::string("Undo/Z") : "Undo " + undo + "/Z").c_str(), 'U');
+  gMenuBar->SetMenuItemText(kCmdRedo, (redo.empty() ? std::string("Redo/Y") : "Redo " + redo + "/Y").c_str(), 'R');
 }
 
 long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -270,6 +277,10 @@ long CMainWindow::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam)
     break;
   case WM_COMMAND:
     Command(LowWord(wParam));
+    break;
+  case WM_TIMER:
+    if (wParam == kPlayOutTimer && playOut.tick)
+      playOut.tick();
     break;
   case WM_KEYDOWN:
   case WM_CHAR:
@@ -351,6 +362,14 @@ void CMainWindow::Command(uint32_t id) {
     Invalidate();
     break;
   }
+  case kCmdPlayOut:
+    if (playOut.start)
+      playOut.start();
+    break;
+  case kCmdStopPlayOut:
+    if (playOut.stop)
+      playOut.stop();
+    break;
   case kCmdExit: HandleEvent(WM_CLOSE, 0, 0); break;
   case kCmdRecentFile:
   case kCmdRecentFile + 1:
@@ -522,6 +541,9 @@ void CMainWindow::QuickSave() {
 void CMainWindow::NewShow() {
   if (!gShow || !SaveQuestion("New Show"))
     return;
+  // What is on air is the show being replaced: it goes off air first.
+  if (playOut.stop)
+    playOut.stop();
   if (gPanes && gPanes->Mode() == kModeEditData) {
     gPanes->ModeChanged(kModeSpin);
     gShow->Reset();
@@ -572,16 +594,19 @@ void CMainWindow::AskForMissingAssets(CShow& show) {
     place = "/";
   if (std::find(show.assetFolders.begin(), show.assetFolders.end(), place) == show.assetFolders.end())
     show.assetFolders.push_back(place);
-  // The show now refers to the files where they were found; saving keeps that. Those still
-  // missing are named by the load's message.
-  if (show.RelinkAssets() < missing)
-    show.SetModified(true);
+  // The show now refers to the files where they were found; saving keeps that, and Undo takes it
+  // back. Those still missing are named by the load's message.
+  show.BeginEdit();
+  show.RelinkAssets();
+  show.EndEdit("Find Missing Files");
   show.GoToFrame(gCurrentFrame, true);
 }
 
 void CMainWindow::OpenShow(const FileSpec& chosen) {
   if (!gShow)
     return;
+  if (playOut.stop)
+    playOut.stop();
   RememberFolder(chosen);
   switch (gShow->LoadShow(chosen, true)) {
   case CShow::LoadResult::kLoaded: {
@@ -657,9 +682,10 @@ void CMainWindow::RememberRecent(const FileSpec& file) {
 
 void CMainWindow::OpenRecent(int index) {
   std::vector<std::string> files = ReadRecentFiles();
-  if (!gShow || index < 0 || index >= static_cast<int>(files.size()) || !SaveQuestion("New Show"))
+  if (!gShow || index < 0 || index >= static_cast<int>(files.size()))
     return;
   FileSpec chosen;
+  // Gone since the menu was made: said before anything is asked.
   if (!IsRegularFile(files[index].c_str()) || !chosen.SetPath(files[index].c_str())) {
     ShowMessage((MessageText(files[index]) + " is no longer there, so it was taken off the recent shows.").c_str());
     files.erase(files.begin() + index);
@@ -667,6 +693,8 @@ void CMainWindow::OpenRecent(int index) {
     UpdateRecentMenu();
     return;
   }
+  if (!SaveQuestion("New Show"))
+    return;
   OpenShow(chosen);
   Draw();
 }
@@ -686,7 +714,9 @@ void CMainWindow::LoadBackground() {
 }
 
 void CMainWindow::OpenBackground(const FileSpec* chosen) {
-  const std::string before = gShow->settings.background.name;
+  // A new or removed background is part of the show: a step of its history, and leaving asks to
+  // save it.
+  gShow->BeginEdit();
   if (chosen) {
     gShow->SetBackground(*chosen);
     RememberFolder(*chosen);
@@ -695,9 +725,7 @@ void CMainWindow::OpenBackground(const FileSpec* chosen) {
     FileSpec none = gShow->settings.background;
     gShow->SetBackground(none);
   }
-  // A new or removed background is part of the show, so leaving it asks to save.
-  if (before != gShow->settings.background.name)
-    gShow->SetModified(true);
+  gShow->EndEdit(chosen ? "Background" : "Remove Background");
   gShow->GoToFrame(gCurrentFrame, true);
 }
 
@@ -822,15 +850,17 @@ void CMainWindow::LayData(const std::function<void(int column, int row)>& lay) {
     int row = 0;
     gPanes->SelectedCell(column, row);
     gPanes->ModeChanged(kModeSpin);
+    gShow->BeginEdit();
     lay(column < 0 ? 0 : column, row < 0 ? 0 : row);
-    gShow->SetModified(true);
+    gShow->EndEdit("Import");
     gPanes->ModeChanged(kModeEditData);
     gPanes->ShowChanged();
     return;
   }
+  // The new numbers are an edit like any other: one step of the history, quitting asks to save
+  // them, and the chart (with Animate Data its morphed values too) shows them at once.
+  gShow->BeginEdit();
   lay(0, 0);
-  // The new numbers are an edit like any other: quitting asks to save them, and the chart
-  // (with Animate Data its morphed values too) shows them at once.
-  gShow->SetModified(true);
+  gShow->EndEdit("Import");
   gShow->GoToFrame(gCurrentFrame, true);
 }

@@ -25,6 +25,8 @@ enum MenuCommand : uint32_t {
   kCmdFieldOrder = 1030,
   kCmdAspect43 = 1031,
   kCmdAspect169 = 1032,
+  kCmdPlayOut = 1033,
+  kCmdStopPlayOut = 1034,
   kCmdExit = 2001,
   kCmdSaveShow = 2003,
   kCmdLoadShow = 2004,
@@ -41,6 +43,17 @@ enum MenuCommand : uint32_t {
 
 constexpr const char* kTitleBase = "Kelvoworks Plotvane";
 
+// The WM_TIMER id of the play-out's status ticks on the main window.
+constexpr uint32_t kPlayOutTimer = 1;
+
+// Render > Play Out and Stop Play Out, and the ticks of the status line while on air: the
+// program's, which it sets (none: the items do nothing).
+struct PlayOutCommands {
+  void (*start)() = nullptr;
+  void (*stop)() = nullptr;
+  void (*tick)() = nullptr;
+};
+
 class CMainWindow : public CWindow {
 public:
   // Creates the window and its menus and shows it maximised; the program makes the panes on it.
@@ -51,8 +64,9 @@ public:
   long HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) override;
   void Draw() override;
 
-  // Sets the Edit items from the show's selection, clipboard and undo counts. The timeline
-  // calls it after every paint, when the selection is found.
+  // Sets the Edit items from the show's selection, clipboard and history; Undo and Redo name the
+  // step they would apply ("Undo Style"). The timeline calls it after every paint, when the
+  // selection is found, and the program whenever the history moves.
   void UpdateEditMenu();
   // "Kelvoworks Plotvane", and " - " with the file's name up to its first "." when known; a
   // leading "*" while the show has unsaved changes.
@@ -75,7 +89,7 @@ public:
   void NewShow();
   void QuickSave();
   void LoadBackground();
-  // The background from a file, or none (null); the show's modified mark follows.
+  // The background from a file, or none (null): one undo step when the reference changed.
   void OpenBackground(const FileSpec* chosen);
   void LoadDataFile();
   // Imports a data file as Load Data from File does, saying why when it cannot.
@@ -91,7 +105,7 @@ public:
   // clipboard").
   void ImportDataText(const std::string& text, bool csv, const std::string& holder, const std::string& where);
   // Runs lay(column, row) with the cell the data goes to: the data editor's selected cell (the
-  // grid stored first and refilled after), else the grid's origin; the show is then modified.
+  // grid stored first and refilled after), else the grid's origin: one undo step, "Import".
   void LayData(const std::function<void(int column, int row)>& lay);
   // WM_KEYDOWN and WM_CHAR through the keyboard map.
   void KeyCode(uint32_t message, uint32_t code);
@@ -115,6 +129,7 @@ public:
   // "Make Movie File": the program's Make Movie command, which the program sets (none: the item
   // does nothing).
   int (*makeMovie)() = nullptr;
+  PlayOutCommands playOut;
 
 private:
   // Asks to save a modified show; false when the command should stop (Cancel, or a save

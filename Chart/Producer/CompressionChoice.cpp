@@ -20,10 +20,28 @@ KeyFrameMemory gKeyFrames;
 
 void ReadCodecType(char (&code)[5]) { ReadPrefString("CodecType", "", code, 4); }
 
+// The exact-rate box for a movie at rate: offered where the rate has an exact form, named by both.
+void OfferExactRate(const MovieRate& rate, CompressionChoice& choice) {
+  MovieRate exact = rate;
+  exact.exact = true;
+  choice.exactRateOffered = rate.HasExactForm();
+  choice.exactRate = ReadPrefInt("MovieRateExact", 0) != 0;
+  char text[128];
+  if (choice.exactRateOffered)
+    std::snprintf(text, sizeof text, "E&xact rate: %d/%d frames a second, not %d/100", exact.TimeScale(),
+                  exact.FrameTicks(), rate.hundredths);
+  else
+    std::snprintf(text, sizeof text, "E&xact rate (for 23.976, 29.97 and 59.94 frames a second)");
+  choice.exactRateText = text;
+}
+
 } // namespace
 
-bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor) {
+bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor,
+                            MovieRate* rate) {
   compressor = MovieCompressor{};
+  if (rate)
+    rate->exact = false;
   const bool alphaKept = ReadPrefInt("MovieAlpha", 0) != 0;
   const bool keyKept = ReadPrefInt("MovieKey", 0) != 0;
   const std::vector<const CodecEntry*> codecs = MovieCodecsFor(kind);
@@ -81,8 +99,14 @@ bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieC
   choice.keyFrameInterval = gKeyFrames.For(kind);
   choice.alpha = alphaKept;
   choice.keyMovie = keyKept;
+  if (rate)
+    OfferExactRate(*rate, choice);
   if (!CompressionSettingsDialog(window, offers, count, choice))
     return false;
+  if (rate && choice.exactRateOffered) {
+    rate->exact = choice.exactRate;
+    WritePrefInt("MovieRateExact", choice.exactRate ? 1 : 0);
+  }
 
   const CodecEntry& chosen = *entries[choice.selected];
   std::snprintf(compressor.code, sizeof compressor.code, "%s", chosen.code);

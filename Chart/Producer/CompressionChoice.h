@@ -1,5 +1,5 @@
 // The program's side of a movie's compressor: the "Compression Settings" dialog, and what it
-// remembers in the settings (CodecType, MovieAlpha, MovieKey) and for the run (the key-frame
+// remembers in the settings (CodecType, MovieAlpha, MovieKey, MovieRateExact) and for the run (the key-frame
 // interval of each container). The writers are handed the choice; they ask nothing themselves.
 #pragma once
 
@@ -14,4 +14,8 @@ class CWindow;
 // ("Millions of Colors" or "Millions of Colors+" with alpha) and the key movie choice are kept in
 // MovieAlpha and MovieKey. Other kinds of file take no compressor: true at once with compressor
 // cleared but for those two choices as last kept (a picture sequence keeps alpha).
-bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor);
+// With rate (the movie's), the dialog also offers to write a rate of the 1000/1001 family
+// exactly (29.97 as 30000/1001); the choice goes into rate->exact and MovieRateExact, which
+// preselects it next time. Kinds without compressors leave the rate in hundredths.
+bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor,
+                            MovieRate* rate = nullptr);

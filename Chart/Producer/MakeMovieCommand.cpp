@@ -365,7 +365,7 @@ Attempt TryMakeMovie(CShow& show, MovieFormValues& values, int lastKeyFrame) {
     return Attempt::kFailed;
   }
   const MovieKind kind = MovieKindForPath(chosen.name);
-  if (!ChooseMovieCompression(gSceneView, kind, options.quality, options.compressor))
+  if (!ChooseMovieCompression(gSceneView, kind, options.quality, options.compressor, &options.rate))
     return Attempt::kEnded;
   WritePrefInt("MovieType", MovieTypeForPath(chosen.name));
   options.path = chosen.name;

@@ -11,6 +11,7 @@
 #include "../Tab/TabPanel.h"
 #include "../Time/Timeline.h"
 #include "MakeMovieCommand.h"
+#include "PlayOutCommand.h"
 
 #include <new>
 
@@ -40,6 +41,7 @@ bool CProgram::Start(CPanes* panes) {
     return false;
   }
   mainWindow_->makeMovie = &MakeMovie;
+  mainWindow_->playOut = PlayOutCommands{&PlayOut, &StopPlayOut, &PlayOutTick};
   if (!panes)
     MakePanes();
   return true;
@@ -71,6 +73,8 @@ void CProgram::End() {
   if (!started_)
     return;
   started_ = false;
+  // What is on air stops cleanly before anything it was copied from goes.
+  StopPlayOut();
   // The renderers kept between movies go first, while the layer and the show still stand.
   ReleaseMovieRenderers();
   DeletePanes();
@@ -86,6 +90,8 @@ void CProgram::End() {
 }
 
 void CProgram::FrameChanged(int frame) {
+  // Every edit redraws the chart: what it changed goes on air too.
+  PlayOutShowEdited();
   if (gSceneView)
     gSceneView->Draw();
   if (gTimeline)
@@ -97,13 +103,16 @@ void CProgram::FrameChanged(int frame) {
 }
 
 void CProgram::ShowChanged() {
+  PlayOutShowEdited();
   if (gSceneView)
     gSceneView->Draw();
 }
 
 void CProgram::ModifiedChanged() {
-  if (gMainWindow)
-    gMainWindow->UpdateTitleMark();
+  if (!gMainWindow)
+    return;
+  gMainWindow->UpdateTitleMark();
+  gMainWindow->UpdateEditMenu();
 }
 
 void CProgram::SelectionChanged() {
@@ -119,6 +128,7 @@ void CProgram::ModeChanged(int mode) {
 void CProgram::Repaint(PanePart part, int frame) {
   switch (part) {
   case PanePart::SceneView:
+    PlayOutShowEdited();
     if (gSceneView)
       gSceneView->Draw();
     break;

@@ -187,16 +187,26 @@ void CSceneView::CloseEditField() {
     char text[kTextSize];
     editField.GetText(text, kTextSize - 1);
     grid.SetCell(grid.selectedColumn, grid.selectedRow, text);
+    editField.Destroy();
+    StoreGrid();
   }
   editField.Destroy();
+}
+
+void CSceneView::StoreGrid() {
+  // Each cell typed reaches the show at once, as one undo step.
+  if (!gShow)
+    return;
+  gShow->BeginEdit();
+  grid.StoreInto(*gShow);
+  gShow->EndEdit("Typing");
 }
 
 void CSceneView::SetMode(int newMode) {
   if (mode == kModeEditData) {
     if (grid.selectedColumn != -1 || grid.selectedRow != -1)
       CloseEditField();
-    if (gShow && grid.StoreInto(*gShow))
-      gShow->SetModified(true);
+    StoreGrid();
   } else if (newMode == kModeEditData && gShow) {
     grid.FillFrom(*gShow);
   }

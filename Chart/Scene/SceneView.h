@@ -26,7 +26,8 @@ public:
     CWindow::PresentFrame(pixels, width, height, rowBytes);
   }
 
-  // Leaving the data editor stores the grid into the show; entering it fills the grid.
+  // Leaving the data editor stores the grid into the show (each cell also reaches it as it is
+  // typed); entering it fills the grid.
   void SetMode(int newMode);
   int Mode() const { return mode; }
   void DrawDataGrid();
@@ -48,8 +49,10 @@ private:
   void GridKey(uint32_t key, bool shift);
   // Selects the cell, scrolls it into view, draws the grid and opens the edit field on it.
   void OpenCell(int column, int row);
-  // Copies the open field's text into its cell and closes the field.
+  // Copies the open field's text into its cell and the grid into the show, and closes the field.
   void CloseEditField();
+  // The grid into the show: one undo step ("Typing") when that changes it.
+  void StoreGrid();
   void DrawTVSafe();
 };
 

@@ -72,13 +72,11 @@ constexpr PageRow kTextRows[] = {
     {C::Slider, {"spacing"}, "|Spacing", nullptr, 100},
 };
 
-// The Grids page's action range reaches one row past its last row, as it always has: a
-// release there does nothing but mark the show modified.
 constexpr Page kPages[kTabCount] = {
-    {"Style", kStyleRows, static_cast<int>(std::size(kStyleRows)), 10},
-    {"Grids", kGridRows, static_cast<int>(std::size(kGridRows)), 9},
-    {"Sets", kSetRows, static_cast<int>(std::size(kSetRows)), 15},
-    {"Text", kTextRows, static_cast<int>(std::size(kTextRows)), 7},
+    {"Style", kStyleRows, static_cast<int>(std::size(kStyleRows))},
+    {"Grids", kGridRows, static_cast<int>(std::size(kGridRows))},
+    {"Sets", kSetRows, static_cast<int>(std::size(kSetRows))},
+    {"Text", kTextRows, static_cast<int>(std::size(kTextRows))},
 };
 
 // The table row of a field whose kind is one of kinds, or null.
@@ -135,6 +133,30 @@ bool RadioSelected(const ChartSettings& s, const PageRow& row) {
 }
 
 bool IsEditRow(const PageRow& row) { return row.control == C::TextField; }
+
+std::string StepName(const PageRow& row) {
+  switch (row.control) {
+  case C::Radio:
+    return row.field.Is("style") ? "Style" : row.field.Is("placement") ? "Placement" : "Show Set";
+  case C::Swatch:
+  case C::FontColour: return "Colour";
+  case C::FontSpec: return "Font";
+  default: break;
+  }
+  // Captions that only continue the one above say what they belong to.
+  static constexpr const char* kNames[][2] = {
+      {"gridLines", "Grid Lines"},     {"tickLines", "Tick Lines"}, {"tickLength", "Tick Length"},
+      {"chartHeight", "Chart Height"}, {"dataMax", "Data Max"},     {"seriesWidth", "Set Width"},
+      {"seriesDepth", "Set Depth"},
+  };
+  for (const auto& name : kNames)
+    if (row.field.Is(name[0]))
+      return name[1];
+  std::string caption = row.caption ? row.caption : "";
+  std::erase(caption, '|');
+  std::erase(caption, '?');
+  return caption;
+}
 
 int IntValue(const ChartSettings& s, Field field) {
   const ShowSetting* row = RowFor(field, {SettingKind::kInteger});

@@ -6,6 +6,8 @@
 #include "../Doc/Show.h"
 #include "../Doc/ShowSettings.h"
 
+#include <string>
+
 namespace tabs {
 
 constexpr int kTabCount = 4;
@@ -53,8 +55,6 @@ struct Page {
   const char* name;
   const PageRow* rows;
   int rowCount;
-  // A release on rows 0 up to this one, inclusive, marks the show modified.
-  int lastActionRow;
 };
 
 // tab is clamped to 0..3.
@@ -71,6 +71,9 @@ bool RowDisabled(const ChartSettings& s, const PageRow& row);
 bool RadioSelected(const ChartSettings& s, const PageRow& row);
 // Whether the row opens the in-place edit field.
 bool IsEditRow(const PageRow& row);
+// The undo step an edit on the row makes, as the Edit menu names it: "Style" (Undo Style),
+// "Grid Lines", "Colour", "Font".
+std::string StepName(const PageRow& row);
 
 // Reading and writing the settings a row names, through the settings table: each returns or
 // changes one setting, a whole number held to the setting's range; the kinds that do not fit

@@ -83,7 +83,7 @@ long CTabPanel::HandleEvent(uint32_t message, uint32_t wParam, int32_t lParam) {
     Place();
     break;
   case kCancelDragEvent:
-    sliderDrag_.Disarm();
+    EndSliderDrag();
     break;
   case WM_LBUTTONDOWN:
     Press(x, y);
@@ -104,8 +104,20 @@ void CTabPanel::Press(int, int y) {
   // The press only arms a slider; the value follows the pointer from the first move.
   const int row = RowAt(y);
   const PageRow* r = y >= kTabStripBottom ? RowOf(currentTab, row) : nullptr;
-  if (r && r->control == Control::Slider)
+  if (r && r->control == Control::Slider) {
+    // The whole drag, from here to the release, is one undo step.
+    EndSliderDrag();
+    if (gShow)
+      gShow->BeginEdit();
     sliderDrag_.Arm(row);
+  }
+}
+
+void CTabPanel::EndSliderDrag() {
+  const PageRow* r = sliderDrag_.Armed() ? RowOf(currentTab, sliderDrag_.Slider()) : nullptr;
+  sliderDrag_.Disarm();
+  if (r && r->control == Control::Slider && gShow)
+    gShow->EndEdit(StepName(*r).c_str());
 }
 
 void CTabPanel::Move(int x) {
@@ -132,12 +144,12 @@ void CTabPanel::CloseEditField() {
   editField.GetText(text, kEditTextMost);
   editField.Destroy();
   const PageRow* r = RowOf(currentTab, editRow);
-  if (gShow && r && IsEditRow(*r)) {
-    // Text left as it opened is not stored again: the field shows a number with at most three
-    // decimals, and merely clicking in and out would round the setting.
-    if (openedText_ != text)
-      StoreFieldText(gShow->settings, r->field, text);
-    gShow->SetModified(true);
+  // Text left as it opened is not stored again: the field shows a number with at most three
+  // decimals, and merely clicking in and out would round the setting.
+  if (gShow && r && IsEditRow(*r) && openedText_ != text) {
+    gShow->BeginEdit();
+    StoreFieldText(gShow->settings, r->field, text);
+    gShow->EndEdit(StepName(*r).c_str());
   }
   editRow = -1;
   DrawScene();
@@ -158,7 +170,7 @@ void CTabPanel::OpenEditField(int row, double number, const char* text) {
 }
 
 void CTabPanel::Release(int x, int y) {
-  sliderDrag_.Disarm();
+  EndSliderDrag();
   CancelDragInOtherPanes(this);
   CloseEditField();
   // A drag that ends outside the panel only ends: no tab and no row lies under the pointer.
@@ -184,8 +196,6 @@ void CTabPanel::Release(int x, int y) {
   RunRowAction(row, y);
   DrawPage();
   DrawScene();
-  if (row <= PageOf(currentTab).lastActionRow)
-    gShow->SetModified(true);
 }
 
 void CTabPanel::RunRowAction(int row, int y) {
@@ -193,6 +203,10 @@ void CTabPanel::RunRowAction(int row, int y) {
   if (!r)
     return;
   ChartSettings& s = gShow->settings;
+  // Each action is one undo step; one that changes nothing (the radio button already chosen, a
+  // cancelled chooser) makes none and leaves the show unmodified.
+  gShow->BeginEdit();
+  std::string step = StepName(*r);
   switch (r->control) {
   case Control::Radio:
     if (r->field.Is("showSet")) {
@@ -221,9 +235,11 @@ void CTabPanel::RunRowAction(int row, int y) {
     RunColorChooser(SceneWindow(), 0, y, colour, texture, r->chooserTitle);
     SetColourValue(s, r->field, colour);
     // A texture chosen that cannot be read is said now, not while the chart is drawn.
-    if (texture && textureBefore != texture->name)
+    if (texture && textureBefore != texture->name) {
+      step = "Texture";
       if (const std::string unreadable = gShow->UnreadableTexturesMessage(texture); !unreadable.empty())
         ShowMessage(unreadable.c_str());
+    }
     break;
   }
   case Control::FontSpec:
@@ -244,4 +260,5 @@ void CTabPanel::RunRowAction(int row, int y) {
   case Control::TextField:
     break; // the drag stored the value; the edit field is open
   }
+  gShow->EndEdit(step.c_str());
 }

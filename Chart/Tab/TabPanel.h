@@ -1,6 +1,7 @@
 // The property tab panel left of the scene view: tabs "Style", "Grids", "Sets" and "Text", each a
 // page of 18-pixel rows with a caption on the left and a small control on the right. Every
-// edit goes straight into the show; the page, the scene view and the modified flag follow.
+// edit goes straight into the show as one step of its undo history; the page and the scene view
+// follow.
 #pragma once
 
 #include "../../Common/CrossPlatform/Window.h"
@@ -42,6 +43,8 @@ private:
   void Press(int x, int y);
   void Move(int x);
   void Release(int x, int y);
+  // Disarms the slider; a drag that was going on becomes one undo step.
+  void EndSliderDrag();
   // Takes the open field's text into the show and closes it.
   void CloseEditField();
   void RunRowAction(int row, int y);

@@ -165,9 +165,10 @@ void CTimeline::LeftButtonUp(int x) {
   const int k = dragKeyFrame;
   dragKeyFrame = -1;
   if (k >= 1 && k < gShow->keyFrameCount && gShow->keyFrames[k].frame != frame) {
+    gShow->BeginEdit();
+    const char* step = "Move Keyframe";
     KeyFrame key;
     gShow->GetKeyFrame(k, key);
-    gShow->PushUndo(key, static_cast<int16_t>(k));
     key.frame = frame;
     gShow->SetKeyFrame(k, key);
     KeyFrame stored;
@@ -179,11 +180,12 @@ void CTimeline::LeftButtonUp(int x) {
       for (int i = 1; i < gShow->keyFrameCount; ++i) {
         if (std::memcmp(&gShow->keyFrames[i], &stored, sizeof stored) == 0) {
           gShow->DeleteKeyFrame(i);
+          step = "Delete Keyframe";
           break;
         }
       }
     }
-    gShow->SetModified(true);
+    gShow->EndEdit(step);
   }
   gShow->GoToFrame(frame, true);
   Repaint(PanePart::ControlStrip);
@@ -198,15 +200,15 @@ void CTimeline::RightButtonUp(int x, int y) {
     return;
   KeyFrame key;
   gShow->GetKeyFrame(k, key);
-  gShow->PushUndo(key, static_cast<int16_t>(k)); // a cancelled form leaves its entry too
   Rect mine, scene;
   GetWindowRect(mine);
   sceneView->GetWindowRect(scene);
   // Over the lower part of the scene view, above the pointer; never above the view's top.
   const int formTop = std::max(scene.Height() - 320, 0);
   if (RunKeyFrameOptions(*sceneView, mine.left - scene.left + x, formTop, key, false)) {
+    gShow->BeginEdit();
     gShow->SetKeyFrame(k, key);
-    gShow->SetModified(true);
+    gShow->EndEdit("Keyframe Options");
   }
   // The marker is drawn selected, so the chart shows its keyframe, not the frame a few pixels
   // beside it under the pointer. This repaints the whole scene view over the form, and the

@@ -4,6 +4,8 @@
 
 #include "FileSpec.h"
 
+#include <string>
+
 class CWindow;
 struct FontSpec;
 
@@ -41,6 +43,11 @@ struct CompressionChoice {
   int keyFrameInterval = 1; // frames from one key frame to the next, 1 to kMaxKeyFrameInterval
   bool alpha = false;       // "Millions of Colors+" rather than "Millions of Colors"
   bool keyMovie = false;    // a key movie beside the fill (with alpha only)
+  // The movie's rate written exactly (29.97 as 30000/1001) rather than in hundredths: the box
+  // shows exactRateText and can be ticked only where exactRateOffered.
+  bool exactRateOffered = false;
+  bool exactRate = false;
+  std::string exactRateText;
 };
 constexpr int kMaxKeyFrameInterval = 9999;
 

@@ -20,6 +20,7 @@ constexpr uint32_t WM_KEYDOWN = 256;
 constexpr uint32_t WM_KEYUP = 257;
 constexpr uint32_t WM_CHAR = 258;
 constexpr uint32_t WM_COMMAND = 273;
+constexpr uint32_t WM_TIMER = 275;
 constexpr uint32_t WM_HSCROLL = 276;
 constexpr uint32_t WM_VSCROLL = 277;
 constexpr uint32_t WM_MOUSEMOVE = 512;
@@ -123,6 +124,11 @@ bool WaitEvent(Event& event);
 void DispatchEvent(const Event& event);
 // Appends an event for a window (null for a thread event, which only WM_QUIT makes useful).
 bool PostEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
+// Queues WM_TIMER with wParam id for the window every milliseconds from now on (at most one of
+// them waiting in the queue at a time), until KillWindowTimer or the window's end. Setting it again
+// restarts it with the new period. False for no window.
+bool SetWindowTimer(WindowHandle window, uint32_t id, int milliseconds);
+void KillWindowTimer(WindowHandle window, uint32_t id);
 // Appends WM_QUIT with the exit code.
 void PostQuitEvent(int exitCode);
 // Keystrokes a user types at this point of the input (Windows-1252; "\r" is Enter, "\x1b" Esc,

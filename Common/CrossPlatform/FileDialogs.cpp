@@ -148,6 +148,7 @@ void Normalise(const CompressorOffer* offers, int count, CompressionChoice& choi
   // Alpha, and the key movie that shows it, only where the compressor keeps it.
   choice.alpha = choice.alpha && offers[choice.selected].alpha;
   choice.keyMovie = choice.keyMovie && choice.alpha;
+  choice.exactRate = choice.exactRate && choice.exactRateOffered;
   choice.keyFrameInterval = choice.keyFrameInterval < 1                      ? 1
                             : choice.keyFrameInterval > kMaxKeyFrameInterval ? kMaxKeyFrameInterval
                                                                              : choice.keyFrameInterval;

@@ -49,7 +49,7 @@ struct AviStreamHeader {
   uint16_t priority = 0;
   uint16_t language = 0;
   uint32_t initialFrames = 0;
-  uint32_t scale = 100;
+  uint32_t scale = 100; // 1001 for a rate written exactly
   uint32_t rate = 0; // rate / scale is the frame rate
   uint32_t start = 0;
   uint32_t length = 0; // frames in the whole file

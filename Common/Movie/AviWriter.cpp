@@ -63,7 +63,6 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, const MovieWrit
     return MovieFault::BadImage;
   if (!options.rate.Valid())
     return MovieFault::BadFrameRate;
-  const auto rate = static_cast<uint32_t>(options.rate.hundredths);
   if (!codec)
     return MovieFault::UnknownCodec;
   if (image.BitsPerPixel() == 32 && !CodecCarriesAlpha(*codec))
@@ -74,7 +73,7 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, const MovieWrit
   if (compressed_) {
     encoder_.SetPacketsOnly(options.compressedFrames);
     const MovieFault opened = encoder_.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
-                                            static_cast<int>(rate), quality, false, keyFrameInterval, picture);
+                                            options.rate, quality, false, keyFrameInterval, picture);
     if (opened != MovieFault::None)
       return opened;
   }
@@ -88,7 +87,9 @@ MovieFault CAviWriter::Open(const char* path, const CDib& image, const MovieWrit
     return MovieFault::CannotCreateFile;
   }
   streamHeader_ = AviStreamHeader{};
-  streamHeader_.rate = rate;
+  // 2997 over 100, or exactly 30000 over 1001.
+  streamHeader_.rate = static_cast<uint32_t>(options.rate.TimeScale());
+  streamHeader_.scale = static_cast<uint32_t>(options.rate.FrameTicks());
   mainHeader_ = AviMainHeader{};
   segment_ = options.segment;
   segmentTag_ = segment_.Whole() ? std::string() : SegmentTag(options, image);
@@ -154,7 +155,7 @@ MovieFault CAviWriter::WriteHeaders(const CDib& image, MovieRate rate, const Cod
   Put(&zero, 4);
   PutCode(FourCC("hdrl"));
 
-  mainHeader_.microSecPerFrame = static_cast<uint32_t>(std::lround(1e8 / streamHeader_.rate));
+  mainHeader_.microSecPerFrame = static_cast<uint32_t>(std::lround(1e6 * streamHeader_.scale / streamHeader_.rate));
   mainHeader_.width = static_cast<uint32_t>(image.Width());
   mainHeader_.height = static_cast<uint32_t>(image.Height());
   const uint32_t mainSize = sizeof(AviMainHeader);
@@ -375,7 +376,7 @@ MovieFault CAviWriter::PatchHeaders() {
   mainHeader_.totalFrames = firstSegmentFrames_;
   mainHeader_.suggestedBufferSize = largestChunk_ + 8;
   mainHeader_.maxBytesPerSec =
-    static_cast<uint32_t>(static_cast<uint64_t>(largestChunk_) * streamHeader_.rate / 100);
+    static_cast<uint32_t>(static_cast<uint64_t>(largestChunk_) * streamHeader_.rate / streamHeader_.scale);
   streamHeader_.length = totalChunks_;
   streamHeader_.suggestedBufferSize = largestChunk_;
   PutAt(mainHeaderOffset_, &mainHeader_, sizeof mainHeader_);

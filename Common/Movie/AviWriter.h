@@ -1,4 +1,4 @@
-// Our RIFF AVI writer: one video stream ("vids", scale 100, rate from the frame rate), the frame
+// Our RIFF AVI writer: one video stream ("vids", rate over scale the frame rate), the frame
 // format from the image's header, one sample per frame, a legacy idx1 index and, once the file
 // passes the segment limit, the OpenDML extension (AVIX segments with ix00 indexes and an indx
 // super index), so a long uncompressed movie plays whole.
@@ -30,7 +30,8 @@ public:
 
   MovieKind Kind() const override { return kMovieAvi; }
   // The compressor's code must be one AVI offers ("" or "DIB ": the image's rows as they are).
-  // The stream's rate is the movie's in hundredths over a scale of 100.
+  // The stream's rate is the movie's in hundredths over a scale of 100, or exactly (30000 over
+  // 1001 for 29.97) when the rate says so.
   MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options) override;
   MovieFault AddFrame(const CDib& image) override;
   MovieFault AddPacket(const unsigned char* data, int size, bool key) override;

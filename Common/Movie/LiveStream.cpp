@@ -80,7 +80,7 @@ bool CLiveStream::Open(const LiveStreamOptions& options, std::string& why) {
   const bool globalHeader = (context_->oformat->flags & AVFMT_GLOBALHEADER) != 0;
   encoder_.SetLowLatency(true);
   // About a second between key frames, so a receiver that joins late shows a picture soon.
-  const int keyInterval = options.rate / 100 > 0 ? options.rate / 100 : 1;
+  const int keyInterval = options.rate.hundredths / 100 > 0 ? options.rate.hundredths / 100 : 1;
   const MovieFault fault =
       encoder_.Open(*options.codec, options.width, options.height, options.bitsPerPixel, options.rate, options.quality,
                     globalHeader, keyInterval, options.picture);

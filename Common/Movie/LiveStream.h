@@ -29,7 +29,7 @@ struct LiveStreamOptions {
   int width = 720;
   int height = 486;
   int bitsPerPixel = 24; // 32 sends the alpha where the compressor keeps it
-  int rate = 2997;       // hundredths of a frame per second
+  MovieRate rate;        // 29.97 unless told; exact writes 30000/1001 in the stream and its container
   int quality = 75;      // 0 to 100
   MoviePicture picture;  // fields and display aspect
 };

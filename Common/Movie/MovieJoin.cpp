@@ -181,9 +181,12 @@ std::string Mismatch(const Segment& a, const Segment& b) {
   if (a.bits != b.bits || x.compressor.alpha != y.compressor.alpha)
     return std::string(b.bits == 32 ? "it has alpha and " : "it has no alpha and ") + a.path +
            (a.bits == 32 ? " has" : " has not");
-  if (!(x.rate == y.rate))
-    return "its rate is " + std::to_string(y.rate.hundredths) + " hundredths of a frame a second, " + a.path +
-           "'s " + std::to_string(x.rate.hundredths);
+  if (!(x.rate == y.rate)) {
+    const auto written = [](MovieRate rate) {
+      return std::to_string(rate.TimeScale()) + "/" + std::to_string(rate.FrameTicks());
+    };
+    return "its rate is written " + written(y.rate) + " frames a second, " + a.path + "'s " + written(x.rate);
+  }
   if (std::strcmp(x.compressor.code, y.compressor.code) != 0 || x.quality != y.quality ||
       x.compressor.quality != y.compressor.quality || x.compressor.keyFrameInterval != y.compressor.keyFrameInterval)
     return std::string("it was compressed otherwise than ") + a.path + " (compressor '" + y.compressor.code +

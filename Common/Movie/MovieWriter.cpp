@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+constexpr const char* kExactRateTag = "; exact rate";
+} // namespace
+
 std::string SegmentTag(const MovieWriterOptions& options, const CDib& image) {
   const MovieSegment& segment = options.segment;
   const MovieCompressor& c = options.compressor;
@@ -21,7 +25,8 @@ std::string SegmentTag(const MovieWriterOptions& options, const CDib& image) {
                 options.rate.hundredths, static_cast<unsigned>(code), options.quality, c.quality, c.keyFrameInterval,
                 c.alpha ? 1 : 0, static_cast<int>(options.picture.fields), options.picture.aspectX,
                 options.picture.aspectY);
-  return text;
+  // Said only when it is so: the tags of movies with rates in hundredths stay as they were.
+  return std::string(text) + (options.rate.exact ? kExactRateTag : "");
 }
 
 bool ReadSegmentTag(const std::string& text, MovieWriterOptions& options, int& width, int& height, int& bits) {
@@ -37,7 +42,8 @@ bool ReadSegmentTag(const std::string& text, MovieWriterOptions& options, int& w
                   &segment.first, &segment.last, &segment.total, &width, &height, &bits, &read.rate.hundredths, &code,
                   &read.quality, &read.compressor.quality, &read.compressor.keyFrameInterval, &alpha, &fields,
                   &read.picture.aspectX, &read.picture.aspectY, &used) != 15 ||
-      static_cast<size_t>(used) != text.size() || segment.first < 0 || segment.last < segment.first ||
+      (static_cast<size_t>(used) != text.size() && text.compare(used, std::string::npos, kExactRateTag) != 0) ||
+      segment.first < 0 || segment.last < segment.first ||
       segment.total <= segment.last || fields < 0 || fields > 2 || !read.rate.Valid())
     return false;
   const uint32_t bytes = code;
@@ -46,6 +52,7 @@ bool ReadSegmentTag(const std::string& text, MovieWriterOptions& options, int& w
   read.compressor.alpha = alpha != 0;
   read.picture.fields = static_cast<FieldOrder>(fields);
   read.frameCount = segment.last - segment.first + 1;
+  read.rate.exact = static_cast<size_t>(used) != text.size();
   options = read;
   return true;
 }

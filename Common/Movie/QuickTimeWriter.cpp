@@ -103,9 +103,10 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   const MoviePicture& picture = options.picture;
   if (!image.Pixels() || (image.BitsPerPixel() != 24 && image.BitsPerPixel() != 32))
     return MovieFault::BadImage;
-  // QuickTime's time scales are 16-bit numbers.
-  const long rate = options.rate.hundredths;
-  if (rate < 1 || rate > 32767)
+  // QuickTime's time scales in hundredths are 16-bit numbers; written exactly, the scale is
+  // N x 1000 (60000 for 59.94), which the file's 32-bit field holds.
+  const MovieRate rate = options.rate;
+  if (rate.hundredths < 1 || rate.hundredths > 32767)
     return MovieFault::BadFrameRate;
   const CodecEntry* codec = MovieCodecFor(kind_, options.compressor.code);
   if (!codec)
@@ -118,7 +119,7 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
   const int quality = (spatial * 100 + 511) / 1023;
   m.encoder.SetPacketsOnly(options.compressedFrames);
   const MovieFault opened = m.encoder.Open(*codec, image.Width(), image.Height(), image.BitsPerPixel(),
-                                           static_cast<int>(rate), quality, true,
+                                           rate, quality, true,
                                            options.compressor.keyFrameInterval, picture);
   if (opened != MovieFault::None)
     return opened;
@@ -138,8 +139,10 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
     m.Release(false);
     return MovieFault::QuickTime;
   }
-  stream->time_base = AVRational{1, static_cast<int>(rate)};
-  stream->avg_frame_rate = AVRational{static_cast<int>(rate), 100};
+  // The media's time scale is the rate's, each sample lasting one frame: 2997 and 100, or
+  // exactly 30000 and 1001.
+  stream->time_base = AVRational{1, rate.TimeScale()};
+  stream->avg_frame_rate = AVRational{rate.TimeScale(), rate.FrameTicks()};
   // The field information and the pixel shape go into the sample description.
   stream->codecpar->field_order = FieldOrderForMov(picture.fields);
   // The stream's own pixel shape (the encoder's) is the container's too.
@@ -160,7 +163,7 @@ MovieFault CQuickTimeWriter::Open(const char* path, const CDib& image, const Mov
     av_dict_set(&m.format->metadata, "comment", SegmentTag(options, image).c_str(), 0);
   AVDictionary* muxer = nullptr;
   if (kind_ == kMovieQuickTime || kind_ == kMovieMp4)
-    av_dict_set_int(&muxer, "video_track_timescale", rate, 0);
+    av_dict_set_int(&muxer, "video_track_timescale", rate.TimeScale(), 0);
   const int header = avformat_write_header(m.format, &muxer);
   av_dict_free(&muxer);
   if (header < 0) {

@@ -1,5 +1,6 @@
 // QuickTime movies through libavformat's mov muxer: one video track of the frame size whose media
-// time scale is the frame rate x 100, every sample lasting 100, the movie resource in the file.
+// time scale is the frame rate x 100, every sample lasting 100 (or, with the rate written
+// exactly, 30000 and 1001 for 29.97), the movie resource in the file.
 #pragma once
 
 #include "../CDib/CDib.h"
@@ -23,8 +24,8 @@ public:
   CQuickTimeWriter& operator=(const CQuickTimeWriter&) = delete;
 
   MovieKind Kind() const override { return kind_; }
-  // The compressor's code "" is the kind's default (DefaultCodecFor). The media time scale is the rate in
-  // hundredths, every sample lasting 100.
+  // The compressor's code "" is the kind's default (DefaultCodecFor). The media time scale is
+  // the rate's TimeScale, every sample lasting its FrameTicks.
   MovieFault Open(const char* path, const CDib& image, const MovieWriterOptions& options) override;
   MovieFault AddFrame(const CDib& image) override;
   MovieFault AddPacket(const unsigned char* data, int size, bool key) override;

@@ -131,7 +131,7 @@ void CVideoEncoder::Close() {
   flushed_ = false;
 }
 
-MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate,
+MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, MovieRate rate,
                                int quality, bool globalHeader, int keyFrameInterval, const MoviePicture& picture) {
   Close();
   // libav's notes on deprecated pixel formats and the like are not the user's concern.
@@ -139,6 +139,8 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     av_log_set_level(AV_LOG_ERROR);
   if (!codec.encoder)
     return MovieFault::UnknownCodec;
+  if (!rate.Valid())
+    return MovieFault::BadFrameRate;
   const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
   if (!encoder)
     return MovieFault::CodecUnavailable;
@@ -176,7 +178,7 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   context_->height = height;
   context_->pix_fmt = target;
   // One tick a frame; reduced, since some encoders reject a time base with a common factor.
-  av_reduce(&context_->time_base.num, &context_->time_base.den, 100, rate, 1 << 30);
+  av_reduce(&context_->time_base.num, &context_->time_base.den, rate.FrameTicks(), rate.TimeScale(), 1 << 30);
   context_->framerate = AVRational{context_->time_base.den, context_->time_base.num};
   SampleAspectFor(picture, width, height, context_->sample_aspect_ratio.num, context_->sample_aspect_ratio.den);
   const MovieColour colour = MovieColourFor(layoutName, height);

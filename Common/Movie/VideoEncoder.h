@@ -5,6 +5,7 @@
 #include "../CDib/FrameOps.h"
 #include "CodecTable.h"
 #include "MovieFault.h"
+#include "MovieRate.h"
 
 #include <cstdint>
 #include <functional>
@@ -59,14 +60,14 @@ public:
   CVideoEncoder(const CVideoEncoder&) = delete;
   CVideoEncoder& operator=(const CVideoEncoder&) = delete;
 
-  // rate: hundredths of a frame per second; packets carry time stamps in frames (time base
-  // 100 / rate, reduced). quality 0 to 100. globalHeader puts parameter sets in the extradata (QuickTime).
+  // Packets carry time stamps in frames: the time base is one frame at rate (100 / 2997, or
+  // 1001 / 30000 for an exact 29.97, reduced), which the H.264 VUI timing says too. quality 0 to 100. globalHeader puts parameter sets in the extradata (QuickTime).
   // keyFrameInterval: frames from one key frame to the next for a compressor that is not
   // intra-only; 0 or less takes kDefaultKeyFrameInterval. picture: how the frames were drawn and
   // are shown; the stream carries its pixel shape and, for H.264 and Motion JPEG, its fields:
   // H.264 codes them as two fields in that order (in 4:2:2 where a height that is no multiple
   // of 4 leaves 4:2:0 no whole chroma lines a field), so decoders read the order from the stream.
-  MovieFault Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, int rate, int quality,
+  MovieFault Open(const CodecEntry& codec, int width, int height, int bitsPerPixel, MovieRate rate, int quality,
                   bool globalHeader, int keyFrameInterval = 0, const MoviePicture& picture = {});
   // Hands over image (the opened size and depth, bottom row first) as frame index; the frames
   // come in order, from 0. A fault of an earlier frame comes back here once it is known.

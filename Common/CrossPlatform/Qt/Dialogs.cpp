@@ -125,6 +125,12 @@ bool RunCompressionDialog(const CompressorOffer* offers, int count, CompressionC
   keyMovie->setObjectName(QStringLiteral("keyMovie"));
   keyMovie->setChecked(choice.keyMovie);
   form->addRow(QString(), keyMovie);
+  auto* exactRate = new QCheckBox(FromCp1252(choice.exactRateText.c_str()), &dialog);
+  exactRate->setObjectName(QStringLiteral("exactRate"));
+  exactRate->setChecked(choice.exactRate);
+  exactRate->setEnabled(choice.exactRateOffered);
+  exactRate->setVisible(!choice.exactRateText.empty());
+  form->addRow(QString(), exactRate);
   layout->addLayout(form);
   const auto followCompressor = [&](int row) {
     const bool known = row >= 0 && row < count;
@@ -157,6 +163,7 @@ bool RunCompressionDialog(const CompressorOffer* offers, int count, CompressionC
   choice.keyFrameInterval = keyFrames->value();
   choice.alpha = depth->currentIndex() == 1;
   choice.keyMovie = choice.alpha && keyMovie->isChecked();
+  choice.exactRate = choice.exactRateOffered && exactRate->isChecked();
   return true;
 }
 

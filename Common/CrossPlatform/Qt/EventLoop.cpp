@@ -5,12 +5,15 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +88,30 @@ bool PostEvent(WindowHandle window, uint32_t message, uint32_t wParam, int32_t l
   return true;
 }
 
+namespace {
+std::map<std::pair<WindowHandle, uint32_t>, std::unique_ptr<QTimer>> gTimers;
+} // namespace
+
+bool SetWindowTimer(WindowHandle window, uint32_t id, int milliseconds) {
+  if (!window)
+    return false;
+  std::unique_ptr<QTimer>& timer = gTimers[{window, id}];
+  if (!timer) {
+    timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [window, id] {
+      // A loop that is busy for a while finds one tick waiting, not a pile of them.
+      for (const Event& e : gQueue)
+        if (e.window == window && e.message == WM_TIMER && e.wParam == id)
+          return;
+      gQueue.push_back(MakeEvent(window, WM_TIMER, id, 0));
+    });
+  }
+  timer->start(std::max(1, milliseconds));
+  return true;
+}
+
+void KillWindowTimer(WindowHandle window, uint32_t id) { gTimers.erase({window, id}); }
+
 void PostQuitEvent(int exitCode) { PostEvent(nullptr, WM_QUIT, static_cast<uint32_t>(exitCode), 0); }
 
 namespace {
@@ -152,6 +179,8 @@ void QueueInputEvent(PlatformWindow* window, uint32_t message, uint32_t wParam, 
 }
 
 void ClearEventsOf(PlatformWindow* window) {
+  for (auto at = gTimers.begin(); at != gTimers.end();)
+    at = at->first.first == window ? gTimers.erase(at) : std::next(at);
   gQueue.erase(std::remove_if(gQueue.begin(), gQueue.end(), [window](const Event& e) { return e.window == window; }),
                gQueue.end());
 }

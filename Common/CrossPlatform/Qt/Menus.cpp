@@ -174,7 +174,11 @@ bool CMenuBar::SetMenuItemText(int id, const char* text, char mnemonic) {
   QAction* action = impl_ ? impl_->Find(id) : nullptr;
   if (!action || id == -1 || action->isSeparator())
     return false;
-  action->setText(ItemText(text, mnemonic));
+  // Set only when it changes: the Edit menu's Undo and Redo are set after every paint of the
+  // timeline, each frame while a movie is made.
+  const QString shown = ItemText(text, mnemonic);
+  if (action->text() != shown)
+    action->setText(shown);
   return true;
 }
 

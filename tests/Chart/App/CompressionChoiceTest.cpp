@@ -19,6 +19,8 @@ struct CompressionAnswers : DialogHandler {
   std::string pick;
   int interval = 0; // 0 keeps the offered one
   bool cancel = false;
+  CompressionChoice offered; // as the dialog got it
+  int exactRate = -1;        // 0 or 1 ticks the exact-rate box so; -1 leaves it
   bool OpenFile(char*, const char* const*, int, const char*) override { return false; }
   bool SaveFile(char*, const char* const*, int, const char*, const char*) override { return false; }
   bool ChooseFont(char*, int&, bool&, bool&, bool&) override { return false; }
@@ -29,6 +31,9 @@ struct CompressionAnswers : DialogHandler {
       names.emplace_back(offers[i].name);
     preselected = choice.selected;
     offeredInterval = choice.keyFrameInterval;
+    offered = choice;
+    if (exactRate >= 0)
+      choice.exactRate = exactRate != 0;
     for (int i = 0; i < count; ++i)
       if (pick == offers[i].name)
         choice.selected = i;
@@ -112,5 +117,49 @@ TEST(CompressionChoice, TheKeyFrameIntervalLastsTheRun) {
   ASSERT_TRUE(ChooseMovieCompression(nullptr, kMovieAvi, 80, intra));
   EXPECT_EQ(intra.keyFrameInterval, 0);
   SetDialogHandler(previous);
+  WritePrefString("CodecType", "");
+}
+
+TEST(CompressionChoice, TheExactRateIsOfferedForBroadcastRatesAndKeptForTheNextMovie) {
+  CompressionAnswers answers;
+  DialogHandler* previous = SetDialogHandler(&answers);
+  WritePrefInt("MovieRateExact", 0);
+  const struct {
+    MovieKind kind;
+    int hundredths;
+    int tick; // the answer
+    bool offered;
+    bool exact; // what the movie is written with
+    const char* text;
+  } cases[] = {
+      {kMovieQuickTime, 2997, 1, true, true, "E&xact rate: 30000/1001 frames a second, not 2997/100"},
+      {kMovieAvi, 5994, -1, true, true, "E&xact rate: 60000/1001 frames a second, not 5994/100"}, // kept
+      {kMovieMatroska, 2398, 0, true, false, "E&xact rate: 24000/1001 frames a second, not 2398/100"},
+      {kMovieMp4, 2397, 1, true, true, "E&xact rate: 24000/1001 frames a second, not 2397/100"},
+      // PAL has no such form: the box cannot be ticked and the stored choice stays.
+      {kMovieQuickTime, 2500, 1, false, false, "E&xact rate (for 23.976, 29.97 and 59.94 frames a second)"},
+      {kMovieAvi, 2997, -1, true, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hundredths);
+    answers.exactRate = c.tick;
+    MovieCompressor compressor;
+    MovieRate rate{c.hundredths};
+    ASSERT_TRUE(ChooseMovieCompression(nullptr, c.kind, 100, compressor, &rate));
+    EXPECT_EQ(answers.offered.exactRateOffered, c.offered);
+    if (c.text)
+      EXPECT_EQ(answers.offered.exactRateText, c.text);
+    EXPECT_EQ(rate.exact, c.exact);
+    EXPECT_EQ(rate.hundredths, c.hundredths);
+  }
+  // Files without a rate of their own to write ask nothing and write no exact rate.
+  MovieCompressor compressor;
+  MovieRate rate{2997, true};
+  answers.names.clear();
+  ASSERT_TRUE(ChooseMovieCompression(nullptr, kMovieDps, 100, compressor, &rate));
+  EXPECT_FALSE(rate.exact);
+  EXPECT_EQ(ReadPrefInt("MovieRateExact", 0), 1);
+  SetDialogHandler(previous);
+  WritePrefInt("MovieRateExact", 0);
   WritePrefString("CodecType", "");
 }

@@ -128,7 +128,7 @@ TEST_F(KeyFrameOptionsTest, RightClickOnAMarkerEditsItsKeyframeWithUndo) {
   gShow->GoToFrame(0, true);
   gShow->modified = false;
   const KeyFrame before = gShow->keyFrames[1];
-  const int undos = gShow->undoCount;
+  const int undos = gShow->History().StepCount();
   const int x = XOf(57); // on the marker, a few frames left of its keyframe
   const ItemDialogLayout form = FormFrom(x);
 
@@ -145,7 +145,7 @@ TEST_F(KeyFrameOptionsTest, RightClickOnAMarkerEditsItsKeyframeWithUndo) {
   EXPECT_EQ(gShow->keyFrames[1].frame, 60);
   EXPECT_EQ(gShow->keyFrames[1].ease, 1000.0f);
   EXPECT_TRUE(gShow->modified);
-  EXPECT_EQ(gShow->undoCount, undos + 1);
+  EXPECT_EQ(gShow->History().StepCount(), undos + 1);
   EXPECT_EQ(gCurrentFrame, 60) << "the keyframe's frame, not the one under the pointer";
   EXPECT_EQ(gShow->selectedKeyFrame, 1);
   EXPECT_EQ(gShow->currentState.spin, 135.0f) << "the chart shows the new spin";
@@ -155,14 +155,14 @@ TEST_F(KeyFrameOptionsTest, RightClickOnAMarkerEditsItsKeyframeWithUndo) {
   EXPECT_EQ(gShow->currentState.spin, before.spin);
 }
 
-TEST_F(KeyFrameOptionsTest, CancelledFormLeavesAnUndoEntryAndARepaintedView) {
+TEST_F(KeyFrameOptionsTest, CancelledFormLeavesNoUndoStepAndARepaintedView) {
   KeyAt(60);
   gShow->GoToFrame(60, true);
   Pump();
   const std::vector<PackedColour> chart = ScenePixels();
   gShow->modified = false;
   const KeyFrame before = gShow->keyFrames[1];
-  const int undos = gShow->undoCount;
+  const int undos = gShow->History().StepCount();
   const int x = XOf(64);
   const ItemDialogLayout form = FormFrom(x);
   Post(timeline, WM_RBUTTONUP, x, 22);
@@ -172,7 +172,7 @@ TEST_F(KeyFrameOptionsTest, CancelledFormLeavesAnUndoEntryAndARepaintedView) {
   Pump();
   EXPECT_EQ(std::memcmp(&gShow->keyFrames[1], &before, sizeof before), 0);
   EXPECT_FALSE(gShow->modified);
-  EXPECT_EQ(gShow->undoCount, undos + 1);
+  EXPECT_EQ(gShow->History().StepCount(), undos);
   EXPECT_TRUE(ScenePixels() == chart) << "the view is painted over the whole form";
   EXPECT_EQ(gCurrentFrame, 60) << "a cancelled form also leaves the keyframe's frame";
 
@@ -180,5 +180,5 @@ TEST_F(KeyFrameOptionsTest, CancelledFormLeavesAnUndoEntryAndARepaintedView) {
   Post(timeline, WM_RBUTTONUP, XOf(30), 22);
   Type("\x1b");
   Pump();
-  EXPECT_EQ(gShow->undoCount, undos + 1);
+  EXPECT_EQ(gShow->History().StepCount(), undos);
 }

@@ -68,7 +68,7 @@ TEST_F(ProgramTest, MenusAreBuiltInOrderWithShortcutLabels) {
       {2005, 2004, 2003, 1013, -1, 1011, 1012, 1010, -1, 1015, 1016, 1017, -1, 2001},
       {9004, 9005, -1, 9001, 9000, 9002, 9003},
       {1001, 1002},
-      {1030, -1, 1031, 1032, -1},
+      {1030, -1, 1031, 1032, -1, 1033, 1034},
       {1020, 1024}};
   ASSERT_EQ(gMenuBar->MenuCount(), 5);
   for (int m = 0; m < 5; ++m) {
@@ -100,7 +100,9 @@ TEST_F(ProgramTest, EditMenuFollowsSelectionClipboardAndUndo) {
   EXPECT_EQ(Flags(kCmdPaste), 2);
   gShow->selectedKeyFrame = 2;
   gShow->clipKeyFrame.frame = 10;
-  gShow->undoCount = 1;
+  gShow->BeginEdit();
+  gShow->settings.style = kStyleLine;
+  gShow->EndEdit("Style");
   gMainWindow->UpdateEditMenu();
   for (int id : {kCmdCopy, kCmdCut, kCmdDelete, kCmdPaste, kCmdUndo})
     EXPECT_EQ(Flags(id), 0) << id;

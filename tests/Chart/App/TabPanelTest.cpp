@@ -124,7 +124,7 @@ TEST_F(TabPanelTest, TabsSwitchOnReleaseInTheStripAndTheCurrentOneIsFilledLight)
   EXPECT_FALSE(gShow->modified) << "the tabs change no setting";
 }
 
-TEST_F(TabPanelTest, ARowReleaseCarriesOutItsActionAndMarksTheShow) {
+TEST_F(TabPanelTest, ARowReleaseCarriesOutItsActionAndMarksAChangedShow) {
   struct Case {
     int tab;
     int row;
@@ -135,17 +135,17 @@ TEST_F(TabPanelTest, ARowReleaseCarriesOutItsActionAndMarksTheShow) {
       {kTabStyle, 4, [](ChartSettings& s) { s.style = kStylePie; }, true},
       {kTabStyle, 2, [](ChartSettings& s) { s.style = kStyleLine; }, true},
       {kTabStyle, 7, [](ChartSettings& s) { s.seeVideo = !s.seeVideo; }, true},
-      {kTabStyle, 5, [](ChartSettings&) {}, true}, // a click on a slider without a move
+      {kTabStyle, 5, [](ChartSettings&) {}, false}, // a click on a slider without a move changes nothing
       {kTabGrids, 6, [](ChartSettings& s) { s.seeBack = !s.seeBack; }, true},
       {kTabGrids, 7, [](ChartSettings& s) { s.seeLeft = !s.seeLeft; }, true},
       {kTabGrids, 8, [](ChartSettings& s) { s.seeBottom = !s.seeBottom; }, true},
-      {kTabGrids, 9, [](ChartSettings&) {}, true}, // past the last row, inside the page's range
+      {kTabGrids, 9, [](ChartSettings&) {}, false}, // past the last row, inside the page's range
       {kTabGrids, 10, [](ChartSettings&) {}, false},
       {kTabSets, 1, [](ChartSettings& s) { s.placement = kPlaceStacked; }, true},
       {kTabSets, 0, [](ChartSettings& s) { s.placement = kPlaceAside; }, true},
       {kTabSets, 8, [](ChartSettings& s) { s.showSet = 3; }, true},
       {kTabSets, 5, [](ChartSettings& s) { s.showSet = 0; }, true},
-      {kTabText, 7, [](ChartSettings&) {}, true}, // the Spacing slider's row
+      {kTabText, 7, [](ChartSettings&) {}, false}, // the Spacing slider's row, not dragged
       {kTabText, 8, [](ChartSettings&) {}, false},
       {kTabStyle, 11, [](ChartSettings&) {}, false},
   };

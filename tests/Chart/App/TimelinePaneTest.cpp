@@ -42,10 +42,10 @@ TEST_F(TimelinePaneTest, PaintFindsTheSelectedKeyframeAndUpdatesTheEditMenu) {
 TEST_F(TimelinePaneTest, DraggingAMarkerRetimesItAndTheStartDeletesIt) {
   KeyAt(60);
   KeyAt(120);
-  const int undos = gShow->undoCount;
+  const int undos = gShow->History().StepCount();
   Drag(timeline, XOf(60), 22, XOf(90), 22);
   EXPECT_EQ(gShow->keyFrames[1].frame, 90);
-  EXPECT_EQ(gShow->undoCount, undos + 1);
+  EXPECT_EQ(gShow->History().StepCount(), undos + 1);
   EXPECT_EQ(gCurrentFrame, 90) << "the release moves the current frame";
 
   // Past its neighbour: the list is sorted again.

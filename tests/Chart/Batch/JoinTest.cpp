@@ -69,14 +69,19 @@ TEST_F(Join, SegmentsJoinIntoTheFileOneRenderOfTheWholeMakes) {
     const char* ending;
     const char* codec;
     int segments;
+    bool exact = false; // the rate written as 30000/1001
   } cases[] = {
       {".avi", "", 3}, {".avi", "FFV1", 4}, {".avi", "MJPG", 2}, {".mov", "apch", 3}, {".mov", "png ", 5},
       {".mov", "rle ", 36}, // one frame a segment
+      {".avi", "", 2, true}, {".mov", "png ", 3, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.codec) + c.ending);
-    ASSERT_EQ(Render(std::string("one") + c.ending, {"--codec", c.codec}).status, 0);
-    std::vector<std::string> parts = Segments(c.ending, c.segments, {"--codec", c.codec});
+    SCOPED_TRACE(std::string(c.codec) + c.ending + (c.exact ? " exact" : ""));
+    std::vector<std::string> options = {"--codec", c.codec};
+    if (c.exact)
+      options.push_back("--rate-exact");
+    ASSERT_EQ(Render(std::string("one") + c.ending, options).status, 0);
+    std::vector<std::string> parts = Segments(c.ending, c.segments, options);
     std::reverse(parts.begin(), parts.end()); // given in any order
     const BatchResult joined = JoinInto(std::string("joined") + c.ending, parts);
     ASSERT_EQ(joined.status, 0) << joined.err;
@@ -112,6 +117,7 @@ TEST_F(Join, SegmentsThatDoNotMakeOneMovieAreRefusedAndNothingIsWritten) {
   ASSERT_EQ(Render("mjpg.avi", {"--codec", "MJPG", "--segments", "3", "--segment", "2"}).status, 0);
   ASSERT_EQ(Render("fields.avi", {"--fields", "--segments", "3", "--segment", "2"}).status, 0);
   ASSERT_EQ(Render("half.avi", {"--segments", "2", "--segment", "2"}).status, 0);
+  ASSERT_EQ(Render("exact.avi", {"--rate-exact", "--segments", "3", "--segment", "2"}).status, 0);
   const struct {
     std::vector<std::string> segments;
     std::string subject;
@@ -123,6 +129,7 @@ TEST_F(Join, SegmentsThatDoNotMakeOneMovieAreRefusedAndNothingIsWritten) {
       {{parts[0], File("big.avi"), parts[2]}, File("big.avi"), "its frames are 80x60, not 64x48"},
       {{parts[0], File("mjpg.avi"), parts[2]}, File("mjpg.avi"), "compressed otherwise"},
       {{parts[0], File("fields.avi"), parts[2]}, File("fields.avi"), "fields"},
+      {{parts[0], File("exact.avi"), parts[2]}, File("exact.avi"), "its rate is written 30000/1001 frames a second"},
       {{parts[0], File("half.avi")}, File("half.avi"), "the movie's frames 12 to 17 are in no segment given"},
       {{parts[0], File("one.avi"), parts[2]}, File("one.avi"), "is not a segment"},
       {{parts[0], File("nothing.avi")}, File("nothing.avi"), "cannot read"},

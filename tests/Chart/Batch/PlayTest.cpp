@@ -1,6 +1,7 @@
 // plotvane-cli play: the stream as a receiver on the loopback sees it, its control connection and
 // the data file it watches. Each play-out lasts a few seconds at most.
 #include "BatchFixture.h"
+#include "../LiveReceiver.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,59 +15,6 @@
 #include <thread>
 
 namespace {
-
-// A port nobody listens on now (TCP or UDP), for the test to use at once.
-int FreePort(int type) {
-  const int fd = socket(AF_INET, type, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-// Waits (a few seconds at most) until something has bound the UDP port: the receiver is ready.
-// It reads the system's table of UDP sockets rather than trying the port, which could take it
-// from the receiver at the very moment it binds.
-void WaitUntilBound(int port) {
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, ":%04X ", port);
-  for (int i = 0; i < 250; ++i) {
-    std::ifstream table("/proc/net/udp");
-    std::string line;
-    while (std::getline(table, line))
-      if (line.find(wanted) != std::string::npos && line.find(wanted) < 40) // the local address column
-        return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-// What a command prints on standard output.
-std::string Capture(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[65536];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-      text.append(chunk, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
-// ffmpeg listening at url until the stream has been quiet for twelve seconds (a loaded machine, or a
-// sanitizer build, may take a while to start the play-out): each frame scaled to
-// 32 by 24 grey pixels, one after the other.
-std::future<std::string> Receive(const std::string& url) {
-  return std::async(std::launch::async, [url] {
-    return Capture("ffmpeg -hide_banner -loglevel error -i '" + url +
-                   "' -vf scale=32:24 -pix_fmt gray -f rawvideo - 2>/dev/null");
-  });
-}
-
-constexpr size_t kFrameBytes = 32 * 24;
 
 // A line-at-a-time client of the control connection.
 class ControlClient {
@@ -114,14 +62,6 @@ protected:
     args.insert(args.begin(), "play");
     return std::async(std::launch::async, [args] { return RunBatchCommand(args); });
   }
-  // How far apart two received frames are: the mean difference of their grey levels.
-  static double Difference(const std::string& frames, size_t a, size_t b) {
-    double sum = 0;
-    for (size_t i = 0; i < kFrameBytes; ++i)
-      sum += std::abs(static_cast<int>(static_cast<unsigned char>(frames[a * kFrameBytes + i])) -
-                      static_cast<unsigned char>(frames[b * kFrameBytes + i]));
-    return sum / kFrameBytes;
-  }
 };
 
 } // namespace
@@ -150,6 +90,18 @@ TEST_F(Play, UdpAndSrtCarryEveryFrameAtTheShowsRate) {
     // The receiver may join a frame or two late, on the first key frame it sees.
     EXPECT_GE(frames.size() / kFrameBytes, 55u);
     EXPECT_LE(frames.size() / kFrameBytes, 60u);
+  }
+}
+
+TEST_F(Play, RateExactStreamsSayTheirRateOver1001) {
+  const std::string show = MakeShow();
+  const std::string cli = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  for (const bool exact : {false, true}) {
+    const std::string probe = Capture("'" + cli + "' play '" + show + "' --to - --size 160x120 --for 00:00:00:10" +
+                                      (exact ? " --rate-exact" : "") +
+                                      " 2>/dev/null | ffprobe -v error -show_entries stream=r_frame_rate,avg_frame_rate "
+                                      "-of csv=p=0 -");
+    EXPECT_EQ(probe, exact ? "30000/1001,30000/1001\n" : "2997/100,2997/100\n");
   }
 }
 
@@ -217,12 +169,8 @@ TEST_F(Play, ControlCommandsAnswerAndApplyChangesWhatIsOnAir) {
   }
   const BatchResult r = played.get();
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string frames = received.get();
-  const size_t count = frames.size() / kFrameBytes;
-  ASSERT_GE(count, 40u);
   // The bars shrink to a tenth once the range grows tenfold; before that the picture stands.
-  EXPECT_LT(Difference(frames, 5, 15), 0.5);
-  EXPECT_GT(Difference(frames, 15, count - 2), 2);
+  EXPECT_TRUE(StillThenChanged(received.get(), 40, 5, 15));
 }
 
 TEST_F(Play, AControlConnectionBeyondTheLoopbackIsRefusedUnlessAllowed) {
@@ -269,12 +217,8 @@ TEST_F(Play, AChangedDataFileGoesOnAir) {
   }
   const BatchResult r = played.get();
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string frames = received.get();
-  const size_t count = frames.size() / kFrameBytes;
-  ASSERT_GE(count, 60u);
   // The file's first values from the first frame on, the new ones at the end.
-  EXPECT_LT(Difference(frames, 5, 15), 0.5);
-  EXPECT_GT(Difference(frames, 15, count - 2), 2);
+  EXPECT_TRUE(StillThenChanged(received.get(), 60, 5, 15));
 }
 
 TEST_F(Play, BadRequestsSayWhy) {

@@ -801,6 +801,61 @@ TEST_F(Render, InterlacedMoviesSayTheirFieldOrderAndEveryMovieItsShape) {
             std::string::npos);
 }
 
+TEST_F(Render, RateExactWritesBroadcastRatesOver1001InEveryContainerAndStream) {
+  const std::string show = MakeShow(3);
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* rates; // ffprobe's r_frame_rate, avg_frame_rate, time_base
+  } cases[] = {
+      // Without the option, as the program always wrote them: hundredths over 100.
+      {"a.avi", {}, "2997/100,2997/100,100/2997"},
+      {"a.mov", {}, "2997/100,2997/100,1/2997"},
+      {"a.mkv", {}, "2997/100,2997/100,1/1000"},
+      {"a.avi", {"--rate-exact"}, "30000/1001,30000/1001,1001/30000"},
+      {"a.avi", {"--rate-exact", "--codec", "MJPG"}, "30000/1001,30000/1001,1001/30000"},
+      {"a.mov", {"--rate-exact"}, "30000/1001,30000/1001,1/30000"},
+      {"a.mov", {"--rate-exact", "--codec", "apch"}, "30000/1001,30000/1001,1/30000"},
+      {"a.mp4", {"--rate-exact", "--fps", "59.94"}, "60000/1001,60000/1001,1/60000"},
+      {"a.mkv", {"--rate-exact", "--fps", "23.976"}, "24000/1001,24000/1001,1/1000"},
+      {"a.mkv", {"--rate-exact", "--rate", "2397"}, "24000/1001,24000/1001,1/1000"},
+      // A rate with no such form is written as it is.
+      {"a.mov", {"--rate-exact", "--fps", "25"}, "25/1,25/1,1/2500"},
+  };
+  for (const auto& c : cases) {
+    std::string what = c.name;
+    for (const std::string& option : c.options)
+      what += " " + option;
+    SCOPED_TRACE(what);
+    const std::string movie = TempPath(c.name);
+    std::vector<std::string> args = {"render", show, movie, "--force"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(movietest::Run("ffprobe -v error -select_streams v:0 -show_entries "
+                             "stream=r_frame_rate,avg_frame_rate,time_base -of csv=p=0 '" + movie + "'"),
+              std::string(c.rates) + "\n");
+  }
+  // The H.264 stream's own timing (its VUI) says the same, in fields: 1001 ticks of 1/60000.
+  const auto timing = [](const std::string& path) {
+    return movietest::Run("ffmpeg -v trace -i '" + path + "' -c copy -bsf:v trace_headers -f null - 2>&1 | "
+                          "grep -m2 -oE '(num_units_in_tick|time_scale) +[01]+ = [0-9]+' | sed 's/ .* = / /'");
+  };
+  for (const bool exact : {false, true}) {
+    const std::string movie = TempPath(exact ? "exact.avi" : "plain.avi");
+    std::vector<std::string> args = {"render", show, movie, "--force", "--codec", "H264"};
+    if (exact)
+      args.push_back("--rate-exact");
+    ASSERT_EQ(Run(args).status, 0);
+    EXPECT_EQ(timing(movie), exact ? "num_units_in_tick 1001\ntime_scale 60000\n" : "num_units_in_tick 100\ntime_scale 5994\n");
+  }
+  // NUT on a pipe.
+  const std::string cli = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  EXPECT_EQ(movietest::Run("'" + cli + "' render '" + show + "' - --nut --rate-exact --quiet | ffprobe -v error "
+                           "-show_entries stream=r_frame_rate,avg_frame_rate -of csv=p=0 -"),
+            "30000/1001,30000/1001\n");
+}
+
 TEST_F(Render, InterlacedH264CarriesItsFieldOrderInTheStream) {
   // Decoders take an H.264 movie's field order from the stream, not the container: the frames
   // are coded as fields, in 4:2:2 where a height that is no multiple of 4 leaves 4:2:0 no whole

@@ -98,19 +98,19 @@ TEST_F(KeyEdit, FullListChangesNothingAndSaysSo) {
   EXPECT_TRUE(show.SetKey()) << "the 64th, as a show file holds";
   EXPECT_EQ(show.keyFrameCount, kMaxKeyFrames);
   EXPECT_TRUE(messages.shown.empty());
-  const int undos = show.undoCount;
+  const int undos = show.History().StepCount();
   gCurrentFrame = 1500;
   EXPECT_FALSE(show.SetKey());
   EXPECT_EQ(show.keyFrameCount, kMaxKeyFrames);
   EXPECT_EQ(gCurrentFrame, 1500);
-  EXPECT_EQ(show.undoCount, undos);
+  EXPECT_EQ(show.History().StepCount(), undos);
   EXPECT_EQ(messages.shown, std::vector<std::string>{kKeyFrameLimitText});
   // Near a keyframe the full list still takes a change.
   messages.shown.clear();
   gCurrentFrame = 1002;
   EXPECT_FALSE(show.SetKey());
   EXPECT_TRUE(messages.shown.empty());
-  EXPECT_EQ(show.undoCount, undos + 1);
+  EXPECT_EQ(show.History().StepCount(), undos + 1);
   SetMessageHandler(previous);
 }
 
@@ -154,18 +154,22 @@ TEST_F(KeyEdit, ReplaceUndoRestoresTheFormerValues) {
   EXPECT_EQ(show.keyFrames[2].frame, 61);
 }
 
-TEST_F(KeyEdit, RingKeepsTheNewestThirtyTwo) {
-  for (int i = 1; i <= 33; ++i)
-    KeyAt(i * 100, static_cast<float>(i));
-  ASSERT_EQ(show.keyFrameCount, 34);
-  for (int i = 0; i < 32; ++i)
+TEST_F(KeyEdit, HistoryKeepsTheNewestHundredSteps) {
+  KeyAt(100, 1); // the step that falls out
+  for (int i = 2; i <= 101; ++i)
+    KeyAt(100, static_cast<float>(i));
+  ASSERT_EQ(show.keyFrameCount, 2);
+  for (int i = 0; i < CUndoHistory::kMostSteps; ++i)
     show.Undo();
-  EXPECT_EQ(Frames(), (std::vector<int>{0, 100})) << "the first action is beyond the ring";
+  EXPECT_EQ(show.keyFrameCount, 2) << "adding the key is beyond the history";
+  EXPECT_EQ(show.keyFrames[1].x, 1);
+  EXPECT_FALSE(show.CanUndo());
   show.Undo();
-  EXPECT_EQ(show.keyFrameCount, 2);
-  for (int i = 0; i < 32; ++i)
+  EXPECT_EQ(show.keyFrames[1].x, 1);
+  for (int i = 0; i < CUndoHistory::kMostSteps; ++i)
     show.Redo();
-  EXPECT_EQ(show.keyFrameCount, 34);
+  EXPECT_EQ(show.keyFrames[1].x, 101);
+  EXPECT_FALSE(show.CanRedo());
 }
 
 TEST_F(KeyEdit, NewActionClearsRedo) {
@@ -178,24 +182,16 @@ TEST_F(KeyEdit, NewActionClearsRedo) {
   EXPECT_EQ(Frames(), (std::vector<int>{0, 100, 300}));
 }
 
-TEST_F(KeyEdit, UndoingAnAddedKeyThatMovedRemovesNothing) {
+TEST_F(KeyEdit, AMoveOnTheTimelinePastAnotherKeyUndoesInPlace) {
   KeyAt(100, 1);
   KeyAt(200, 2);
-  show.keyFrames[2].frame = 250; // the timeline moved it without recording
-  show.Undo();
-  EXPECT_EQ(Frames(), (std::vector<int>{0, 100, 250}));
-  show.Redo();
-  EXPECT_EQ(Frames(), (std::vector<int>{0, 100, 250})) << "and redo brings nothing back";
-}
-
-TEST_F(KeyEdit, ReplacedEntryFollowsItsKeyThroughATimelineMove) {
-  KeyAt(100, 1);
-  KeyAt(200, 2);
-  // The timeline records a key before moving it past another, then re-sorts.
-  show.PushUndo(show.keyFrames[1], 1);
+  // As the timeline moves a key past another: one step, then a re-sort.
+  show.BeginEdit();
   show.keyFrames[1].frame = 300;
   show.SortKeyFrames();
+  show.EndEdit("Move Keyframe");
   EXPECT_EQ(Frames(), (std::vector<int>{0, 200, 300}));
+  EXPECT_EQ(show.UndoName(), "Move Keyframe");
   show.Undo();
   EXPECT_EQ(Frames(), (std::vector<int>{0, 100, 200}));
   EXPECT_EQ(show.keyFrames[1].x, 1);
@@ -253,13 +249,28 @@ TEST_F(KeyEdit, CopyCutDeletePaste) {
   show.PasteKey();
   EXPECT_EQ(show.keyFrames[0].frame, 0);
   EXPECT_EQ(show.keyFrames[0].spin, 45);
+  EXPECT_EQ(show.UndoName(), "Paste Keyframe") << "pasting over a key is a step too";
+  show.Undo();
+  EXPECT_EQ(show.keyFrames[0].spin, 0);
+  show.Redo();
   show.CopyKey();
   EXPECT_EQ(show.clipKeyFrame.frame, 0);
 }
 
 TEST_F(KeyEdit, ResetAndLoadClearTheHistory) {
   KeyAt(100, 1);
+  std::vector<unsigned char> file(kMaxShowBytes);
+  const long size = show.WriteShow(file.data());
+  KeyAt(200, 2);
+  ASSERT_TRUE(show.CanUndo());
+  ASSERT_TRUE(show.ReadShow(file.data(), size, false, false));
+  EXPECT_FALSE(show.CanUndo());
+  EXPECT_FALSE(show.modified);
+  KeyAt(300, 3);
+  show.Undo();
+  EXPECT_FALSE(show.CanUndo());
+  EXPECT_TRUE(show.CanRedo());
   show.Reset();
   EXPECT_FALSE(show.CanUndo());
-  EXPECT_EQ(show.undoPosition, -1);
+  EXPECT_FALSE(show.CanRedo());
 }

@@ -74,7 +74,7 @@ TEST(ShowFile, LayoutOfAOneKeyFrameFile) {
   EXPECT_EQ(stored, 100.5f);
   EXPECT_EQ(std::memcmp(b.data() + 808 + 320, "Label 1", 8), 0);
   EXPECT_EQ(Int32At(b, 5909), 25) << "spacing is the last setting";
-  EXPECT_FALSE(show.modified);
+  EXPECT_TRUE(show.modified) << "only a save that reached the disk clears the mark";
   int16_t id;
   std::memcpy(&id, b.data() + 2, 2);
   EXPECT_EQ(id, show.showId);
@@ -95,7 +95,7 @@ TEST(ShowFile, SavedAndLoadedShowComparesEqualFieldByField) {
     EXPECT_EQ(std::memcmp(&loaded.keyFrames[i], &original.keyFrames[i], sizeof(KeyFrame)), 0) << i;
   EXPECT_EQ(loaded.keyFrames[0].reserved11, static_cast<float>(original.maxFrame));
   EXPECT_FALSE(loaded.modified);
-  EXPECT_EQ(loaded.undoPosition, -1);
+  EXPECT_FALSE(loaded.CanUndo());
 }
 
 TEST(ShowFile, ByteSwappedFileReadsEveryNumberTurnedRound) {

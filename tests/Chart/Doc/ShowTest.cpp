@@ -101,12 +101,13 @@ TEST(ShowKeyFrameSlots, OutOfRangeIndexesChangeNothing) {
   EXPECT_EQ(probe.x, 42);
   show.GetKeyFrame(64, probe);
   EXPECT_EQ(probe.x, 42);
+  show.BeginEdit();
   show.SetKeyFrame(64, probe);
   show.SetKeyFrame(-1, probe);
-  EXPECT_FALSE(show.modified);
+  EXPECT_FALSE(show.EndEdit("Keyframe"));
 
   show.SetKeyFrame(3, probe); // not tested against the count
-  EXPECT_TRUE(show.modified);
+  EXPECT_TRUE(show.EndEdit("Keyframe"));
   KeyFrame back;
   show.GetKeyFrame(3, back);
   EXPECT_EQ(back.x, 42);

@@ -53,7 +53,7 @@ Packets Compress(const CodecEntry& codec, const CDib& image, int frames, int shi
     got.times.push_back(packet.pts);
     return true;
   };
-  EXPECT_EQ(encoder.Open(codec, width, height, image.BitsPerPixel(), 2997, 80, false), MovieFault::None);
+  EXPECT_EQ(encoder.Open(codec, width, height, image.BitsPerPixel(), MovieRate{2997}, 80, false), MovieFault::None);
   for (int frame = 0; frame < frames; ++frame) {
     const int along = frame * shift * bytes;
     for (int y = 0; y < height; ++y)
@@ -132,7 +132,7 @@ TEST(VideoEncoder, APacketTheSinkRefusesEndsTheFramesCompressedAhead) {
   CVideoEncoder encoder;
   int offered = 0;
   const PacketSink refuseThird = [&offered](const AVPacket&) { return ++offered < 3; };
-  ASSERT_EQ(encoder.Open(codec, 320, 240, 24, 2500, 80, false), MovieFault::None);
+  ASSERT_EQ(encoder.Open(codec, 320, 240, 24, MovieRate{2500}, 80, false), MovieFault::None);
   MovieFault fault = MovieFault::None;
   for (int frame = 0; frame < 20 && fault == MovieFault::None; ++frame)
     fault = encoder.Encode(image, frame, refuseThird);
@@ -168,7 +168,7 @@ TEST(VideoEncoder, H264AboveHdHoldsFewerFramesThanItsDefaults) {
   CDib image;
   PaintTestImage(image, 3840, 2160, 24);
   CVideoEncoder encoder;
-  ASSERT_EQ(encoder.Open(codec, 3840, 2160, 24, 2997, 80, false), MovieFault::None);
+  ASSERT_EQ(encoder.Open(codec, 3840, 2160, 24, MovieRate{2997}, 80, false), MovieFault::None);
   EXPECT_EQ(encoder.Context()->thread_count, 2);
   int packets = 0;
   const PacketSink count = [&packets](const AVPacket&) { return ++packets > 0; };
