@@ -324,6 +324,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
     writerOptions.picture.aspectX = options.aspectX;
     writerOptions.picture.aspectY = options.aspectY;
     writerOptions.segment = segment;
+    writerOptions.replace = options.replace;
     writerOptions.kind = options.kind;
     const CDib keyImage(options.width, options.height, 24);
     if (!files.Open(makeWriter, options.path, image, writerOptions) ||

@@ -84,8 +84,9 @@ bool WriteFileSafely(const FileSpec& spec, const void* data, long size);
 // larger than memory).
 bool CopyFileSafely(const char* from, const FileSpec& to);
 // The same without looking for stale temporaries, for writers that save many files into one
-// folder and clean it once (RemoveStaleTemporaries).
-bool WriteFileInPlaceOf(const FileSpec& spec, const void* data, long size);
+// folder and clean it once (RemoveStaleTemporaries). Without replace the file takes its name only
+// while the name is free: false with EEXIST when another file is there, or takes it meanwhile.
+bool WriteFileInPlaceOf(const FileSpec& spec, const void* data, long size, bool replace = true);
 // Removes the temporaries that saves of path (or any file of path's folder named like it, when
 // path ends in "/") left when their process was killed; never a file of a process still running.
 void RemoveStaleTemporaries(const char* path);

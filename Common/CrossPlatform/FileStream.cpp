@@ -271,11 +271,12 @@ public:
 
   // Gives the written file the target's name. The unnamed file is linked straight under it when
   // the name is free, else under a temporary name that is renamed over the old file in one step.
-  bool Place(const std::string& target, bool exists) {
+  // Without replace it takes the name only while it is free (EEXIST else).
+  bool Place(const std::string& target, bool exists, bool replace) {
     if (named_.empty()) {
       if (!exists && LinkUnnamed(fd_, target))
         return Finish();
-      if (!exists && errno != EEXIST)
+      if ((!exists && errno != EEXIST) || !replace)
         return false;
       const std::string temp = NewTempName(target);
       if (!LinkUnnamed(fd_, temp))
@@ -284,7 +285,7 @@ public:
     }
     if (!Finish())
       return false;
-    if (rename(named_.c_str(), target.c_str()) != 0)
+    if (!PlaceFileBeside(named_, target, replace))
       return false;
     named_.clear();
     return true;
@@ -338,7 +339,7 @@ void RemoveStaleTemporaries(const char* path) {
 namespace {
 
 // The file named by spec made by fill(fd) on a new file that takes the old one's place.
-template <typename Fill> bool WriteSafelyWith(const FileSpec& spec, bool clean, Fill fill) {
+template <typename Fill> bool WriteSafelyWith(const FileSpec& spec, bool clean, bool replace, Fill fill) {
   if (spec.IsEmpty())
     return false;
   std::string target;
@@ -349,6 +350,10 @@ template <typename Fill> bool WriteSafelyWith(const FileSpec& spec, bool clean, 
   // A device, FIFO or folder is never replaced by a file: /dev/null stays /dev/null.
   if (exists && !S_ISREG(old.st_mode)) {
     errno = S_ISDIR(old.st_mode) ? EISDIR : kErrorNotRegularFile;
+    return false;
+  }
+  if (exists && !replace) {
+    errno = EEXIST;
     return false;
   }
   if (clean) {
@@ -376,16 +381,18 @@ template <typename Fill> bool WriteSafelyWith(const FileSpec& spec, bool clean, 
   }
   if (fsync(fd) != 0)
     return false;
-  return file.Place(target, exists);
+  return file.Place(target, exists, replace);
 }
 
-bool WriteSafely(const FileSpec& spec, const void* data, long size, bool clean) {
-  return size >= 0 && WriteSafelyWith(spec, clean, [&](int fd) { return WriteAll(fd, data, size); });
+bool WriteSafely(const FileSpec& spec, const void* data, long size, bool clean, bool replace) {
+  return size >= 0 && WriteSafelyWith(spec, clean, replace, [&](int fd) { return WriteAll(fd, data, size); });
 }
 
 } // namespace
 
-bool WriteFileSafely(const FileSpec& spec, const void* data, long size) { return WriteSafely(spec, data, size, true); }
+bool WriteFileSafely(const FileSpec& spec, const void* data, long size) {
+  return WriteSafely(spec, data, size, true, true);
+}
 
 bool CopyFileSafely(const char* from, const FileSpec& to) {
   if (!IsRegularFile(from))
@@ -393,7 +400,7 @@ bool CopyFileSafely(const char* from, const FileSpec& to) {
   const int source = open(from, O_RDONLY | O_CLOEXEC);
   if (source < 0)
     return false;
-  const bool ok = WriteSafelyWith(to, true, [&](int fd) {
+  const bool ok = WriteSafelyWith(to, true, true, [&](int fd) {
     std::vector<unsigned char> buffer(1 << 20);
     for (;;) {
       const ssize_t n = read(source, buffer.data(), buffer.size());
@@ -433,8 +440,8 @@ bool PlaceFileBeside(const std::string& temp, const std::string& target, bool re
   return renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
 }
 
-bool WriteFileInPlaceOf(const FileSpec& spec, const void* data, long size) {
-  return WriteSafely(spec, data, size, false);
+bool WriteFileInPlaceOf(const FileSpec& spec, const void* data, long size, bool replace) {
+  return WriteSafely(spec, data, size, false, replace);
 }
 
 const char* FileErrorText(int error) {

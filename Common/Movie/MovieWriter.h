@@ -76,6 +76,10 @@ struct MovieWriterOptions {
   // The frames come compressed, through AddPacket (join): the compressor is set up for the
   // headers only and converts no images.
   bool compressedFrames = false;
+  // Whether a picture of a sequence takes the place of a file found at its name; without it the
+  // picture takes its name only while the name is free. (A movie file is put in place by the
+  // movie job.)
+  bool replace = true;
 };
 
 // The text a segment carries as its comment: the frames it holds and everything its writer was

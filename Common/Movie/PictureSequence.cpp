@@ -120,6 +120,11 @@ MovieFault CPictureSequence::Open(const char* path, const CDib& image, const Mov
     createError_ = errno;
   if (createError_ != 0)
     return MovieFault::CannotCreateFile;
+  // Temporaries of our own that a killed render left among the pictures go, once for all of them.
+  RemoveStaleTemporaries((folder + "/").c_str());
+  replace_ = options.replace;
+  faultIndex_ = -1;
+  faultErrno_ = 0;
   format_ = ImageFormatFor(path);
   width_ = image.Width();
   height_ = image.Height();
@@ -133,18 +138,38 @@ MovieFault CPictureSequence::Open(const char* path, const CDib& image, const Mov
   return MovieFault::None;
 }
 
-MovieFault CPictureSequence::Write(long index, const CDib& image) const {
+MovieFault CPictureSequence::Write(long index, const CDib& image, int& error) const {
   std::vector<uint8_t> bytes;
-  std::string error;
-  if (!EncodeImage(image, format_, bytes, error, shape_))
+  std::string why;
+  error = 0;
+  if (!EncodeImage(image, format_, bytes, why, shape_))
     return MovieFault::EncoderFailed;
   FileSpec spec;
   if (!spec.SetPath(SequencePictureName(path_, index).c_str()))
     return MovieFault::CannotCreateFile;
   errno = 0;
-  if (!WriteFileSafely(spec, bytes.data(), static_cast<long>(bytes.size())))
-    return WriteFaultFor(errno);
+  if (!WriteFileInPlaceOf(spec, bytes.data(), static_cast<long>(bytes.size()), replace_)) {
+    error = errno;
+    return error == ENOSPC || error == EDQUOT ? WriteFaultFor(error) : MovieFault::CannotCreateFile;
+  }
   return MovieFault::None;
+}
+
+void CPictureSequence::Failed(MovieFault fault, long index, int error) {
+  if (fault == MovieFault::None || fault_ != MovieFault::None)
+    return;
+  fault_ = fault;
+  faultIndex_ = index;
+  faultErrno_ = error;
+}
+
+std::string CPictureSequence::Reason(MovieFault fault) const {
+  if (fault != MovieFault::CannotCreateFile || faultIndex_ < 0 || faultErrno_ == 0)
+    return CMovieWriter::Reason(fault);
+  const std::string why = faultErrno_ == EEXIST
+                              ? "another file took the name while the pictures were made (--force replaces it)"
+                              : FileErrorText(faultErrno_);
+  return SequencePictureName(path_, faultIndex_) + ": " + why;
 }
 
 void CPictureSequence::Work() {
@@ -157,11 +182,11 @@ void CPictureSequence::Work() {
     jobs_.pop_front();
     ++busy_;
     hold.unlock();
-    const MovieFault fault = Write(job.index, *job.image);
+    int error = 0;
+    const MovieFault fault = Write(job.index, *job.image, error);
     hold.lock();
     --busy_;
-    if (fault != MovieFault::None && fault_ == MovieFault::None)
-      fault_ = fault;
+    Failed(fault, job.index, error);
     spare_.push_back(std::move(job.image));
     changed_.notify_all();
   }
@@ -173,9 +198,11 @@ MovieFault CPictureSequence::AddFrame(const CDib& image) {
   if (!image.Pixels() || image.Width() != width_ || image.Height() != height_ || image.BitsPerPixel() != bits_)
     return MovieFault::ImageSizeChanged;
   if (workers_.empty()) {
-    const MovieFault fault = Write(firstNumber_ + added_, image);
+    int error = 0;
+    const MovieFault fault = Write(firstNumber_ + added_, image, error);
+    Failed(fault, firstNumber_ + added_, error);
     if (fault != MovieFault::None)
-      return fault_ = fault;
+      return fault;
     ++added_;
     return MovieFault::None;
   }

@@ -1,6 +1,7 @@
 // A movie written as numbered pictures, one a frame, for compositing programs: PNG, Targa or
-// TIFF, with alpha when the frames have it. Each picture is written beside its name and renamed
-// over it, so it is there whole or not at all.
+// TIFF, with alpha when the frames have it. Each picture is written as a file without a name
+// (or under a temporary name) beside its own and takes its name only when whole, so it is there
+// whole or not at all, and a kill leaves nothing under a picture's name.
 #pragma once
 
 #include "../CDib/CDib.h"
@@ -50,6 +51,8 @@ public:
   bool IsOpen() const override { return open_; }
   // The pictures written stay, each one whole; the name itself is no file of ours.
   void Discard() override;
+  // A picture that could not be written is named with the system's reason.
+  std::string Reason(MovieFault fault) const override;
   // Pictures handed over so far.
   long PicturesAdded() const { return added_; }
 
@@ -59,8 +62,10 @@ private:
     std::unique_ptr<CDib> image;
   };
   void Work();
-  // Encodes image and writes it as picture index.
-  MovieFault Write(long index, const CDib& image) const;
+  // Encodes image and writes it as picture index; error gets errno when the file failed.
+  MovieFault Write(long index, const CDib& image, int& error) const;
+  // Keeps the first picture that failed.
+  void Failed(MovieFault fault, long index, int error);
   void Stop();
 
   ImageFormat format_ = ImageFormat::Unknown;
@@ -71,6 +76,7 @@ private:
   long added_ = 0;
   long firstNumber_ = 0; // the number of the first picture
   bool open_ = false;
+  bool replace_ = true;
 
   std::mutex lock_;
   std::condition_variable changed_;
@@ -79,5 +85,7 @@ private:
   int busy_ = 0;                          // jobs being written
   bool stopping_ = false;
   MovieFault fault_ = MovieFault::None;   // the first picture that failed
+  long faultIndex_ = -1;                  // its number, when the system said why (faultErrno_)
+  int faultErrno_ = 0;
   std::vector<std::thread> workers_;
 };

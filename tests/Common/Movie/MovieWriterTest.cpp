@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace movietest;
@@ -159,6 +165,64 @@ TEST(MovieWriter, DiscardRemovesAnUnfinishedMovieButNeverAPictureOrADevice) {
   ASSERT_EQ(device->Open("/dev/null", image, WriterOptions(2500)), MovieFault::None);
   device->Discard();
   EXPECT_TRUE(FileExists("/dev/null"));
+}
+
+TEST(PictureSequence, APictureTakesOnlyAFreeNameWithoutReplaceAndKilledRendersLeaveNothing) {
+  namespace fs = std::filesystem;
+  CDib image(16, 8, 24);
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  // What a render killed while it wrote a picture left (its process is gone), and what one still
+  // running writes now.
+  const pid_t child = fork();
+  if (child == 0)
+    _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "no replace");
+    const std::string pictures = TempPath(replace ? "replace/clip.png" : "keep/clip.png");
+    const fs::path folder = fs::path(pictures).parent_path();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string stale = (folder / (".clip_00000.png.pvtmp-" + std::to_string(child) + "-00000000")).string();
+    const std::string live = (folder / (".clip_00000.png.pvtmp-" + std::to_string(getpid()) + "-00000000")).string();
+    std::ofstream(stale) << "x";
+    std::ofstream(live) << "x";
+    MovieWriterOptions options;
+    options.replace = replace;
+    auto sequence = MakeMovieWriter(pictures.c_str(), options);
+    ASSERT_EQ(sequence->Open(pictures.c_str(), image, options), MovieFault::None);
+    EXPECT_FALSE(fs::exists(stale)) << "a dead render's temporary goes";
+    EXPECT_TRUE(fs::exists(live)) << "a running one's stays";
+    // Another render puts its picture 1 there meanwhile.
+    const std::string taken = SequencePictureName(pictures, 1);
+    std::ofstream(taken) << "theirs";
+    MovieFault fault = MovieFault::None;
+    for (int i = 0; i < 3 && fault == MovieFault::None; ++i)
+      fault = sequence->AddFrame(image);
+    if (fault == MovieFault::None)
+      fault = sequence->Close();
+    if (replace) {
+      EXPECT_EQ(fault, MovieFault::None);
+      EXPECT_NE(read(taken), "theirs");
+    } else {
+      EXPECT_EQ(fault, MovieFault::CannotCreateFile);
+      const std::string reason = sequence->Reason(fault);
+      EXPECT_EQ(reason, taken + ": another file took the name while the pictures were made (--force replaces it)");
+      EXPECT_EQ(read(taken), "theirs") << "the other render's picture is left as it was";
+    }
+    sequence->Discard();
+    // Only pictures under their names, and the running render's temporary.
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.rfind("clip_0000", 0) == 0 || entry.path() == live) << name;
+    }
+  }
 }
 
 TEST(MovieWriter, EachContainerOffersItsCompressorsInOrderAndTheirDefault) {
