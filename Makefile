@@ -7,7 +7,7 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= FramePipeline|MovieRenderers|MoviePass|Render\.
+TSAN_TESTS ?= FramePipeline|MovieRenderers|MoviePass|VideoEncoder|Render\.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=

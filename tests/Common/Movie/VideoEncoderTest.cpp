@@ -125,7 +125,8 @@ TEST(VideoEncoder, FramesCompressedAheadGiveTheBytesOfOneFrameAfterTheOther) {
 }
 
 TEST(VideoEncoder, APacketTheSinkRefusesEndsTheFramesCompressedAhead) {
-  const CodecEntry codec{"MJPG", "Motion JPEG", "mjpeg", "yuvj420p", false, true, -1};
+  // A packet a frame with no delay (slice threads), so the refusal comes within the frames.
+  const CodecEntry codec{"FFV1", "FFV1", "ffv1", "bgr0", true, true, -1, "bgra"};
   CDib image;
   PaintTestImage(image, 320, 240, 24);
   CVideoEncoder encoder;
