@@ -133,12 +133,16 @@ TEST(VideoEncoder, APacketTheSinkRefusesEndsTheFramesCompressedAhead) {
   int offered = 0;
   const PacketSink refuseThird = [&offered](const AVPacket&) { return ++offered < 3; };
   ASSERT_EQ(encoder.Open(codec, 320, 240, 24, MovieRate{2500}, 80, false), MovieFault::None);
+  // The refusal comes back from a later Encode than the one that handed in the third frame:
+  // the threads ahead and the compressor's own frame threads hold a few frames each, as many as
+  // the machine has processors.
   MovieFault fault = MovieFault::None;
-  for (int frame = 0; frame < 20 && fault == MovieFault::None; ++frame)
+  int frame = 0;
+  for (; frame < 400 && fault == MovieFault::None; ++frame)
     fault = encoder.Encode(image, frame, refuseThird);
   EXPECT_EQ(fault, MovieFault::WriteFailed);
   // Once refused, nothing more is offered and every later call says so.
-  EXPECT_EQ(encoder.Encode(image, 20, refuseThird), MovieFault::WriteFailed);
+  EXPECT_EQ(encoder.Encode(image, frame, refuseThird), MovieFault::WriteFailed);
   EXPECT_EQ(encoder.Flush(refuseThird), MovieFault::WriteFailed);
   EXPECT_EQ(offered, 3);
 }
