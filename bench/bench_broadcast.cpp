@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <filesystem>
 
 namespace {
 
@@ -66,7 +67,8 @@ void WriteCost(benchmark::State& state, bool sequence, int bits) {
   CDib image(16, 16, 24);
   show->RenderTime(10, &image, bits);
   const std::string folder = "/tmp/plotvane-bench-broadcast";
-  std::system(("rm -rf " + folder + " && mkdir -p " + folder).c_str());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
   const std::string path = folder + (sequence ? "/frame.png" : "/movie.mov");
   constexpr int kFrames = 30;
   MovieWriterOptions options;
@@ -82,7 +84,7 @@ void WriteCost(benchmark::State& state, bool sequence, int bits) {
       state.SkipWithError("the movie could not be written");
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
-  std::system(("rm -rf " + folder).c_str());
+  std::filesystem::remove_all(folder);
 }
 
 void BM_PngSequenceFrame(benchmark::State& state) { WriteCost(state, true, static_cast<int>(state.range(0))); }

@@ -313,7 +313,9 @@ int MovieTypeForPath(const char* path) {
   case kMovieVideoToaster: return 3;
   case kMovieSequence: return 4;
   case kMovieMp4: return 5;
-  case kMovieMatroska: return 6;
+  case kMovieMatroska:
+  case kMovieNut: // standard output only: the program names files
+    return 6;
   case kMovieAvi: break;
   }
   return 0;

@@ -147,8 +147,9 @@ TEST(CompressionChoice, TheExactRateIsOfferedForBroadcastRatesAndKeptForTheNextM
     MovieRate rate{c.hundredths};
     ASSERT_TRUE(ChooseMovieCompression(nullptr, c.kind, 100, compressor, &rate));
     EXPECT_EQ(answers.offered.exactRateOffered, c.offered);
-    if (c.text)
+    if (c.text) {
       EXPECT_EQ(answers.offered.exactRateText, c.text);
+    }
     EXPECT_EQ(rate.exact, c.exact);
     EXPECT_EQ(rate.hundredths, c.hundredths);
   }

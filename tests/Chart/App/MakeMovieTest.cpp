@@ -236,8 +236,9 @@ TEST_F(MakeMovieTest, FailuresSayWhatWentWrongLeaveNoBrokenFileAndBringTheFormBa
     MakeMovieFile(c.path);
     script.afterMessage = nullptr;
     EXPECT_EQ(Shown(), c.said) << c.path;
-    if (c.path != Path("folder.avi"))
+    if (c.path != Path("folder.avi")) {
       EXPECT_FALSE(FileExists(c.path)) << c.path;
+    }
   }
 }
 

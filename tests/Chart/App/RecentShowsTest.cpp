@@ -23,7 +23,7 @@ protected:
     int ids[64];
     const int count = gMenuBar->GetMenuItemIds(0, ids, 64);
     for (int i = 0; i < count; ++i) {
-      if (ids[i] < kCmdRecentFile || ids[i] >= kCmdRecentFile + 8)
+      if (ids[i] < static_cast<int>(kCmdRecentFile) || ids[i] >= static_cast<int>(kCmdRecentFile) + 8)
         continue;
       char text[256];
       int flags = 0;

@@ -321,10 +321,11 @@ TEST_F(Render, AMovieTakesItsNameOnlyWhenWhole) {
   EXPECT_EQ(Probe(both)["nb_read_frames"], "20");
   const std::string said = ReadFile((folder / "a.err").string()) + ReadFile((folder / "b.err").string());
   // The one that finished second, if it did not start after the first was done, says why.
-  if (!said.empty())
+  if (!said.empty()) {
     EXPECT_TRUE(said.find("already exists") != std::string::npos ||
                 said.find("another file took the name while the movie was made") != std::string::npos)
         << said;
+  }
   fs::remove(folder / "a.err");
   fs::remove(folder / "b.err");
   EXPECT_EQ(entries(), (std::vector<std::string>{"both.avi", "config", "show.pvn", "whole.avi"}));

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 #include <vector>
+#include <filesystem>
 
 using namespace movietest;
 
@@ -39,7 +40,8 @@ protected:
   // A folder holding only the named stand-ins.
   static std::string FolderWith(const std::string& name, std::initializer_list<const char*> libraries) {
     const std::string folder = TempPath(name);
-    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
     for (const char* library : libraries)
       EXPECT_EQ(symlink((kStandIns + "/" + library).c_str(), (folder + "/" + library).c_str()), 0);
     return folder;

@@ -89,8 +89,9 @@ TEST(MovieColour, QuickTimeMoviesTagTheirColourAndDecodeToTheRenderedLevels) {
     EXPECT_EQ(StreamEntry(path, "color_primaries"), c.tags.primaries);
     EXPECT_EQ(StreamEntry(path, "color_transfer"), c.tags.transfer);
     EXPECT_EQ(StreamEntry(path, "color_space"), c.tags.matrix);
-    if (c.tags.range)
+    if (c.tags.range) {
       EXPECT_EQ(StreamEntry(path, "color_range"), c.tags.range);
+    }
     ExpectGreyAndGreen(path, width, c.height);
   }
 }
@@ -108,8 +109,9 @@ TEST(MovieColour, AviStreamsDecodeToTheRenderedLevelsAndH264SaysItsColour) {
       ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
       ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
       ASSERT_EQ(writer.Close(), MovieFault::None);
-      if (std::strcmp(code, "H264") == 0)
+      if (std::strcmp(code, "H264") == 0) {
         EXPECT_EQ(StreamEntry(path, "color_space"), height == 1080 ? "bt709" : "smpte170m");
+      }
       ExpectGreyAndGreen(path, width, height);
     }
   }

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
+#include <filesystem>
 
 namespace movietest {
 
@@ -199,7 +200,8 @@ inline std::string TempPath(const std::string& name) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string folder = std::string(PV_BINARY_DIR) + "/tests/movie-output/" +
                              (test ? std::string(test->test_suite_name()) + "." + test->name() : "shared");
-  std::system(("mkdir -p '" + folder + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
   return folder + "/" + name;
 }
 

@@ -72,7 +72,7 @@ TEST(PictureSequence, PicturesAreNumberedFromTheNameOrItsPattern) {
 TEST(MovieWriter, TheWriterTakesTheCompressorItIsHanded) {
   // A folder named like a movie routes the file inside it to QuickTime.
   const std::string folder = TempPath("clips.mov");
-  std::system(("mkdir -p '" + folder + "'").c_str());
+  std::filesystem::create_directories(folder);
   const struct {
     std::string path;
     const char* code;

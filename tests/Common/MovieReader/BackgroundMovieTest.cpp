@@ -177,7 +177,7 @@ TEST_F(BackgroundMovie, QuickTimeShowFrameNIsTheNthPictureAtAnyTimeScale) {
 
 TEST_F(BackgroundMovie, ANameWithMovAnywhereIsReadAsQuickTime) {
   const std::string folder = TempPath("takes.mov");
-  std::system(("mkdir -p '" + folder + "'").c_str());
+  std::filesystem::create_directories(folder);
   const std::string path = MakeQuickTime(folder + "/take.avi", 16, 8, 2);
   CDib image;
   EXPECT_EQ(OpenBackgroundMovie(SpecOf(path), image), 1);
