@@ -344,7 +344,7 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   step.fields = options.fields;
   CMovieFrames frames(show, jobs, options.width, options.height, step, pool);
   frames.SetStallLimit(options.stallLimit);
-  frames.SetCancel([&progress] { return progress.CancelRequested(false); });
+  frames.SetCancel([&progress] { return progress.CancelWhileWaiting(); });
   result.serialReason = frames.SerialReason();
   result.renderers = frames.Kind();
   JobPassSteps steps(frames, image, writing ? &files : nullptr, !options.keyPath.empty(), progress);

@@ -120,6 +120,9 @@ public:
   virtual void Written(long /*written*/) {}
   // Polled once a frame: during a frame loop true ends that loop, during a hold that hold.
   virtual bool CancelRequested(bool /*inHold*/) { return false; }
+  // Polled every tenth of a second while a frame has been waited for over a second (a slow
+  // machine, or a renderer that stopped): true ends the frame loop. By default as CancelRequested.
+  virtual bool CancelWhileWaiting() { return CancelRequested(false); }
   // With reverse, after the first pass: whether the reversed pass runs. By default only when
   // the first pass's frame loop was not cancelled.
   virtual bool RunReversedPass(bool firstCancelled) { return !firstCancelled; }

@@ -145,6 +145,30 @@ void CMovieProgressBox::Show(float fraction, bool inHold) {
 }
 
 bool CMovieProgressBox::CancelRequested(bool inHold) {
+  waitPolls_ = 0;
+  return TakeCancelEvent(inHold);
+}
+
+namespace {
+
+// A key, or a close of the main window (its close box or File > Exit).
+bool IsStopRequest(const Event& event) {
+  const bool onMain = gMainWindow && event.window == gMainWindow->Handle();
+  return event.message == WM_KEYDOWN ||
+         (onMain && (event.message == WM_CLOSE || (event.message == WM_COMMAND && LowWord(event.wParam) == kCmdExit)));
+}
+
+} // namespace
+
+bool CMovieProgressBox::CancelWhileWaiting() {
+  constexpr int kPollsBeforeTakingAll = 40; // a tenth of a second each, after the first second
+  Event next;
+  if (!stopping_ && ++waitPolls_ < kPollsBeforeTakingAll && (!PeekEvent(next) || !IsStopRequest(next)))
+    return false;
+  return TakeCancelEvent(false);
+}
+
+bool CMovieProgressBox::TakeCancelEvent(bool inHold) {
   // Stopping to quit ends every loop and hold that is left, as Esc and a key would: the movie
   // is closed with the frames made and plays.
   if (stopping_)

@@ -55,6 +55,10 @@ public:
   // Esc in a frame loop, any key in a hold. Closing the main window (or File > Exit) asks
   // whether to stop the movie and quit, or quit when it is finished.
   bool CancelRequested(bool inHold) override;
+  // While a frame is late only a request to stop is taken from the queue, so every other event
+  // still goes by at one a frame; a frame waited for over five seconds takes the events as they
+  // come, so a stop queued behind others is still seen.
+  bool CancelWhileWaiting() override;
   // Esc ends only the frame loop it was pressed in: the reversed pass still runs. Stopping to
   // quit ends the movie there.
   bool RunReversedPass(bool) override { return !stopping_; }
@@ -64,6 +68,8 @@ public:
 private:
   // Asks what a close request during the movie means; true when the movie stops now.
   bool AskToStop();
+  // Takes the next event and says whether it stops the frames.
+  bool TakeCancelEvent(bool inHold);
 
   Rect box_;
   std::string renderingText_;
@@ -71,6 +77,7 @@ private:
   bool stopping_ = false;
   uint32_t startTick_ = 0; // when the pass's frame loop began
   uint32_t holdTick_ = 0;  // when the hold being written began
+  int waitPolls_ = 0;      // polls since the frame that is late was asked for
 };
 // Where the box goes: the tab panel's client rectangle with its top moved to 70 pixels above
 // its bottom, shrunk by 6 on every side. Without a tab panel the space left of the scene view
