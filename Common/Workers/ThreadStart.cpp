@@ -1,19 +1,9 @@
 #include "ThreadStart.h"
 
-#include <atomic>
-
 namespace {
-std::atomic<int> gStartsLeft{-1};
+CStartLimit gThreadStarts;
 }
 
-bool ThreadStartAllowed() {
-  for (int left = gStartsLeft.load(); left >= 0;) {
-    if (left == 0)
-      return false;
-    if (gStartsLeft.compare_exchange_weak(left, left - 1))
-      return true;
-  }
-  return true;
-}
+bool ThreadStartAllowed() { return gThreadStarts.Take(); }
 
-void SetThreadStartsLeftForTests(int allowed) { gStartsLeft = allowed; }
+void SetThreadStartsLeftForTests(int allowed) { gThreadStarts.Set(allowed); }

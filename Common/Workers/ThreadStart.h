@@ -3,10 +3,30 @@
 // caller as an abort. Everything that starts worker threads for a movie starts them here.
 #pragma once
 
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+// A test's limit on how many more starts of something succeed; below 0, no limit.
+class CStartLimit {
+public:
+  // Whether one more may start now, counting it.
+  bool Take() {
+    for (int left = left_.load(); left >= 0;) {
+      if (left == 0)
+        return false;
+      if (left_.compare_exchange_weak(left, left - 1))
+        return true;
+    }
+    return true;
+  }
+  void Set(int allowed) { left_ = allowed; }
+
+private:
+  std::atomic<int> left_{-1};
+};
 
 // Whether one more thread may be started now: false once a test's limit is used up.
 bool ThreadStartAllowed();

@@ -1,4 +1,5 @@
 #include "WorkerProcess.h"
+#include "ThreadStart.h"
 
 #include <atomic>
 #include <cerrno>
@@ -28,17 +29,7 @@ dev_t gProgramDevice = 0;     // and its file, so a rebuilt or replaced program 
 ino_t gProgramInode = 0;
 std::string gProgramForTests; // started instead, when set
 std::atomic<bool> gEnabled{false};
-std::atomic<int> gStartsLeft{-1}; // tests' limit on helper starts; below 0 none
-
-bool StartAllowed() {
-  for (int left = gStartsLeft.load(); left >= 0;) {
-    if (left == 0)
-      return false;
-    if (gStartsLeft.compare_exchange_weak(left, left - 1))
-      return true;
-  }
-  return true;
-}
+CStartLimit gHelperStarts; // tests' limit on helper starts
 
 #pragma pack(push, 1)
 struct MessageHeader {
@@ -124,7 +115,7 @@ void SetWorkerProgramForTests(const std::string& path) {
   gProgramForTests = path;
 }
 
-void SetWorkerStartsLeftForTests(int allowed) { gStartsLeft = allowed; }
+void SetWorkerStartsLeftForTests(int allowed) { gHelperStarts.Set(allowed); }
 
 bool BecomeWorkerProcess(const char* parentPid) {
   // The parent ends its helpers when the movie ends; should it crash or be killed first, the
@@ -203,7 +194,7 @@ bool CWorkerProcess::Start(const CSharedBlock& memory, const std::vector<std::st
   }
   if (memory.Fd() < 0)
     return false;
-  if (!StartAllowed()) {
+  if (!gHelperStarts.Take()) {
     errno = EAGAIN;
     return false;
   }

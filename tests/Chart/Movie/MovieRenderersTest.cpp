@@ -4,6 +4,7 @@
 #include "Chart/Movie/RenderProcess.h"
 #include "Chart/Doc/Show.h"
 #include "Common/Workers/WorkerProcess.h"
+#include "tests/Chart/Movie/ChildProcesses.h"
 #include "Common/OpenGL/GLRenderer.h"
 #include "Common/Utilities/Globals.h"
 #include "tests/Chart/Doc/FrameWireCraft.h"
@@ -54,20 +55,6 @@ bool SameImages(const CDib& a, const CDib& b) {
          std::memcmp(a.Pixels(), b.Pixels(), static_cast<size_t>(a.RowLength()) * a.Height()) == 0;
 }
 
-// The processes this one started that are still there (zombies included).
-std::set<pid_t> ChildProcesses() {
-  std::set<pid_t> children;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks)
-    return children;
-  while (const dirent* task = readdir(tasks)) {
-    std::ifstream in(std::string("/proc/self/task/") + task->d_name + "/children");
-    for (pid_t pid = 0; in >> pid;)
-      children.insert(pid);
-  }
-  closedir(tasks);
-  return children;
-}
 
 // What each open descriptor of process pid names, by number.
 std::map<int, std::string> OpenDescriptors(pid_t pid) {

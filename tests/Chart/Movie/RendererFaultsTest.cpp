@@ -6,6 +6,7 @@
 #include "Common/OpenGL/GLRenderer.h"
 #include "Common/Workers/ThreadStart.h"
 #include "Common/Workers/WorkerProcess.h"
+#include "tests/Chart/Movie/ChildProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,6 @@ namespace {
 
 constexpr int kFrames = 40;
 
-// The processes this one started that are still there.
-std::set<pid_t> ChildProcesses() {
-  std::set<pid_t> children;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks)
-    return children;
-  while (const dirent* task = readdir(tasks)) {
-    std::ifstream in(std::string("/proc/self/task/") + task->d_name + "/children");
-    for (pid_t pid = 0; in >> pid;)
-      children.insert(pid);
-  }
-  closedir(tasks);
-  return children;
-}
 
 // The real writer of the path, keeping a copy of every frame it is given.
 class CapturingWriter : public CMovieWriter {
