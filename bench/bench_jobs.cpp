@@ -7,6 +7,7 @@
 // reports the peak memory of its process tree (the tool and its renderer processes).
 #include "BatchSampleShow.h"
 #include "BenchSpawn.h"
+#include "RenderWorkerMain.h"
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/BatchSupport.h"
 #include "Chart/Batch/RenderCommand.h"
@@ -263,14 +264,4 @@ BENCHMARK(PeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
-// Movies here render in renderer processes, as in plotvane-cli: this program started again.
-int main(int argc, char** argv) {
-  if (int code; RunRenderWorkerIfAsked(argc, argv, code))
-    return code;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithRenderWorkers(argc, argv); }

@@ -5,6 +5,7 @@
 // 100 runs of one show each; the one run should take at most 0.6 of the time.
 #include "BatchSampleShow.h"
 #include "BenchSpawn.h"
+#include "RenderWorkerMain.h"
 #include "Chart/Batch/RenderCommand.h"
 #include "Chart/Doc/Show.h"
 #include "Chart/Movie/MakeMovie.h"
@@ -118,14 +119,4 @@ BENCHMARK(ManyShows)->ArgName("antialiasing")->Arg(0)->Arg(30)->Unit(benchmark::
 
 } // namespace
 
-// The movies render in renderer processes: this program started again.
-int main(int argc, char** argv) {
-  if (int code; RunRenderWorkerIfAsked(argc, argv, code))
-    return code;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithRenderWorkers(argc, argv); }
