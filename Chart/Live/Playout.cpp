@@ -71,7 +71,7 @@ std::vector<int> PlayoutOrder(int start, int end, int hold, bool reverse) {
 
 std::string PlayoutStatusLine(const PlayoutStatus& s) {
   return "on air " + TimecodeText(s.frameOnAir) + ", sent " + std::to_string(s.sent) + ", repeated " +
-         std::to_string(s.repeated) + ", late " + std::to_string(s.late) + (s.playing ? ", playing" : ", stopped") +
+         std::to_string(s.repeated) + ", late " + std::to_string(s.late) + ", skipped " + std::to_string(s.skipped) + (s.playing ? ", playing" : ", stopped") +
          ", show " + (s.show.empty() ? std::string("(new)") : s.show);
 }
 
@@ -253,6 +253,8 @@ MovieFrameStep CPlayout::Step() const {
 }
 
 bool CPlayout::Render(int frame, CDib& fill, CDib& key) {
+  if (options_.beforeRender)
+    options_.beforeRender();
   if (!RenderMovieFrame(show_, frame, Direction(), fill, scratch_, Step()))
     return false;
   if (!options_.keyAddress.empty() && !MakeKeyImage(fill, key))
@@ -539,8 +541,6 @@ bool CPlayout::MakePicture(int64_t tick, CPlayoutRenderer* renderer, size_t slot
 void CPlayout::Ready(std::unique_ptr<Picture> picture) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (picture->last)
-      endTick_ = picture->tick;
     std::unique_ptr<Picture>& place = ready_[picture->tick];
     if (place && place->changes > picture->changes) {
       spare_.push_back(std::move(picture)); // made before a change the one there shows
@@ -576,7 +576,8 @@ bool CPlayout::CollectDrawn(std::string& why) {
   return true;
 }
 
-bool CPlayout::TakeReady(int64_t tick, CDib& fill, CDib& key, int& frame, int64_t& changes, double& seconds) {
+bool CPlayout::TakeReady(int64_t tick, CDib& fill, CDib& key, int& frame, int64_t& changes, double& seconds,
+                         bool& last) {
   bool taken = false;
   seconds = 0;
   for (auto at = ready_.begin(); at != ready_.end() && at->first <= tick;) {
@@ -588,6 +589,7 @@ bool CPlayout::TakeReady(int64_t tick, CDib& fill, CDib& key, int& frame, int64_
     }
     frame = picture.frame;
     changes = picture.changes;
+    last = picture.last;
     taken = true;
     spare_.push_back(std::move(at->second));
     at = ready_.erase(at);
@@ -601,10 +603,12 @@ bool CPlayout::Run(std::string& why) {
   if (!show_.ShowsBackgroundMovie()) {
     for (int i = 0; i < options_.renderers; ++i) {
       auto renderer = std::make_unique<CPlayoutRenderer>();
-      if (!renderer->Start(options_.fill.width, options_.fill.height, Step(), !options_.keyAddress.empty(), [this] {
-            std::lock_guard<std::mutex> lock(mutex_);
-            wake_.notify_all();
-          }))
+      const auto finished = [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wake_.notify_all();
+      };
+      if (!renderer->Start(options_.fill.width, options_.fill.height, Step(), !options_.keyAddress.empty(), finished,
+                           options_.beforeRender))
         break;
       renderers_.push_back(std::move(renderer));
     }
@@ -709,27 +713,53 @@ bool CPlayout::Run(std::string& why) {
   return ok;
 }
 
+bool CPlayout::SkipTo(int64_t& tick, int64_t to) {
+  if (options_.stopAfter >= 0 && to >= options_.stopAfter) {
+    status_.skipped += std::max<int64_t>(0, options_.stopAfter - tick);
+    quit_ = true;
+    wake_.notify_all();
+    return false;
+  }
+  status_.skipped += to - tick;
+  tick = to;
+  nextTick_ = tick + 1;
+  return true;
+}
+
 void CPlayout::SendLoop() {
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(1.0 / std::max(0.01, options_.fill.rate.FramesPerSecond())));
   // Two periods' lead: the first picture is compressed a period before it leaves, and the
   // compressor's first frame takes longest.
   const Clock::time_point start = Clock::now() + 2 * period;
+  const auto dueAt = [&](int64_t tick) { return start + period * tick; };
+  // The first tick a frame leaving at now is not late for: tick itself, or a later one when
+  // its time has gone by.
+  const auto makeable = [&](int64_t tick, Clock::time_point now) {
+    const auto behind = now - kPlayoutLateBy - dueAt(tick);
+    if (behind <= Clock::duration::zero())
+      return tick;
+    return tick + (behind.count() + period.count() - 1) / period.count();
+  };
   CDib onAir(16, 16, 24);
   CDib keyOnAir(16, 16, 24);
   bool first = true;
+  bool last = false;
   int64_t changesOnAir = 0;
   double renderSeconds = 0;
   for (int64_t tick = 0;; ++tick) {
-    const Clock::time_point due = start + period * tick;
     // The picture is taken and compressed a period ahead, so the compressor's time never makes
     // a frame leave late; at its due time it only goes out.
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait_until(lock, due - period, [&] { return quit_; });
+      wake_.wait_until(lock, dueAt(tick) - period, [&] { return quit_; });
       if (quit_)
         break;
-      const bool fresh = TakeReady(tick, onAir, keyOnAir, status_.frameOnAir, changesOnAir, renderSeconds);
+      // Held up past a tick's time (the last frame's compressing or sending, or this thread
+      // waiting for a processor): the ticks gone by are skipped.
+      if (!SkipTo(tick, makeable(tick, Clock::now())))
+        break;
+      const bool fresh = TakeReady(tick, onAir, keyOnAir, status_.frameOnAir, changesOnAir, renderSeconds, last);
       if (!fresh && !first)
         ++status_.repeated;
       first = false;
@@ -737,6 +767,8 @@ void CPlayout::SendLoop() {
     }
     wake_.notify_all();
     std::string why;
+    if (options_.beforeEncode)
+      options_.beforeEncode();
     const auto encodeStart = Clock::now();
     bool sent = fill_.Encode(onAir, tick, why);
     if (sent && key_.IsOpen())
@@ -744,14 +776,18 @@ void CPlayout::SendLoop() {
     const double encodeSeconds = std::chrono::duration<double>(Clock::now() - encodeStart).count();
     if (sent) {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait_until(lock, due, [&] { return quit_; });
+      // Compressed too late for its tick: it goes on the next one to come instead, with that
+      // tick's time stamp, and the ticks between are skipped.
+      if (!SkipTo(tick, makeable(tick, Clock::now())))
+        break;
+      wake_.wait_until(lock, dueAt(tick), [&] { return quit_; });
       if (quit_)
         break;
     }
     if (sent)
-      sent = fill_.Write(why);
+      sent = fill_.WriteAt(tick, why);
     if (sent && key_.IsOpen())
-      sent = key_.Write(why);
+      sent = key_.WriteAt(tick, why);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!sent) {
       sendFailed_ = true;
@@ -761,15 +797,14 @@ void CPlayout::SendLoop() {
     }
     ++status_.sent;
     const Clock::time_point left = Clock::now();
-    if (left - due > period / 2)
+    if (left - dueAt(tick) > kPlayoutLateBy)
       ++status_.late;
     if (options_.sent)
-      options_.sent->push_back(
-          {std::chrono::duration<double>(left.time_since_epoch()).count(), changesOnAir, renderSeconds, encodeSeconds});
+      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), tick, changesOnAir,
+                                renderSeconds, encodeSeconds});
     renderSeconds = 0;
-    const bool atEnd = endTick_ >= 0 && tick >= endTick_;
     const bool enough = options_.stopAfter >= 0 && tick + 1 >= options_.stopAfter;
-    if (atEnd || enough) {
+    if (last || enough) {
       quit_ = true;
       wake_.notify_all();
       break;

@@ -17,10 +17,11 @@ CPlayoutRenderer::~CPlayoutRenderer() {
 }
 
 bool CPlayoutRenderer::Start(int width, int height, const MovieFrameStep& step, bool key,
-                             std::function<void()> finished) {
+                             std::function<void()> finished, std::function<void()> before) {
   step_ = step;
   key_ = key;
   finished_ = std::move(finished);
+  before_ = std::move(before);
   if (!StartThread(thread_, [this, width, height] { Run(width, height); }))
     return false;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -44,6 +45,8 @@ void CPlayoutRenderer::Run(int width, int height) {
         break;
     }
     // Only this thread touches the frame and its pictures until done_ is set.
+    if (before_)
+      before_();
     bool drawn = DrawMovieFrame(*renderer, frames_, count_, step_, fill_, scratch_);
     if (drawn && key_)
       drawn = MakeKeyImage(fill_, fillKey_);

@@ -24,8 +24,10 @@ public:
 
   // Starts the thread and makes its renderer for frames of width by height as step says, with
   // their key (the alpha as grey) when key is set; waits until it is made. False when no thread
-  // or no renderer could be had. finished is called on the renderer's thread after each frame.
-  bool Start(int width, int height, const MovieFrameStep& step, bool key, std::function<void()> finished);
+  // or no renderer could be had. finished is called on the renderer's thread after each frame,
+  // and before (when given) before each (a test's, to make drawing slow).
+  bool Start(int width, int height, const MovieFrameStep& step, bool key, std::function<void()> finished,
+             std::function<void()> before = {});
 
   // Whether a frame is being drawn or drawn and not yet taken.
   bool Busy() const;
@@ -47,6 +49,7 @@ private:
   MovieFrameStep step_;
   bool key_ = false;
   std::function<void()> finished_;
+  std::function<void()> before_;
   bool started_ = false; // the thread has made its renderer, or failed to
   bool ready_ = false;   // and has one
   bool stop_ = false;
