@@ -258,6 +258,7 @@ void Report(benchmark::State& state, const Run& run) {
   state.counters["expected"] = static_cast<double>(run.expected);
   state.counters["repeated"] = static_cast<double>(run.status.repeated);
   state.counters["late"] = static_cast<double>(run.status.late);
+  state.counters["skipped"] = static_cast<double>(run.status.skipped);
   state.counters["sent_within2ms"] = EvenShare(times);
   const std::vector<double> sentErrors = IntervalErrors(times);
   state.counters["sent_off_ms_p50"] = Percentile(sentErrors, 0.5);

@@ -541,6 +541,11 @@ bool CPlayout::MakePicture(int64_t tick, CPlayoutRenderer* renderer, size_t slot
 void CPlayout::Ready(std::unique_ptr<Picture> picture) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (picture->tick <= takenTick_) {
+      spare_.push_back(std::move(picture));
+      dirty_ = true; // what it showed is not on air: the next picture is drawn, never the same
+      return;
+    }
     std::unique_ptr<Picture>& place = ready_[picture->tick];
     if (place && place->changes > picture->changes) {
       spare_.push_back(std::move(picture)); // made before a change the one there shows
@@ -590,6 +595,7 @@ bool CPlayout::TakeReady(int64_t tick, CDib& fill, CDib& key, int& frame, int64_
     frame = picture.frame;
     changes = picture.changes;
     last = picture.last;
+    takenTick_ = picture.tick;
     taken = true;
     spare_.push_back(std::move(at->second));
     at = ready_.erase(at);
@@ -800,8 +806,8 @@ void CPlayout::SendLoop() {
     if (left - dueAt(tick) > kPlayoutLateBy)
       ++status_.late;
     if (options_.sent)
-      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), tick, changesOnAir,
-                                renderSeconds, encodeSeconds});
+      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), tick,
+                                status_.frameOnAir, changesOnAir, renderSeconds, encodeSeconds});
     renderSeconds = 0;
     const bool enough = options_.stopAfter >= 0 && tick + 1 >= options_.stopAfter;
     if (last || enough) {

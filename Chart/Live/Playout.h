@@ -44,6 +44,7 @@ inline constexpr std::chrono::milliseconds kPlayoutLateBy{2};
 struct PlayoutSent {
   double at = 0;       // steady_clock time, in seconds since its epoch
   int64_t tick = 0;    // the tick it went on: its time stamp in frames
+  int frame = 0;       // the show frame it showed
   int64_t changes = 0; // the changes put on air (APPLY, data, a show handed over) it shows
   double render = 0;   // seconds its picture took to draw (0: a repeat, or the same as before)
   double encode = 0;   // seconds it took to compress
@@ -167,7 +168,8 @@ private:
   bool CollectDrawn(std::string& why);
   // Whether one of the play-out's renderers has a picture to be collected.
   bool AnyDrawn() const;
-  // A finished picture goes to the clock thread, unless one for its tick shows newer changes.
+  // A finished picture goes to the clock thread, unless one for its tick shows newer changes or
+  // a picture for its tick or a later one has gone on air already (it would go back in time).
   void Ready(std::unique_ptr<Picture> picture);
   // Takes the pictures due by tick for the clock thread: the newest drawn one is traded into
   // fill and key; false when none was ready (the one on air goes again). last: the picture taken
@@ -217,6 +219,7 @@ private:
   // Made and not yet taken, by tick, and spare ones to make the next in.
   std::map<int64_t, std::unique_ptr<Picture>> ready_;
   std::vector<std::unique_ptr<Picture>> spare_;
+  int64_t takenTick_ = -1; // the tick of the last picture the clock thread took
   int64_t nextTick_ = 0; // the tick the clock thread sends next
   bool quit_ = false;
   bool sendFailed_ = false;
