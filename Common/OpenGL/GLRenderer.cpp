@@ -315,14 +315,7 @@ void CGLRenderer::ReadViewportRows(const std::function<void(int row, const uint8
 void CGLRenderer::ReadViewport(CDib& image) {
   // Rows land as the image buffer keeps them: blue, green, red, bottom row first, 4-byte padded.
   const int w = viewWidth_;
-  auto convert = [&](int row, const uint8_t* rgba) {
-    uint8_t* out = image.Row(row);
-    for (int x = 0; x < w; ++x) {
-      out[3 * x] = rgba[4 * x + 2];
-      out[3 * x + 1] = rgba[4 * x + 1];
-      out[3 * x + 2] = rgba[4 * x];
-    }
-  };
+  auto convert = [&](int row, const uint8_t* rgba) { BgrFromRgba(image.Row(row), rgba, w); };
   // Right after the averaged frame was drawn the framebuffer holds exactly the sum (the picture
   // maps texel for pixel), so the read-back can come from the sum without waiting for the GL.
   if (averageShown_ && accumulationWidth_ == w && accumulationHeight_ == viewHeight_) {
