@@ -33,6 +33,6 @@ long long AddressSpaceLeft(long long* limit = nullptr);
 // Whether bytes more fit under the limit (always with no limit); when not, problem says so.
 bool AddressSpaceFits(long long bytes, OpenGLProblem* problem);
 
-// Makes the next count context creations fail as failure would (a test's way to a machine without
-// memory or drivers); 0 ends it.
-void SetOpenGLFailuresForTests(OpenGLFailure failure, int count);
+// Makes count context creations, after the next `after` ones, fail as failure would (a test's way
+// to a machine without memory or drivers); count 0 ends it.
+void SetOpenGLFailuresForTests(OpenGLFailure failure, int count, int after = 0);

@@ -28,7 +28,6 @@
 #include <EGL/eglext.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,8 +52,10 @@ constexpr long long kContextNeed = 24 * kMegabyte;
 // Left over for drawing: the shaders LLVM compiles (a frame's buffers are checked by the renderer).
 constexpr long long kDrawingNeed = 64 * kMegabyte;
 
-std::atomic<int> gFailuresLeft{0};
-std::atomic<int> gInjectedFailure{0};
+// Failures a test asked for; under gLock.
+int gFailuresLeft = 0;
+int gFailuresAfter = 0;
+int gInjectedFailure = 0;
 
 void Tell(OpenGLProblem* problem, OpenGLFailure failure, std::string reason) {
   if (problem)
@@ -283,14 +284,14 @@ void* Made(EGLDisplay display, EGLContext context, size_t slot) {
 void* OpenGLContextCreate(OpenGLProblem* problem) {
   const std::lock_guard<std::mutex> lock(gLock);
   Tell(problem, OpenGLFailure::kNone, "");
-  for (int left = gFailuresLeft.load(); left > 0;)
-    if (gFailuresLeft.compare_exchange_weak(left, left - 1)) {
-      const auto failure = static_cast<OpenGLFailure>(gInjectedFailure.load());
-      Tell(problem, failure,
-           failure == OpenGLFailure::kNoMemory ? "eglCreateContext failed with EGL_BAD_ALLOC"
-                                               : "eglInitialize failed with EGL_NOT_INITIALIZED");
-      return nullptr;
-    }
+  if (gFailuresLeft > 0 && gFailuresAfter-- <= 0) {
+    --gFailuresLeft;
+    const auto failure = static_cast<OpenGLFailure>(gInjectedFailure);
+    Tell(problem, failure,
+         failure == OpenGLFailure::kNoMemory ? "eglCreateContext failed with EGL_BAD_ALLOC"
+                                             : "eglInitialize failed with EGL_NOT_INITIALIZED");
+    return nullptr;
+  }
   if (gDisplays.empty()) {
     // The first display that gives a desktop OpenGL context serves first.
     const std::vector<EGLDisplay> candidates = CandidateDisplays();
@@ -388,7 +389,9 @@ bool AddressSpaceFits(long long bytes, OpenGLProblem* problem) {
   return false;
 }
 
-void SetOpenGLFailuresForTests(OpenGLFailure failure, int count) {
+void SetOpenGLFailuresForTests(OpenGLFailure failure, int count, int after) {
+  const std::lock_guard<std::mutex> lock(gLock);
   gInjectedFailure = static_cast<int>(failure);
   gFailuresLeft = std::max(0, count);
+  gFailuresAfter = std::max(0, after);
 }
