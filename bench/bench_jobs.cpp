@@ -30,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -200,14 +201,19 @@ double LoadAverage() {
 // halves: rendering its frames alone (into nowhere) and encoding them alone (the same frames,
 // rendered before and fed to the writer as fast as it takes them). Each round runs the three
 // back to back on renderers kept between movies (so none pays for starting them), and
-// movie_over_slower is the middle round's movie time over its slower half.
+// movie_over_slower is the middle round's movie time over its slower half. processor_floor is
+// the least that ratio can be on this machine: both halves' processor time over all its
+// processors, over the slower half. The argument is the movie's length in frames: at 100 the
+// encoder's own buffering weighs most (x264 takes its 40 frames of look-ahead, and a frame for
+// each frame thread, before it finishes the first), at 300 the processors the two halves share.
 void RenderEncodeOverlap(benchmark::State& state) {
-  const MovieKindCase c{"h264_1080_aa100", 1920, 1080, 100, "movie.mov", "avc1", 100};
+  const MovieKindCase c{"h264_1080_aa100", 1920, 1080, 100, "movie.mov", "avc1", static_cast<int>(state.range(0))};
   const int jobs = DefaultMovieJobs();
   const std::vector<std::unique_ptr<CDib>> frames = RenderedFrames(c, c.frames, 1);
   CMovieRendererPool pool;
   MakeMovie(c, false, jobs, &pool); // start the renderers once
-  std::vector<double> render, encode, movie, ratio, renderCores, encodeCores, movieCores;
+  std::vector<double> render, encode, movie, ratio, floor, renderCores, encodeCores, movieCores;
+  const double processors = std::max(1u, std::thread::hardware_concurrency());
   double load = 0;
   for (auto _ : state) {
     load += LoadAverage();
@@ -220,7 +226,12 @@ void RenderEncodeOverlap(benchmark::State& state) {
     cpu = CpuSeconds();
     movie.push_back(MakeMovie(c, true, jobs, &pool));
     movieCores.push_back((CpuSeconds() - cpu) / movie.back());
-    ratio.push_back(movie.back() / std::max(render.back(), encode.back()));
+    const double slower = std::max(render.back(), encode.back());
+    ratio.push_back(movie.back() / slower);
+    // The least the movie can take over the slower half when the two halves only share the
+    // processors: all the processor time both halves took, spread over every processor.
+    floor.push_back(std::max(1.0, (render.back() * renderCores.back() + encode.back() * encodeCores.back()) /
+                                      processors / slower));
   }
   state.SetLabel("default jobs " + std::to_string(jobs));
   state.counters["render_s"] = Median(render);
@@ -230,9 +241,10 @@ void RenderEncodeOverlap(benchmark::State& state) {
   state.counters["encode_cores"] = Median(encodeCores);
   state.counters["movie_cores"] = Median(movieCores);
   state.counters["movie_over_slower"] = Median(ratio);
+  state.counters["processor_floor"] = Median(floor);
   state.counters["load"] = load / static_cast<double>(state.iterations());
 }
-BENCHMARK(RenderEncodeOverlap)->Unit(benchmark::kSecond)->Iterations(5);
+BENCHMARK(RenderEncodeOverlap)->ArgName("frames")->Arg(100)->Arg(300)->Unit(benchmark::kSecond)->Iterations(5);
 
 void PeakMemory(benchmark::State& state) {
   const std::string show = kFolder + "/moving.pvn";

@@ -32,9 +32,11 @@ void BM_BareClearAndReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_BareClearAndReadBack)->Unit(benchmark::kMillisecond);
 
-// Argument: the anti-aliasing level (0 one pass, 100 four).
+// Arguments: the anti-aliasing level (0 one pass, 100 four) and the frame's height (486 for
+// 720 by 486, 1080 for 1920 by 1080).
 void BM_ChartFrame(benchmark::State& state) {
-  auto show = SampleShow(720, 486, static_cast<int>(state.range(0)));
+  const bool hd = state.range(1) == 1080;
+  auto show = SampleShow(hd ? 1920 : 720, hd ? 1080 : 486, static_cast<int>(state.range(0)));
   if (!show) {
     state.SkipWithError("no OpenGL or no sample show");
     return;
@@ -46,7 +48,8 @@ void BM_ChartFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(image.Pixels());
   }
 }
-BENCHMARK(BM_ChartFrame)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFrame)->ArgNames({"aa", "height"})->Args({0, 486})->Args({100, 486})->Args({0, 1080})
+  ->Args({100, 1080})->Unit(benchmark::kMillisecond);
 
 // Building one glyph set (256 outlines, flattened and tessellated into display lists), as the
 // first text of a typeface and style in a context does.

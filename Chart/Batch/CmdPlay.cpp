@@ -233,7 +233,8 @@ int RunPlay(const BatchArgs& args, std::ostream& out, std::ostream& err) {
   watcher.Stop();
   control.Stop();
   const PlayoutStatus done = playout.Status();
-  out << fill.address << ": sent " << done.sent << ", repeated " << done.repeated << ", late " << done.late << "\n";
+  out << fill.address << ": sent " << done.sent << ", repeated " << done.repeated << ", late " << done.late
+      << ", skipped " << done.skipped << "\n";
   if (!played)
     return InputError(err, "play", why);
   return signal ? 128 + signal : kExitOk;

@@ -71,7 +71,7 @@ std::vector<int> PlayoutOrder(int start, int end, int hold, bool reverse) {
 
 std::string PlayoutStatusLine(const PlayoutStatus& s) {
   return "on air " + TimecodeText(s.frameOnAir) + ", sent " + std::to_string(s.sent) + ", repeated " +
-         std::to_string(s.repeated) + ", late " + std::to_string(s.late) + (s.playing ? ", playing" : ", stopped") +
+         std::to_string(s.repeated) + ", late " + std::to_string(s.late) + ", skipped " + std::to_string(s.skipped) + (s.playing ? ", playing" : ", stopped") +
          ", show " + (s.show.empty() ? std::string("(new)") : s.show);
 }
 
@@ -238,6 +238,8 @@ void CPlayout::ApplyMorph(int64_t tick) {
 }
 
 bool CPlayout::Render(int frame) {
+  if (options_.beforeRender)
+    options_.beforeRender();
   MovieFrameStep step;
   step.bits = options_.fill.bitsPerPixel;
   step.fields = options_.fill.picture.fields;
@@ -454,8 +456,7 @@ bool CPlayout::Run(std::string& why) {
     readyFrame_ = order_[static_cast<size_t>(lastIndex_)];
     readyChanges_ = changes_;
     status_.playing = playing_ && !ended_;
-    if (ended_)
-      endTick_ = 0;
+    readyLast_ = ended_;
     dirty_ = false;
   }
   if (!StartThread(sender_, [this] { SendLoop(); })) {
@@ -525,8 +526,7 @@ bool CPlayout::Run(std::string& why) {
     readyFrame_ = frame;
     readyChanges_ = changes_;
     status_.playing = playing_ && !ended_;
-    if (ended_)
-      endTick_ = target;
+    readyLast_ = ended_;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -547,24 +547,50 @@ bool CPlayout::Run(std::string& why) {
   return ok;
 }
 
+bool CPlayout::SkipTo(int64_t& tick, int64_t to) {
+  if (options_.stopAfter >= 0 && to >= options_.stopAfter) {
+    status_.skipped += std::max<int64_t>(0, options_.stopAfter - tick);
+    quit_ = true;
+    wake_.notify_all();
+    return false;
+  }
+  status_.skipped += to - tick;
+  tick = to;
+  nextTick_ = tick + 1;
+  return true;
+}
+
 void CPlayout::SendLoop() {
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(1.0 / std::max(0.01, options_.fill.rate.FramesPerSecond())));
   // Two periods' lead: the first picture is compressed a period before it leaves, and the
   // compressor's first frame takes longest.
   const Clock::time_point start = Clock::now() + 2 * period;
+  const auto dueAt = [&](int64_t tick) { return start + period * tick; };
+  // The first tick a frame leaving at now is not late for: tick itself, or a later one when
+  // its time has gone by.
+  const auto makeable = [&](int64_t tick, Clock::time_point now) {
+    const auto behind = now - kPlayoutLateBy - dueAt(tick);
+    if (behind <= Clock::duration::zero())
+      return tick;
+    return tick + (behind.count() + period.count() - 1) / period.count();
+  };
   CDib onAir(16, 16, 24);
   CDib keyOnAir(16, 16, 24);
   bool first = true;
+  bool last = false;
   int64_t changesOnAir = 0;
   for (int64_t tick = 0;; ++tick) {
-    const Clock::time_point due = start + period * tick;
     // The picture is taken and compressed a period ahead, so the compressor's time never makes
     // a frame leave late; at its due time it only goes out.
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait_until(lock, due - period, [&] { return quit_; });
+      wake_.wait_until(lock, dueAt(tick) - period, [&] { return quit_; });
       if (quit_)
+        break;
+      // Held up past a tick's time (the last frame's compressing or sending, or this thread
+      // waiting for a processor): the ticks gone by are skipped.
+      if (!SkipTo(tick, makeable(tick, Clock::now())))
         break;
       bool fresh = false;
       if (haveReady_) {
@@ -574,6 +600,7 @@ void CPlayout::SendLoop() {
         }
         status_.frameOnAir = readyFrame_;
         changesOnAir = readyChanges_;
+        last = readyLast_;
         haveReady_ = false;
         fresh = true;
       }
@@ -584,19 +611,25 @@ void CPlayout::SendLoop() {
     }
     wake_.notify_all();
     std::string why;
+    if (options_.beforeEncode)
+      options_.beforeEncode();
     bool sent = fill_.Encode(onAir, tick, why);
     if (sent && key_.IsOpen())
       sent = key_.Encode(keyOnAir, tick, why);
     if (sent) {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait_until(lock, due, [&] { return quit_; });
+      // Compressed too late for its tick: it goes on the next one to come instead, with that
+      // tick's time stamp, and the ticks between are skipped.
+      if (!SkipTo(tick, makeable(tick, Clock::now())))
+        break;
+      wake_.wait_until(lock, dueAt(tick), [&] { return quit_; });
       if (quit_)
         break;
     }
     if (sent)
-      sent = fill_.Write(why);
+      sent = fill_.WriteAt(tick, why);
     if (sent && key_.IsOpen())
-      sent = key_.Write(why);
+      sent = key_.WriteAt(tick, why);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!sent) {
       sendFailed_ = true;
@@ -606,13 +639,12 @@ void CPlayout::SendLoop() {
     }
     ++status_.sent;
     const Clock::time_point left = Clock::now();
-    if (left - due > period / 2)
+    if (left - dueAt(tick) > kPlayoutLateBy)
       ++status_.late;
     if (options_.sent)
-      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), changesOnAir});
-    const bool atEnd = endTick_ >= 0 && tick >= endTick_;
+      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), tick, changesOnAir});
     const bool enough = options_.stopAfter >= 0 && tick + 1 >= options_.stopAfter;
-    if (atEnd || enough) {
+    if (last || enough) {
       quit_ = true;
       wake_.notify_all();
       break;

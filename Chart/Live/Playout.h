@@ -3,16 +3,19 @@
 //
 // Two threads: the caller's (Run), which owns the show and its renderer and makes each picture,
 // and a clock thread that sends one picture every frame period, timed from a monotonic clock
-// from the first frame on (frame k leaves at start + k periods, so it never drifts). When the
-// picture for a tick is not ready in time the last one goes again (counted as repeated), so no
-// frame is ever late for want of rendering; a frame that leaves more than half a period after
-// its time is counted late.
+// from the first frame on: tick k is due at start + k periods and a frame sent on it carries
+// time stamp k, so the stream never drifts. When the picture for a tick is not ready in time the
+// last one goes again on that tick (counted as repeated). When not even that can leave in time
+// (the compressor, or the thread, was held up past the tick's time) the ticks that have gone by
+// are skipped and counted, and the frame leaves on the next tick to come, with its time stamp.
+// A frame that leaves more than kPlayoutLateBy after its tick's time is counted late.
 #pragma once
 
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/Movie/LiveStream.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -29,9 +32,13 @@ class CShow;
 // frame, start to end, a tail hold of the last frame, and the same reversed), at least one.
 std::vector<int> PlayoutOrder(int start, int end, int hold, bool reverse);
 
+// How long after its tick's time a frame may leave without counting as late.
+inline constexpr std::chrono::milliseconds kPlayoutLateBy{2};
+
 // When a frame left and what it showed.
 struct PlayoutSent {
   double at = 0;       // steady_clock time, in seconds since its epoch
+  int64_t tick = 0;    // the tick it went on: its time stamp in frames
   int64_t changes = 0; // the changes put on air (APPLY, data, a show handed over) it shows
 };
 
@@ -52,19 +59,24 @@ struct PlayoutOptions {
   // When given, one record a frame sent, for the benchmarks. Reserve room first: it grows on
   // the clock thread.
   std::vector<PlayoutSent>* sent = nullptr;
+  // For tests: run before each picture is compressed (rendered), to make that slow as on a
+  // machine too slow for the rate. On the clock (render) thread.
+  std::function<void()> beforeEncode;
+  std::function<void()> beforeRender;
 };
 
 
 struct PlayoutStatus {
   int64_t sent = 0;     // frames that left, repeats included
   int64_t repeated = 0; // of them, the picture before again because the next was not ready
-  int64_t late = 0;     // of them, left more than half a period after their time
+  int64_t late = 0;     // of them, left more than kPlayoutLateBy after their tick's time
+  int64_t skipped = 0;  // ticks on which no frame could leave in time: none was sent for them
   int frameOnAir = 0;   // the show frame of the last picture sent
   bool playing = false;
   std::string show; // the show's file name
 };
 
-// One status line: "on air 00:00:01:02, sent 31, repeated 0, late 0, playing, show s.pvn".
+// One status line: "on air 00:00:01:02, sent 31, repeated 0, late 0, skipped 0, playing, show s.pvn".
 std::string PlayoutStatusLine(const PlayoutStatus& status);
 
 class CPlayout {
@@ -105,6 +117,9 @@ public:
 private:
   struct Pending;
   void SendLoop();
+  // Counts the ticks from tick to to as skipped and moves tick there, under mutex_; false when
+  // the play-out ends before it (stopAfter).
+  bool SkipTo(int64_t& tick, int64_t to);
   // Runs fn on the render thread and waits for it; its result.
   std::string OnRenderThread(std::function<std::string()> fn);
   int FrameForTick(int64_t tick);
@@ -131,8 +146,7 @@ private:
   int64_t index0_ = 0;
   int64_t tick0_ = 0;
   int64_t lastIndex_ = 0;
-  bool ended_ = false;   // the last frame of a programme that does not loop has been made
-  int64_t endTick_ = -1; // and the tick it is shown at
+  bool ended_ = false; // the last frame of a programme that does not loop has been made
 
   // Data moving from the values on air to new ones.
   bool morphing_ = false;
@@ -154,6 +168,7 @@ private:
   CDib readyKey_{16, 16, 24};
   bool haveReady_ = false;
   bool readySame_ = false; // the picture has not changed: the one on air goes again
+  bool readyLast_ = false; // the picture is the programme's last: the play-out ends with it
   int readyFrame_ = 0;
   int64_t readyChanges_ = 0;
   int64_t nextTick_ = 0; // the tick the clock thread sends next

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -141,6 +142,7 @@ bool CLiveStream::Encode(const CDib& image, int64_t tick, std::string& why) {
     why = "the stream is closed";
     return false;
   }
+  encodedTick_ = tick;
   const MovieFault fault = encoder_.Encode(image, tick, [&](const AVPacket& packet) {
     AVPacket* copy = av_packet_clone(&packet);
     if (copy)
@@ -154,11 +156,12 @@ bool CLiveStream::Encode(const CDib& image, int64_t tick, std::string& why) {
   return false;
 }
 
-bool CLiveStream::Write(std::string& why) {
+bool CLiveStream::WriteAt(int64_t tick, std::string& why) {
+  shift_ = std::max<int64_t>(0, tick - encodedTick_);
   int written = 0;
   for (AVPacket* packet : coded_) {
     if (written >= 0)
-      written = WritePacket(*packet);
+      written = WritePacket(*packet, shift_);
     av_packet_free(&packet);
   }
   coded_.clear();
@@ -169,11 +172,15 @@ bool CLiveStream::Write(std::string& why) {
   return false;
 }
 
-int CLiveStream::WritePacket(const AVPacket& packet) {
+int CLiveStream::WritePacket(const AVPacket& packet, int64_t shift) {
   AVPacket* copy = av_packet_clone(&packet);
   if (!copy)
     return AVERROR(ENOMEM);
   copy->stream_index = stream_->index;
+  if (copy->pts != AV_NOPTS_VALUE)
+    copy->pts += shift;
+  if (copy->dts != AV_NOPTS_VALUE)
+    copy->dts += shift;
   av_packet_rescale_ts(copy, encoder_.Context()->time_base, stream_->time_base);
   const int written = av_write_frame(context_, copy);
   av_packet_free(&copy);
@@ -182,7 +189,7 @@ int CLiveStream::WritePacket(const AVPacket& packet) {
 
 void CLiveStream::Close() {
   if (context_ && stream_ && !failed_ && encoder_.IsOpen()) {
-    encoder_.Flush([&](const AVPacket& packet) { return WritePacket(packet) >= 0; });
+    encoder_.Flush([&](const AVPacket& packet) { return WritePacket(packet, shift_) >= 0; });
     if (context_->pb)
       av_write_trailer(context_);
   }
@@ -198,4 +205,6 @@ void CLiveStream::Close() {
   context_ = nullptr;
   stream_ = nullptr;
   failed_ = false;
+  encodedTick_ = 0;
+  shift_ = 0;
 }

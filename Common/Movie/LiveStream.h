@@ -57,7 +57,11 @@ public:
   bool Encode(const CDib& image, int64_t tick, std::string& why);
   // Sends the packets Encode kept. False, with the reason, when the receiver or the network
   // refused them: the stream is over then.
-  bool Write(std::string& why);
+  bool Write(std::string& why) { return WriteAt(encodedTick_, why); }
+  // The same, shown at tick instead: a later tick than Encode's when the frame could not leave
+  // on its own (its time stamps move on by the difference, never back). The next Encode's tick
+  // must come after it.
+  bool WriteAt(int64_t tick, std::string& why);
   // Both at once.
   bool Send(const CDib& image, int64_t tick, std::string& why) { return Encode(image, tick, why) && Write(why); }
   // Sends what the compressor still holds and the container's end; the address is closed.
@@ -65,13 +69,16 @@ public:
   bool IsOpen() const { return context_ != nullptr; }
 
 private:
-  // Writes one coded packet with the stream's time base; libavformat's result.
-  int WritePacket(const AVPacket& packet);
+  // Writes one coded packet with the stream's time base, its time stamps moved on by shift
+  // frames; libavformat's result.
+  int WritePacket(const AVPacket& packet, int64_t shift = 0);
 
   CVideoEncoder encoder_;
   AVFormatContext* context_ = nullptr;
   AVStream* stream_ = nullptr;
   std::string address_;
   std::vector<AVPacket*> coded_; // compressed, not yet written; owned
+  int64_t encodedTick_ = 0;      // the tick they were compressed for
+  int64_t shift_ = 0;            // frames the last Write moved its time stamps on by
   bool failed_ = false;
 };

@@ -321,21 +321,38 @@ void CGLRenderer::Accumulate(int step, int passCount) {
   const bool sized = accumulationWidth_ == w && accumulationHeight_ == h;
   switch (step) {
   case kAccumulatePrepare:
-    accumulation_.assign(static_cast<size_t>(w) * h * 4, 0);
+    // The first pass sets every byte of the sum; only a new size needs fresh memory.
+    if (!sized)
+      accumulation_.assign(static_cast<size_t>(w) * h * 4, 0);
     accumulationWidth_ = w;
     accumulationHeight_ = h;
     alphaSum_.clear();
     if (alphaOutput_)
-      alphaSum_.assign(static_cast<size_t>(w) * h, 0);
+      alphaSum_.resize(static_cast<size_t>(w) * h);
+    passPending_ = false;
     break;
   case kAccumulateFirstPass:
   case kAccumulateFurtherPass: {
     if (!sized)
       return;
     FindPassShare(passCount);
+    const bool first = step == kAccumulateFirstPass;
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    if (passMultiplier_ != 0 && bytes <= kPendingPassBytes) {
+      if (passPending_) {
+        // This pass's drawing starts on the GL's threads while the one before is added here.
+        glFlush();
+        AddPendingPass();
+      }
+      pendingPass_.resize(bytes);
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pendingPass_.data());
+      passPending_ = true;
+      pendingFirst_ = first;
+      break;
+    }
     const float k = 1.0f / static_cast<float>(passCount);
     const uint32_t m = passMultiplier_;
-    const bool first = step == kAccumulateFirstPass;
     const bool sumAlpha = alphaSum_.size() == static_cast<size_t>(w) * h;
     // Every byte b of a pass adds trunc(b / passes), truncated after every addition: white over
     // four passes ends at 252. The multiplier form is the same arithmetic where it was found to be.
@@ -355,6 +372,9 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     break;
   }
   case kAccumulateFinish:
+    if (passPending_ && sized)
+      AddPendingPass();
+    passPending_ = false;
     if (sized) {
       // A frame that is only read back is read from the sum itself; drawing the average over
       // the viewport is for frames that are shown or drawn on.
@@ -366,6 +386,15 @@ void CGLRenderer::Accumulate(int step, int passCount) {
   default:
     break;
   }
+}
+
+void CGLRenderer::AddPendingPass() {
+  passPending_ = false;
+  const int pixels = accumulationWidth_ * accumulationHeight_;
+  AddPassShares(accumulation_.data(), pendingPass_.data(), pixels * 4, static_cast<uint16_t>(passMultiplier_),
+                pendingFirst_);
+  if (alphaSum_.size() == static_cast<size_t>(pixels))
+    AddAlphaSums(alphaSum_.data(), pendingPass_.data(), pixels, pendingFirst_);
 }
 
 void CGLRenderer::FindPassShare(int passCount) {

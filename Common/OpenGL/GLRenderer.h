@@ -170,6 +170,8 @@ private:
   // Draws the background texture over the whole viewport, behind everything; upload fills it.
   void DrawViewportTexture(const std::function<void(float* coverS, float* coverT)>& upload);
   void DrawRgbaOverViewport(const uint8_t* rgba, int width, int height);
+  // Adds pendingPass_ to the sum.
+  void AddPendingPass();
   int FontSlotFor(const FontSpec& font);
 
   int nextTextureSlot = 0;
@@ -195,6 +197,13 @@ private:
   int accumulationHeight_ = 0;
   // With alpha output, the alpha of every pass summed exactly, so full coverage stays 255.
   std::vector<uint16_t> alphaSum_;
+  // The last pass read back whole and not yet added to the sum: it is added while the GL draws
+  // the next pass (or at the finish), so the adding and the drawing overlap. Frames larger than
+  // kPendingPassBytes are added strip by strip as they are read instead.
+  std::vector<uint8_t> pendingPass_;
+  bool passPending_ = false;
+  bool pendingFirst_ = false;
+  static constexpr size_t kPendingPassBytes = size_t{1} << 24;
   bool alphaOutput_ = false;
   bool averageShown_ = false;   // the frame is the sum as Accumulate's finish left it
   bool readBackOnly_ = false;   // Accumulate's finish leaves the sum undrawn

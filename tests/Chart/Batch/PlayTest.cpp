@@ -85,7 +85,15 @@ TEST_F(Play, UdpAndSrtCarryEveryFrameAtTheShowsRate) {
     WaitUntilBound(c.port);
     const BatchResult r = Start({show, "--to", c.send, "--size", "320x240", "--for", "00:00:02:00"}).get();
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("sent 60, repeated"), std::string::npos) << r.out;
+    // Two seconds are 60 ticks, each sent or (on a machine held up) skipped.
+    int sent = 0, repeated = 0, late = 0, skipped = 0;
+    const size_t counts = r.out.find(": sent ");
+    ASSERT_NE(counts, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + counts, ": sent %d, repeated %d, late %d, skipped %d", &sent, &repeated,
+                          &late, &skipped),
+              4)
+        << r.out;
+    EXPECT_EQ(sent + skipped, 60) << r.out;
     const std::string frames = received.get();
     // The receiver may join a frame or two late, on the first key frame it sees.
     EXPECT_GE(frames.size() / kFrameBytes, 55u);
