@@ -7,6 +7,7 @@
 #include "../Doc/Show.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <thread>
 
@@ -59,9 +60,13 @@ RenderProcessSetup ProcessSetup(const std::shared_ptr<const CMovieFrameSource>& 
 // Renderers on threads of this process.
 std::unique_ptr<CFramePipeline> StartRendererThreads(const std::shared_ptr<const CMovieFrameSource>& source,
                                                      int jobs, int width, int height, std::string& why) {
+  std::atomic<bool> shortOfMemory{false};
   auto make = [&](int) -> std::unique_ptr<CFrameWorker> {
-    std::unique_ptr<CGLRenderer> renderer = MakeMovieRenderer(width, height);
+    OpenGLProblem problem;
+    std::unique_ptr<CGLRenderer> renderer = MakeMovieRenderer(width, height, &problem);
     if (!renderer) {
+      if (problem.failure == OpenGLFailure::kNoMemory)
+        shortOfMemory = true;
       CGLRenderer::ReleaseThread();
       return nullptr;
     }
@@ -70,7 +75,7 @@ std::unique_ptr<CFramePipeline> StartRendererThreads(const std::shared_ptr<const
   auto pipeline = std::make_unique<CFramePipeline>(jobs, make);
   // The renderers that started share the frames among them.
   if (pipeline->Workers() == 0) {
-    why = pipeline->ShortOfThreads()
+    why = pipeline->ShortOfThreads() || shortOfMemory
               ? "not enough memory to start renderers on threads of their own, so one renderer makes the frames"
               : "no renderer could start on a thread of its own, so one renderer makes the frames";
     return nullptr;
@@ -105,13 +110,32 @@ std::string SerialReasonFor(const CShow& show, int jobs, bool& processes) {
   return {};
 }
 
+// Under an address-space limit (ulimit -v), the renderers whose frames fit here beside the
+// movie's own: each has a frame or two of this process's memory (its pictures handed over, and on
+// a thread its context and framebuffer). Without a limit, jobs.
+int RenderersThatFit(int jobs, int width, int height, bool processes) {
+  long long limit = -1;
+  const long long left = AddressSpaceLeft(&limit);
+  if (limit < 0)
+    return jobs;
+  constexpr long long kMegabyte = 1 << 20;
+  const long long pixels = static_cast<long long>(width) * height;
+  const long long frame = 4 * pixels;
+  const long long each = 3 * frame + (processes ? 8 * kMegabyte : 24 * kMegabyte + 16 * pixels);
+  const long long reserve = 64 * kMegabyte + 4 * frame; // the writer's frames and the encoder
+  return static_cast<int>(std::clamp<long long>((left - reserve) / each, 0, jobs));
+}
+
 } // namespace
 
-std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height) {
+std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height, OpenGLProblem* problem) {
   auto renderer = std::make_unique<CGLRenderer>(nullptr, 0.75f);
   renderer->SetReadBackOnly(true);
-  if (!renderer->IsReady() || !FitMovieRenderer(*renderer, width, height))
+  if (!renderer->IsReady() || !FitMovieRenderer(*renderer, width, height)) {
+    if (problem)
+      *problem = renderer->Problem();
     return nullptr;
+  }
   return renderer;
 }
 
@@ -187,6 +211,11 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
   why = SerialReasonFor(show, jobs, processes);
   if (jobs <= 1 || !why.empty())
     return nullptr;
+  jobs = RenderersThatFit(jobs, width, height, processes);
+  if (jobs <= 1) {
+    why = "not enough memory for the frames of more than one renderer, so one renderer makes them";
+    return nullptr;
+  }
   std::shared_ptr<const CMovieFrameSource> source = CMovieFrameSource::Make(show, step);
   if (!source) {
     why = kNoSource;
