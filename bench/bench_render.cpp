@@ -41,6 +41,8 @@ void BM_ChartFrame(benchmark::State& state) {
     state.SkipWithError("no OpenGL or no sample show");
     return;
   }
+  // As a movie's and the play-out's renderers draw: the frame is read back, never shown.
+  show->renderer->SetReadBackOnly(true);
   CDib image(16, 16, 24);
   show->RenderFrame(0, &image); // builds the glyph sets once, as the first frame of a movie does
   for (auto _ : state) {

@@ -21,6 +21,11 @@ struct CGLRenderer::Context {
   int width = 0; // pixels
   int height = 0;
   int maxSide = 0;
+  // The spare colour buffer and its framebuffer (with the depth buffer above); 0 until needed.
+  GLuint spareFramebuffer = 0;
+  GLuint spareColour = 0;
+  int spareWidth = 0;
+  int spareHeight = 0;
 };
 
 CGLRenderer::CGLRenderer(GLPresentTarget* window, float ratio) : faces_(std::make_unique<OutlineFaces>()) {
@@ -108,6 +113,13 @@ void CGLRenderer::DropContext() {
   if (!context_)
     return;
   OpenGLContextMakeCurrent(context_->handle);
+  if (pendingFence_)
+    glDeleteSync(static_cast<GLsync>(pendingFence_));
+  pendingFence_ = nullptr;
+  if (context_->spareFramebuffer) {
+    glDeleteRenderbuffers(1, &context_->spareColour);
+    glDeleteFramebuffers(1, &context_->spareFramebuffer);
+  }
   glDeleteRenderbuffers(1, &context_->colour);
   glDeleteRenderbuffers(1, &context_->depth);
   glDeleteFramebuffers(1, &context_->framebuffer);
@@ -137,6 +149,47 @@ bool CGLRenderer::EnsureFramebuffer(int width, int height) {
   c.width = newWidth;
   c.height = newHeight;
   return true;
+}
+
+bool CGLRenderer::EnsureSpareFramebuffer() {
+  Context& c = *context_;
+  if (c.spareFramebuffer && c.spareWidth == c.width && c.spareHeight == c.height)
+    return true;
+  if (!c.spareFramebuffer) {
+    glGenFramebuffers(1, &c.spareFramebuffer);
+    glGenRenderbuffers(1, &c.spareColour);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, c.spareColour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, c.width, c.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, c.spareFramebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.spareColour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+  // A failed allocation leaves an error behind, which nothing else should find.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  c.spareWidth = complete ? c.width : 0;
+  c.spareHeight = complete ? c.height : 0;
+  return complete;
+}
+
+void CGLRenderer::BindDrawingFramebuffer() {
+  glBindFramebuffer(GL_FRAMEBUFFER, drawingSpare_ ? context_->spareFramebuffer : context_->framebuffer);
+}
+
+void CGLRenderer::ReadPendingPass() {
+  if (pendingFence_) {
+    glClientWaitSync(static_cast<GLsync>(pendingFence_), GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(static_cast<GLsync>(pendingFence_));
+    pendingFence_ = nullptr;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, pendingInSpare_ ? context_->spareFramebuffer : context_->framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, accumulationWidth_, accumulationHeight_, GL_RGBA, GL_UNSIGNED_BYTE, pendingPass_.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawingSpare_ ? context_->spareFramebuffer : context_->framebuffer);
 }
 
 void CGLRenderer::SetFixedState() {
@@ -262,14 +315,7 @@ void CGLRenderer::ReadViewportRows(const std::function<void(int row, const uint8
 void CGLRenderer::ReadViewport(CDib& image) {
   // Rows land as the image buffer keeps them: blue, green, red, bottom row first, 4-byte padded.
   const int w = viewWidth_;
-  auto convert = [&](int row, const uint8_t* rgba) {
-    uint8_t* out = image.Row(row);
-    for (int x = 0; x < w; ++x) {
-      out[3 * x] = rgba[4 * x + 2];
-      out[3 * x + 1] = rgba[4 * x + 1];
-      out[3 * x + 2] = rgba[4 * x];
-    }
-  };
+  auto convert = [&](int row, const uint8_t* rgba) { BgrFromRgba(image.Row(row), rgba, w); };
   // Right after the averaged frame was drawn the framebuffer holds exactly the sum (the picture
   // maps texel for pixel), so the read-back can come from the sum without waiting for the GL.
   if (averageShown_ && accumulationWidth_ == w && accumulationHeight_ == viewHeight_) {
@@ -297,6 +343,12 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     if (alphaOutput_)
       alphaSum_.resize(static_cast<size_t>(w) * h);
     passPending_ = false;
+    if (pendingFence_)
+      glDeleteSync(static_cast<GLsync>(pendingFence_));
+    pendingFence_ = nullptr;
+    drawingSpare_ = false;
+    BindDrawingFramebuffer();
+    passesDoubled_ = readBackOnly_ && static_cast<size_t>(w) * h * 4 <= kPendingPassBytes && EnsureSpareFramebuffer();
     break;
   case kAccumulateFirstPass:
   case kAccumulateFurtherPass: {
@@ -305,6 +357,24 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     FindPassShare(passCount);
     const bool first = step == kAccumulateFirstPass;
     const size_t bytes = static_cast<size_t>(w) * h * 4;
+    if (passMultiplier_ != 0 && passesDoubled_) {
+      // This pass's drawing starts on the GL's threads, and the next goes into the other colour
+      // buffer, while the pass before is read back and added here.
+      GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+      glFlush();
+      pendingPass_.resize(bytes);
+      if (passPending_) {
+        ReadPendingPass();
+        AddPendingPass();
+      }
+      pendingFence_ = drawn;
+      pendingInSpare_ = drawingSpare_;
+      passPending_ = true;
+      pendingFirst_ = first;
+      drawingSpare_ = !drawingSpare_;
+      BindDrawingFramebuffer();
+      break;
+    }
     if (passMultiplier_ != 0 && bytes <= kPendingPassBytes) {
       if (passPending_) {
         // This pass's drawing starts on the GL's threads while the one before is added here.
@@ -339,9 +409,16 @@ void CGLRenderer::Accumulate(int step, int passCount) {
     break;
   }
   case kAccumulateFinish:
-    if (passPending_ && sized)
+    if (passPending_ && sized) {
+      if (passesDoubled_)
+        ReadPendingPass();
       AddPendingPass();
+    }
     passPending_ = false;
+    if (drawingSpare_) {
+      drawingSpare_ = false;
+      BindDrawingFramebuffer();
+    }
     if (sized) {
       // A frame that is only read back is read from the sum itself; drawing the average over
       // the viewport is for frames that are shown or drawn on.

@@ -163,6 +163,13 @@ private:
   void DrawRgbaOverViewport(const uint8_t* rgba, int width, int height);
   // Adds pendingPass_ to the sum.
   void AddPendingPass();
+  // A second colour buffer, beside the framebuffer's and sharing its depth buffer, that every
+  // other pass of a read-back frame is drawn into; false when it cannot be had.
+  bool EnsureSpareFramebuffer();
+  // Waits for the pending pass's drawing and reads it into pendingPass_ from the buffer it was
+  // drawn into.
+  void ReadPendingPass();
+  void BindDrawingFramebuffer();
   int FontSlotFor(const FontSpec& font);
 
   int nextTextureSlot = 0;
@@ -193,6 +200,13 @@ private:
   std::vector<uint8_t> pendingPass_;
   bool passPending_ = false;
   bool pendingFirst_ = false;
+  // A frame that is only read back draws its passes into the two colour buffers by turns: a
+  // pass is read back and added while the next one is drawn. pendingFence_ (a GLsync) marks the
+  // end of the pending pass's drawing.
+  bool passesDoubled_ = false;
+  bool drawingSpare_ = false;
+  bool pendingInSpare_ = false;
+  void* pendingFence_ = nullptr;
   static constexpr size_t kPendingPassBytes = size_t{1} << 24;
   bool alphaOutput_ = false;
   bool averageShown_ = false;   // the frame is the sum as Accumulate's finish left it

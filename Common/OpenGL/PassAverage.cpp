@@ -1,5 +1,7 @@
 #include "PassAverage.h"
 
+#include <cstring>
+
 void AddPassShares(uint8_t* __restrict sum, const uint8_t* __restrict pass, int count, uint16_t m, bool first) {
   if (first) {
     for (int i = 0; i < count; ++i)
@@ -54,4 +56,45 @@ void StraightFromPremultiplied(uint8_t* __restrict out, const uint8_t* __restric
       to[2] = Straight(to[2], a);
     }
   }
+}
+
+namespace {
+
+void BgrFromRgbaBytes(uint8_t* __restrict out, const uint8_t* __restrict rgba, int pixels) {
+  for (int x = 0; x < pixels; ++x) {
+    out[3 * x] = rgba[4 * x + 2];
+    out[3 * x + 1] = rgba[4 * x + 1];
+    out[3 * x + 2] = rgba[4 * x];
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a byte shuffle: 16 bytes in, 12 out. Each store writes 16 bytes, of which the last
+// four are overwritten by the next; the last pixels go byte by byte so nothing past the row is written.
+__attribute__((target("ssse3"))) void BgrFromRgbaShuffled(uint8_t* __restrict out, const uint8_t* __restrict rgba,
+                                                          int pixels) {
+  typedef char Bytes __attribute__((vector_size(16)));
+  const Bytes order = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -128, -128, -128, -128};
+  int x = 0;
+  for (; x + 6 <= pixels; x += 4) {
+    Bytes in;
+    std::memcpy(&in, rgba + 4 * x, 16);
+    const Bytes shuffled = __builtin_ia32_pshufb128(in, order);
+    std::memcpy(out + 3 * x, &shuffled, 16);
+  }
+  BgrFromRgbaBytes(out + 3 * x, rgba + 4 * x, pixels - x);
+}
+#endif
+
+} // namespace
+
+void BgrFromRgba(uint8_t* __restrict out, const uint8_t* __restrict rgba, int pixels) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) {
+    BgrFromRgbaShuffled(out, rgba, pixels);
+    return;
+  }
+#endif
+  BgrFromRgbaBytes(out, rgba, pixels);
 }

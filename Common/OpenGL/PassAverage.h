@@ -13,3 +13,6 @@ void AddAlphaSums(uint16_t* __restrict sum, const uint8_t* __restrict rgba, int 
 // each pixel's own fourth byte).
 void StraightFromPremultiplied(uint8_t* __restrict out, const uint8_t* __restrict rgba,
                                const uint8_t* __restrict alpha, int pixels);
+
+// Blue, green, red from RGBA pixels (the image buffer's row layout from the framebuffer's).
+void BgrFromRgba(uint8_t* __restrict out, const uint8_t* __restrict rgba, int pixels);
