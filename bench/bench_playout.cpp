@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -63,6 +64,13 @@ double ResidentMegabytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The processors this process may run on.
+int Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+}
+
 double LoadAverage() {
   double load = -1;
   std::ifstream("/proc/loadavg") >> load;
@@ -77,6 +85,23 @@ double EvenShare(const std::vector<double>& times) {
   for (size_t i = 1; i < times.size(); ++i)
     even += std::abs(times[i] - times[i - 1] - kPeriod) <= 0.002;
   return static_cast<double>(even) / static_cast<double>(times.size() - 1);
+}
+
+// The share-th smallest of values (share 0 to 1), or -1 for none.
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty())
+    return -1;
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(at, values.size() - 1)];
+}
+
+// How far each interval between successive times lies from a frame period, in milliseconds.
+std::vector<double> IntervalErrors(const std::vector<double>& times) {
+  std::vector<double> errors;
+  for (size_t i = 1; i < times.size(); ++i)
+    errors.push_back(std::abs(times[i] - times[i - 1] - kPeriod) * 1000);
+  return errors;
 }
 
 // Waits (a few seconds at most) until something has bound the UDP port.
@@ -233,19 +258,53 @@ void Report(benchmark::State& state, const Run& run) {
   state.counters["expected"] = static_cast<double>(run.expected);
   state.counters["repeated"] = static_cast<double>(run.status.repeated);
   state.counters["late"] = static_cast<double>(run.status.late);
+  state.counters["skipped"] = static_cast<double>(run.status.skipped);
   state.counters["sent_within2ms"] = EvenShare(times);
+  const std::vector<double> sentErrors = IntervalErrors(times);
+  state.counters["sent_off_ms_p50"] = Percentile(sentErrors, 0.5);
+  state.counters["sent_off_ms_p99"] = Percentile(sentErrors, 0.99);
+  state.counters["sent_off_ms_max"] = Percentile(sentErrors, 1);
   if (!run.received.empty()) {
     state.counters["received"] = static_cast<double>(run.received.size());
     state.counters["received_within2ms"] = EvenShare(run.received);
+    const std::vector<double> receivedErrors = IntervalErrors(run.received);
+    state.counters["received_off_ms_p50"] = Percentile(receivedErrors, 0.5);
+    state.counters["received_off_ms_p99"] = Percentile(receivedErrors, 0.99);
+    state.counters["received_off_ms_max"] = Percentile(receivedErrors, 1);
   }
   state.counters["apply_ms_max"] = Largest(run.applyDelays) * 1000;
   state.counters["apply_ms_mean"] = Mean(run.applyDelays) * 1000;
   state.counters["edit_ms_max"] = Largest(run.takeDelays) * 1000;
+  state.counters["edit_ms_mean"] = Mean(run.takeDelays) * 1000;
+  // What each frame's stages took: drawing its picture (the frames that were drawn) and
+  // compressing it, against the period of 33.4 ms.
+  std::vector<double> render;
+  std::vector<double> encode;
+  for (const PlayoutSent& s : run.sent) {
+    if (s.render > 0)
+      render.push_back(s.render * 1000);
+    encode.push_back(s.encode * 1000);
+  }
+  state.counters["render_ms_mean"] = Mean(render);
+  state.counters["render_ms_p99"] = Percentile(render, 0.99);
+  state.counters["encode_ms_mean"] = Mean(encode);
+  state.counters["encode_ms_p99"] = Percentile(encode, 0.99);
   state.counters["cores"] = run.cores;
+  state.counters["processors"] = static_cast<double>(Processors());
 }
 
 BatchShow& SampleShow() {
-  static BatchShow* show = LoadBatchSampleShow("/tmp/plotvane-bench-playout");
+  static BatchShow* show = [] {
+    BatchShow* made = LoadBatchSampleShow("/tmp/plotvane-bench-playout");
+    CShow& s = **made;
+    s.keyFrames[1] = s.keyFrames[0];
+    s.keyFrames[1].frame = 300;
+    s.keyFrames[1].spin = 120;
+    s.keyFrames[1].tilt = 30;
+    s.keyFrames[1].x = 0.2f;
+    s.keyFrameCount = 2;
+    return made;
+  }();
   return *show;
 }
 

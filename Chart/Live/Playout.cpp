@@ -107,6 +107,7 @@ CPlayout::CPlayout(CShow& show, const PlayoutOptions& options, ApplyChanges appl
     : show_(show), options_(options), apply_(std::move(apply)) {
   order_ = PlayoutOrder(options.start, options.end, options.hold, options.reverse);
   status_.show = FileName(show.showFile.name);
+  period_ = 1.0 / std::max(0.01, options.fill.rate.FramesPerSecond());
 }
 
 CPlayout::~CPlayout() {
@@ -234,6 +235,7 @@ void CPlayout::TakeEditedShow(CShow& copy, int64_t tick, ShowTake take) {
     show_.CloseOwnBackgroundMovie();
     show_.backgroundImage.Swap(copy.backgroundImage);
   }
+  backgroundStale_ = true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     status_.show = FileName(show_.showFile.name);
@@ -291,18 +293,25 @@ void CPlayout::ApplyMorph(int64_t tick) {
   dirty_ = true;
 }
 
-bool CPlayout::Render(int frame) {
-  if (options_.beforeRender)
-    options_.beforeRender();
+// The second half of a programme that plays back reversed runs backwards in time.
+int CPlayout::Direction() const {
+  const size_t forward = PlayoutOrder(options_.start, options_.end, options_.hold, false).size();
+  return options_.reverse && static_cast<size_t>(lastIndex_) >= forward ? -1 : 1;
+}
+
+MovieFrameStep CPlayout::Step() const {
   MovieFrameStep step;
   step.bits = options_.fill.bitsPerPixel;
   step.fields = options_.fill.picture.fields;
-  // The second half of a programme that plays back reversed runs backwards in time.
-  const size_t forward = PlayoutOrder(options_.start, options_.end, options_.hold, false).size();
-  const int direction = options_.reverse && static_cast<size_t>(lastIndex_) >= forward ? -1 : 1;
-  if (!RenderMovieFrame(show_, frame, direction, work_, scratch_, step))
+  return step;
+}
+
+bool CPlayout::Render(int frame, CDib& fill, CDib& key) {
+  if (options_.beforeRender)
+    options_.beforeRender();
+  if (!RenderMovieFrame(show_, frame, Direction(), fill, scratch_, Step()))
     return false;
-  if (!options_.keyAddress.empty() && !MakeKeyImage(work_, workKey_))
+  if (!options_.keyAddress.empty() && !MakeKeyImage(fill, key))
     return false;
   return true;
 }
@@ -380,6 +389,7 @@ std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
     float before[5][33];
     std::memcpy(before, show_.values, sizeof before);
     const CShow::LoadResult loaded = show_.LoadShow(spec, false);
+    backgroundStale_ = true;
     if (loaded == CShow::LoadResult::kCannotOpen)
       return "ERR " + path + ": cannot be read";
     if (loaded == CShow::LoadResult::kNotAShow)
@@ -483,25 +493,191 @@ bool CPlayout::LoadData(const std::string& name, const std::string& text, std::s
   return false;
 }
 
-bool CPlayout::Run(std::string& why) {
-  // The first picture before the clock starts, so tick 0 has one.
+std::unique_ptr<CPlayout::Picture> CPlayout::SparePicture() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spare_.empty())
+    return std::make_unique<Picture>();
+  std::unique_ptr<Picture> picture = std::move(spare_.back());
+  spare_.pop_back();
+  return picture;
+}
+
+int64_t CPlayout::TickToMake() const {
+  if (ended_)
+    return -1; // the last frame is on its way
+  // A picture that takes longer than most of a period to draw is started that many periods
+  // ahead, on a renderer of its own; others one tick ahead, so a change is on air soonest.
+  int64_t ahead = 1;
+  if (renderers_.size() > 1 && drawSeconds_ > 0.6 * period_)
+    ahead = static_cast<int64_t>(renderers_.size());
+  for (int64_t tick = nextTick_; tick < nextTick_ + ahead; ++tick) {
+    const auto made = ready_.find(tick);
+    if (made != ready_.end() && made->second->changes == changes_)
+      continue;
+    const bool making = std::any_of(drawing_.begin(), drawing_.end(), [&](const std::unique_ptr<Picture>& p) {
+      return p && p->tick == tick && p->changes == changes_;
+    });
+    if (!making)
+      return tick;
+  }
+  return -1;
+}
+
+bool CPlayout::MakePicture(int64_t tick, CPlayoutRenderer* renderer, size_t slot) {
+  const int frame = FrameForTick(tick);
+  ApplyMorph(tick);
+  std::unique_ptr<Picture> picture = SparePicture();
+  picture->tick = tick;
+  picture->frame = frame;
+  picture->changes = changes_;
+  picture->last = ended_;
+  picture->seconds = 0;
+  // The same frame with nothing changed is not drawn again, once the pictures before it are
+  // all made: the one before it goes again.
+  const bool drawing =
+      std::any_of(drawing_.begin(), drawing_.end(), [](const std::unique_ptr<Picture>& p) { return p != nullptr; });
+  picture->same = frame == lastFrame_ && !dirty_ && !drawing;
+  dirty_ = false;
+  lastFrame_ = frame;
   {
-    FrameForTick(0);
-    ApplyMorph(0);
-    if (!Render(order_[static_cast<size_t>(lastIndex_)])) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    status_.playing = playing_ && !ended_;
+  }
+  if (picture->same) {
+    Ready(std::move(picture));
+    return true;
+  }
+  const auto started = Clock::now();
+  if (!renderer) {
+    if (!Render(frame, picture->fill, picture->key))
+      return false;
+    picture->seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    drawSeconds_ = picture->seconds;
+    Ready(std::move(picture));
+    return true;
+  }
+  const MovieFrameStep step = Step();
+  FrameDescription frames[kMostFrameDescriptions];
+  show_.DescribeAt(frame, frames[0]);
+  const int count = MovieFrameDescriptions(step);
+  if (count == 2)
+    show_.DescribeAt(frame + (Direction() < 0 ? -0.5 : 0.5), frames[1]);
+  // The renderer draws the background from a copy of its own, which the show's next change of
+  // background leaves alone while it draws.
+  if (frames[0].background) {
+    if (backgroundStale_ || !background_) {
+      auto copy = std::make_shared<CDib>(16, 16, 24);
+      if (!copy->CopyFrom(show_.backgroundImage))
+        return false;
+      background_ = std::move(copy);
+      backgroundStale_ = false;
+    }
+    for (int i = 0; i < count; ++i)
+      frames[i].background = background_.get();
+  }
+  // The time it takes is counted from here, on the clock the renderer's finishing is seen by.
+  picture->seconds = std::chrono::duration<double>(started.time_since_epoch()).count();
+  renderer->Draw(frames, count, frames[0].background ? background_ : nullptr);
+  drawing_[slot] = std::move(picture);
+  return true;
+}
+
+void CPlayout::Ready(std::unique_ptr<Picture> picture) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (picture->tick <= takenTick_) {
+      spare_.push_back(std::move(picture));
+      dirty_ = true; // what it showed is not on air: the next picture is drawn, never the same
+      return;
+    }
+    std::unique_ptr<Picture>& place = ready_[picture->tick];
+    if (place && place->changes > picture->changes) {
+      spare_.push_back(std::move(picture)); // made before a change the one there shows
+    } else {
+      if (place)
+        spare_.push_back(std::move(place));
+      place = std::move(picture);
+    }
+  }
+  wake_.notify_all();
+}
+
+bool CPlayout::AnyDrawn() const {
+  for (size_t i = 0; i < renderers_.size(); ++i)
+    if (drawing_[i] && renderers_[i]->Finished())
+      return true;
+  return false;
+}
+
+bool CPlayout::CollectDrawn(std::string& why) {
+  for (size_t i = 0; i < renderers_.size(); ++i) {
+    if (!drawing_[i] || !renderers_[i]->Finished())
+      continue;
+    std::unique_ptr<Picture> picture = std::move(drawing_[i]);
+    if (!renderers_[i]->Take(picture->fill, picture->key)) {
+      why = "frame " + TimecodeText(picture->frame) + " could not be rendered";
+      return false;
+    }
+    picture->seconds = std::chrono::duration<double>(Clock::now().time_since_epoch()).count() - picture->seconds;
+    drawSeconds_ = drawSeconds_ > 0 ? 0.75 * drawSeconds_ + 0.25 * picture->seconds : picture->seconds;
+    Ready(std::move(picture));
+  }
+  return true;
+}
+
+bool CPlayout::TakeReady(int64_t tick, CDib& fill, CDib& key, int& frame, int64_t& changes, double& seconds,
+                         bool& last) {
+  bool taken = false;
+  seconds = 0;
+  for (auto at = ready_.begin(); at != ready_.end() && at->first <= tick;) {
+    Picture& picture = *at->second;
+    if (!picture.same) {
+      fill.Swap(picture.fill);
+      key.Swap(picture.key);
+      seconds = picture.seconds;
+    }
+    frame = picture.frame;
+    changes = picture.changes;
+    last = picture.last;
+    takenTick_ = picture.tick;
+    taken = true;
+    spare_.push_back(std::move(at->second));
+    at = ready_.erase(at);
+  }
+  return taken;
+}
+
+bool CPlayout::Run(std::string& why) {
+  // The play-out's own renderers, unless the show reads a background movie, which only its own
+  // renderer can show.
+  if (!show_.ShowsBackgroundMovie()) {
+    for (int i = 0; i < options_.renderers; ++i) {
+      auto renderer = std::make_unique<CPlayoutRenderer>();
+      const auto finished = [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wake_.notify_all();
+      };
+      if (!renderer->Start(options_.fill.width, options_.fill.height, Step(), !options_.keyAddress.empty(), finished,
+                           options_.beforeRender))
+        break;
+      renderers_.push_back(std::move(renderer));
+    }
+    drawing_.resize(renderers_.size());
+  }
+  // The first picture before the clock starts, so tick 0 has one.
+  if (!MakePicture(0, renderers_.empty() ? nullptr : renderers_[0].get(), 0)) {
+    why = "the first frame could not be rendered";
+    return false;
+  }
+  if (!renderers_.empty()) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return renderers_[0]->Finished(); });
+    }
+    if (!CollectDrawn(why)) {
       why = "the first frame could not be rendered";
       return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    ready_.Swap(work_);
-    readyKey_.Swap(workKey_);
-    haveReady_ = true;
-    readySame_ = false;
-    readyFrame_ = order_[static_cast<size_t>(lastIndex_)];
-    readyChanges_ = changes_;
-    status_.playing = playing_ && !ended_;
-    readyLast_ = ended_;
-    dirty_ = false;
   }
   if (!StartThread(sender_, [this] { SendLoop(); })) {
     why = "no thread could be started for the frame clock";
@@ -509,9 +685,14 @@ bool CPlayout::Run(std::string& why) {
     key_.Close();
     return false;
   }
-  int lastFrame = -1;
   bool ok = true;
-  for (;;) {
+  const auto freeSlot = [&]() -> int {
+    for (size_t i = 0; i < drawing_.size(); ++i)
+      if (!drawing_[i])
+        return static_cast<int>(i);
+    return -1;
+  };
+  while (ok) {
     std::deque<std::shared_ptr<Pending>> jobs;
     std::unique_ptr<CShow> edited;
     ShowTake take = ShowTake::kEdit;
@@ -519,7 +700,8 @@ bool CPlayout::Run(std::string& why) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] {
-        return quit_ || sendFailed_ || (!haveReady_ && !ended_) || !pending_.empty() || edited_;
+        return quit_ || sendFailed_ || !pending_.empty() || edited_ || AnyDrawn() ||
+               ((renderers_.empty() || freeSlot() >= 0) && TickToMake() >= 0);
       });
       if (quit_ || sendFailed_)
         break;
@@ -534,45 +716,33 @@ bool CPlayout::Run(std::string& why) {
       TakeEditedShow(*edited, target, take);
       edited.reset();
     }
-    // A change made after the picture for the next tick was made is not left waiting a
-    // period: that picture is made again with it, unless it has left meanwhile.
-    bool redo = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (quit_)
-        continue;
-      redo = haveReady_ && readyChanges_ != changes_ && !ended_;
-      if (haveReady_ && !redo)
-        continue; // commands only; the picture for the next tick is waiting already
-      target = nextTick_;
-    }
-    if (ended_)
-      continue; // the last frame is on its way
-    const int frame = FrameForTick(target);
-    ApplyMorph(target);
-    const bool same = frame == lastFrame && !dirty_;
-    if (!same && !Render(frame)) {
-      why = "frame " + TimecodeText(frame) + " could not be rendered";
+    if (!CollectDrawn(why)) {
       ok = false;
       break;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (redo && (!haveReady_ || nextTick_ != target)) {
-      dirty_ = true; // too late: the next tick's picture is made afresh
-      continue;
+    // A change made after the picture for a tick was made is not left waiting: that picture is
+    // made again with it, unless it has left meanwhile.
+    for (;;) {
+      const int slot = renderers_.empty() ? 0 : freeSlot();
+      if (slot < 0)
+        break;
+      int64_t tick = -1;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!quit_)
+          tick = TickToMake();
+      }
+      if (tick < 0)
+        break;
+      if (!MakePicture(tick, renderers_.empty() ? nullptr : renderers_[static_cast<size_t>(slot)].get(),
+                       static_cast<size_t>(slot))) {
+        why = "frame " + TimecodeText(order_[static_cast<size_t>(lastIndex_)]) + " could not be rendered";
+        ok = false;
+        break;
+      }
+      if (renderers_.empty())
+        break; // one picture at a time here, with the commands in between
     }
-    dirty_ = false;
-    lastFrame = frame;
-    if (!same) {
-      ready_.Swap(work_);
-      readyKey_.Swap(workKey_);
-    }
-    haveReady_ = true;
-    readySame_ = same;
-    readyFrame_ = frame;
-    readyChanges_ = changes_;
-    status_.playing = playing_ && !ended_;
-    readyLast_ = ended_;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -583,6 +753,8 @@ bool CPlayout::Run(std::string& why) {
   }
   wake_.notify_all();
   sender_.join();
+  renderers_.clear(); // each waits for the frame it draws
+  drawing_.clear();
   fill_.Close();
   key_.Close();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -626,6 +798,7 @@ void CPlayout::SendLoop() {
   bool first = true;
   bool last = false;
   int64_t changesOnAir = 0;
+  double renderSeconds = 0;
   for (int64_t tick = 0;; ++tick) {
     // The picture is taken and compressed a period ahead, so the compressor's time never makes
     // a frame leave late; at its due time it only goes out.
@@ -638,18 +811,7 @@ void CPlayout::SendLoop() {
       // waiting for a processor): the ticks gone by are skipped.
       if (!SkipTo(tick, makeable(tick, Clock::now())))
         break;
-      bool fresh = false;
-      if (haveReady_) {
-        if (!readySame_ || first) {
-          onAir.Swap(ready_);
-          keyOnAir.Swap(readyKey_);
-        }
-        status_.frameOnAir = readyFrame_;
-        changesOnAir = readyChanges_;
-        last = readyLast_;
-        haveReady_ = false;
-        fresh = true;
-      }
+      const bool fresh = TakeReady(tick, onAir, keyOnAir, status_.frameOnAir, changesOnAir, renderSeconds, last);
       if (!fresh && !first)
         ++status_.repeated;
       first = false;
@@ -659,9 +821,11 @@ void CPlayout::SendLoop() {
     std::string why;
     if (options_.beforeEncode)
       options_.beforeEncode();
+    const auto encodeStart = Clock::now();
     bool sent = fill_.Encode(onAir, tick, why);
     if (sent && key_.IsOpen())
       sent = key_.Encode(keyOnAir, tick, why);
+    const double encodeSeconds = std::chrono::duration<double>(Clock::now() - encodeStart).count();
     if (sent) {
       std::unique_lock<std::mutex> lock(mutex_);
       // Compressed too late for its tick: it goes on the next one to come instead, with that
@@ -688,7 +852,9 @@ void CPlayout::SendLoop() {
     if (left - dueAt(tick) > kPlayoutLateBy)
       ++status_.late;
     if (options_.sent)
-      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), tick, changesOnAir});
+      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), tick,
+                                status_.frameOnAir, changesOnAir, renderSeconds, encodeSeconds});
+    renderSeconds = 0;
     const bool enough = options_.stopAfter >= 0 && tick + 1 >= options_.stopAfter;
     if (last || enough) {
       quit_ = true;

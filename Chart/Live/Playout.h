@@ -1,18 +1,22 @@
 // Playing a show out live: its frames rendered in real time at its frame rate and sent as a
 // stream (and its key as a second one), while commands and new data change what is on air.
 //
-// Two threads: the caller's (Run), which owns the show and its renderer and makes each picture,
-// and a clock thread that sends one picture every frame period, timed from a monotonic clock
-// from the first frame on: tick k is due at start + k periods and a frame sent on it carries
-// time stamp k, so the stream never drifts. When the picture for a tick is not ready in time the
-// last one goes again on that tick (counted as repeated). When not even that can leave in time
-// (the compressor, or the thread, was held up past the tick's time) the ticks that have gone by
-// are skipped and counted, and the frame leaves on the next tick to come, with its time stamp.
-// A frame that leaves more than kPlayoutLateBy after its tick's time is counted late.
+// The caller's thread (Run) owns the show: it evaluates the show at each tick and has the
+// tick's picture made, either by the show's own renderer on that thread or, where it can, by two
+// renderers of the play-out's own on threads of theirs (CPlayoutRenderer), which draw the frames'
+// descriptions while the caller goes on: a frame that takes longer than a period to draw then
+// has two periods. A clock thread sends one picture every frame period, timed from a monotonic
+// clock from the first frame on: tick k is due at start + k periods and a frame sent on it
+// carries time stamp k, so the stream never drifts. When the picture for a tick is not ready in
+// time the last one goes again on that tick (counted as repeated). When not even that can leave
+// in time (the compressor, or the thread, was held up past the tick's time) the ticks that have
+// gone by are skipped and counted, and the frame leaves on the next tick to come, with its time
+// stamp. A frame that leaves more than kPlayoutLateBy after its tick's time is counted late.
 #pragma once
 
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/Movie/LiveStream.h"
+#include "PlayoutRenderer.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,7 +44,10 @@ inline constexpr std::chrono::milliseconds kPlayoutLateBy{2};
 struct PlayoutSent {
   double at = 0;       // steady_clock time, in seconds since its epoch
   int64_t tick = 0;    // the tick it went on: its time stamp in frames
+  int frame = 0;       // the show frame it showed
   int64_t changes = 0; // the changes put on air (APPLY, data, a show handed over) it shows
+  double render = 0;   // seconds its picture took to draw (0: a repeat, or the same as before)
+  double encode = 0;   // seconds it took to compress
 };
 
 struct PlayoutOptions {
@@ -60,8 +68,11 @@ struct PlayoutOptions {
   // When given, one record a frame sent, for the benchmarks. Reserve room first: it grows on
   // the clock thread.
   std::vector<PlayoutSent>* sent = nullptr;
+  // Renderers of the play-out's own, on threads of theirs, drawing the frames (0: the show's own
+  // renderer draws them on Run's thread). A show with a background movie always uses its own.
+  int renderers = 2;
   // For tests: run before each picture is compressed (rendered), to make that slow as on a
-  // machine too slow for the rate. On the clock (render) thread.
+  // machine too slow for the rate. On the clock (the renderer's) thread.
   std::function<void()> beforeEncode;
   std::function<void()> beforeRender;
 };
@@ -144,10 +155,46 @@ private:
   std::string DoCommand(const std::string& line, int64_t tick);
   // Lays a data file's text over the show (moved to over morphFrames, or at once); the reply line.
   std::string DataChange(const std::string& name, const std::string& text, bool morph);
-  bool Render(int frame);
+  // A picture made for a tick, waiting for the clock thread.
+  struct Picture {
+    int64_t tick = 0;
+    int frame = 0;
+    int64_t changes = 0;
+    bool same = false; // nothing was drawn: the picture before it goes again
+    bool last = false; // the programme's last: the play-out ends with it
+    double seconds = 0; // the time it took to draw
+    CDib fill{16, 16, 24};
+    CDib key{16, 16, 24};
+  };
+  // A picture from the spare ones, or a new one.
+  std::unique_ptr<Picture> SparePicture();
+  // The next tick whose picture should be made now (none: -1): the first from the clock's next
+  // on, within the ticks the renderers work ahead on, with no picture made or being made that
+  // shows every change so far.
+  int64_t TickToMake() const;
+  // Evaluates the show at tick and has its picture made: drawn here, or handed to renderer
+  // (not null when one of the play-out's own is free); false when it could not be drawn here.
+  bool MakePicture(int64_t tick, CPlayoutRenderer* renderer, size_t slot);
+  // Hands the pictures the play-out's renderers have finished to the clock thread; false (with
+  // why) when one could not be drawn.
+  bool CollectDrawn(std::string& why);
+  // Whether one of the play-out's renderers has a picture to be collected.
+  bool AnyDrawn() const;
+  // A finished picture goes to the clock thread, unless one for its tick shows newer changes or
+  // a picture for its tick or a later one has gone on air already (it would go back in time).
+  void Ready(std::unique_ptr<Picture> picture);
+  // Takes the pictures due by tick for the clock thread: the newest drawn one is traded into
+  // fill and key; false when none was ready (the one on air goes again). last: the picture taken
+  // is the programme's last.
+  bool TakeReady(int64_t tick, CDib& fill, CDib& key, int& frame, int64_t& changes, double& seconds, bool& last);
+  bool Render(int frame, CDib& fill, CDib& key);
+  // The direction the programme plays in at the frame evaluated last: 1, or -1 in a reversed pass.
+  int Direction() const;
+  MovieFrameStep Step() const;
 
   CShow& show_;
   PlayoutOptions options_;
+  double period_ = 0; // seconds
   ApplyChanges apply_;
   CLiveStream fill_;
   CLiveStream key_;
@@ -173,17 +220,19 @@ private:
   std::deque<std::shared_ptr<Pending>> pending_;
   std::unique_ptr<CShow> edited_; // handed over with TakeShow, not yet on air
   ShowTake editedTake_ = ShowTake::kEdit;
-  // The picture for readyTick_ (the render thread's), handed to the clock thread.
-  CDib work_{16, 16, 24};
-  CDib workKey_{16, 16, 24};
   CDib scratch_{16, 16, 24};
-  CDib ready_{16, 16, 24};
-  CDib readyKey_{16, 16, 24};
-  bool haveReady_ = false;
-  bool readySame_ = false; // the picture has not changed: the one on air goes again
-  bool readyLast_ = false; // the picture is the programme's last: the play-out ends with it
-  int readyFrame_ = 0;
-  int64_t readyChanges_ = 0;
+  // The play-out's own renderers (none: the show's draws) and, for each, the picture it draws.
+  std::vector<std::unique_ptr<CPlayoutRenderer>> renderers_;
+  std::vector<std::unique_ptr<Picture>> drawing_;
+  // The background picture as the renderers draw it, made again when the show's changes.
+  std::shared_ptr<const CDib> background_;
+  bool backgroundStale_ = true;
+  int lastFrame_ = -1;       // the frame of the last picture made (the render thread's)
+  double drawSeconds_ = 0;   // how long pictures take to draw, on average lately
+  // Made and not yet taken, by tick, and spare ones to make the next in.
+  std::map<int64_t, std::unique_ptr<Picture>> ready_;
+  std::vector<std::unique_ptr<Picture>> spare_;
+  int64_t takenTick_ = -1; // the tick of the last picture the clock thread took
   int64_t nextTick_ = 0; // the tick the clock thread sends next
   bool quit_ = false;
   bool sendFailed_ = false;

@@ -10,6 +10,7 @@
 #include "Chart/Live/Playout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <sstream>
 
@@ -159,11 +160,28 @@ TEST_F(PlayoutClock, ACompressorSlowerThanAPeriodSkipsTicksAndTheStreamsTimeStam
 
 TEST_F(PlayoutClock, ARendererSlowerThanAPeriodRepeatsTheFrameOnAirOnEveryTick) {
   PlayoutOptions options = Options(FreePort(SOCK_DGRAM)); // nobody listens: UDP does not mind
-  // Each picture takes 2.5 periods to render: most ticks repeat the one on air.
-  options.beforeRender = [] { std::this_thread::sleep_for(std::chrono::duration<double>(2.5 * kPeriod)); };
+  // Each picture takes 5 periods to render: even with two renderers at it, most ticks repeat
+  // the one on air.
+  options.beforeRender = [] { std::this_thread::sleep_for(std::chrono::duration<double>(5 * kPeriod)); };
   const Played played = PlayFor(options, 2.5);
   ExpectOnTheClock(played);
   const PlayoutStatus& s = played.status;
   EXPECT_GE(s.repeated, s.sent / 2) << PlayoutStatusLine(s);
   EXPECT_LT(s.skipped, s.sent / 2) << "a repeat is sent on its tick, not skipped: " << PlayoutStatusLine(s);
+}
+
+TEST_F(PlayoutClock, PicturesFinishedOutOfTurnNeverSendTheProgrammeBackwards) {
+  PlayoutOptions options = Options(FreePort(SOCK_DGRAM));
+  // Every other picture takes 2.5 periods to draw, so with two renderers at it the picture for
+  // a tick is often finished after the one for the tick after it.
+  std::atomic<int> drawn{0};
+  options.beforeRender = [&drawn] {
+    if (drawn++ % 2 == 0)
+      std::this_thread::sleep_for(std::chrono::duration<double>(2.5 * kPeriod));
+  };
+  const Played played = PlayFor(options, 2.0); // within the 90 frames of the programme
+  ExpectOnTheClock(played);
+  for (size_t i = 1; i < played.sent.size(); ++i)
+    ASSERT_GE(played.sent[i].frame, played.sent[i - 1].frame) << "tick " << played.sent[i].tick;
+  EXPECT_GT(played.sent.back().frame, played.sent.front().frame + 20) << "the programme stood still";
 }
