@@ -13,8 +13,8 @@ void DefaultFrameSize(int rate, int& width, int& height) {
 bool AttachBatchRenderer(CShow& show, int width, int height, std::string& error) {
   show.MakeRenderer(nullptr);
   if (!show.renderer->IsReady()) {
+    error = OpenGLProblemText(show.renderer->Problem(), width, height);
     show.renderer.reset();
-    error = "no OpenGL: install the Debian packages libegl-mesa0 libgl1-mesa-dri";
     return false;
   }
   show.renderer->SetViewAndProjection(width, height, 0, 0);
@@ -22,8 +22,8 @@ bool AttachBatchRenderer(CShow& show, int width, int height, std::string& error)
   int h = 0;
   show.renderer->ViewportSize(w, h);
   if (w != width || h != height) {
+    error = OpenGLProblemText(show.renderer->Problem(), width, height);
     show.renderer.reset();
-    error = "OpenGL cannot draw a frame of " + std::to_string(width) + " by " + std::to_string(height) + " pixels";
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include "../../Common/CrossPlatform/Prefs.h"
 
 #include <cstring>
+#include <new>
 #include <ostream>
 
 const BatchCommand kBatchCommands[] = {
@@ -267,6 +268,8 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   int status;
   try {
     status = command->run(args, out, err);
+  } catch (const std::bad_alloc&) {
+    status = InputError(err, command->name, "not enough memory to go on");
   } catch (const std::exception& e) {
     status = InputError(err, command->name, std::string("internal error: ") + e.what());
   }

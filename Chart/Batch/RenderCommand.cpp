@@ -115,7 +115,8 @@ int RenderMovieFile(CShow& show, const RenderJob& job, std::ostream& err, long* 
       err << "plotvane-cli: " << subject << ": " << ended << "; its frame was made again\n";
   switch (made.failure) {
   case MovieFailure::None: break;
-  case MovieFailure::NoMemory: return InputError(err, subject, "Not Enough Memory to Make Movie");
+  case MovieFailure::NoMemory:
+    return InputError(err, subject, made.reason.empty() ? "Not Enough Memory to Make Movie" : made.reason);
   case MovieFailure::NoRenderer: return InputError(err, subject, "no renderer to draw the frames with");
   case MovieFailure::PathTooLong: return InputError(err, subject, "path longer than 255 bytes");
   case MovieFailure::BadOptions: return UsageError(err, subject, made.reason);

@@ -49,13 +49,8 @@ void CPlayoutThread::Play(std::unique_ptr<CShow> show, PlayoutOptions options, s
     CPlayout playout(*show, options, std::move(apply));
     CControlServer server;
     const bool open = [&] {
-      if (!renderer.IsReady()) {
-        why = "OpenGL could not be started";
-        return false;
-      }
-      if (!FitMovieRenderer(renderer, options.fill.width, options.fill.height)) {
-        why = "OpenGL cannot draw frames of " + std::to_string(options.fill.width) + " by " +
-              std::to_string(options.fill.height) + " pixels";
+      if (!renderer.IsReady() || !FitMovieRenderer(renderer, options.fill.width, options.fill.height)) {
+        why = OpenGLProblemText(renderer.Problem(), options.fill.width, options.fill.height);
         return false;
       }
       if (!playout.Open(why))

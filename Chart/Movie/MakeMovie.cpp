@@ -306,6 +306,16 @@ MovieResult MakeMovieFile(CShow& show, const MovieOptions& options, CMovieProgre
   if (!show.renderer)
     return Failed(result, MovieFailure::NoRenderer);
   show.renderer->SetViewAndProjection(options.width, options.height, 0, 0);
+  // A framebuffer that cannot grow to the movie's size would give frames of the old size.
+  int viewWidth = 0;
+  int viewHeight = 0;
+  show.renderer->ViewportSize(viewWidth, viewHeight);
+  if (show.renderer->IsReady() && (viewWidth != options.width || viewHeight != options.height)) {
+    const OpenGLProblem& problem = show.renderer->Problem();
+    return Failed(result,
+                  problem.failure == OpenGLFailure::kNoMemory ? MovieFailure::NoMemory : MovieFailure::BadOptions,
+                  OpenGLProblemText(problem, options.width, options.height));
+  }
 
   MovieFiles files;
   files.SetReplace(options.replace);

@@ -7,6 +7,7 @@
 #include "../Doc/Show.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <thread>
 
@@ -59,9 +60,13 @@ RenderProcessSetup ProcessSetup(const std::shared_ptr<const CMovieFrameSource>& 
 // Renderers on threads of this process.
 std::unique_ptr<CFramePipeline> StartRendererThreads(const std::shared_ptr<const CMovieFrameSource>& source,
                                                      int jobs, int width, int height, std::string& why) {
+  std::atomic<bool> shortOfMemory{false};
   auto make = [&](int) -> std::unique_ptr<CFrameWorker> {
-    std::unique_ptr<CGLRenderer> renderer = MakeMovieRenderer(width, height);
+    OpenGLProblem problem;
+    std::unique_ptr<CGLRenderer> renderer = MakeMovieRenderer(width, height, &problem);
     if (!renderer) {
+      if (problem.failure == OpenGLFailure::kNoMemory)
+        shortOfMemory = true;
       CGLRenderer::ReleaseThread();
       return nullptr;
     }
@@ -70,7 +75,7 @@ std::unique_ptr<CFramePipeline> StartRendererThreads(const std::shared_ptr<const
   auto pipeline = std::make_unique<CFramePipeline>(jobs, make);
   // The renderers that started share the frames among them.
   if (pipeline->Workers() == 0) {
-    why = pipeline->ShortOfThreads()
+    why = pipeline->ShortOfThreads() || shortOfMemory
               ? "not enough memory to start renderers on threads of their own, so one renderer makes the frames"
               : "no renderer could start on a thread of its own, so one renderer makes the frames";
     return nullptr;
@@ -107,11 +112,14 @@ std::string SerialReasonFor(const CShow& show, int jobs, bool& processes) {
 
 } // namespace
 
-std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height) {
+std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height, OpenGLProblem* problem) {
   auto renderer = std::make_unique<CGLRenderer>(nullptr, 0.75f);
   renderer->SetReadBackOnly(true);
-  if (!renderer->IsReady() || !FitMovieRenderer(*renderer, width, height))
+  if (!renderer->IsReady() || !FitMovieRenderer(*renderer, width, height)) {
+    if (problem)
+      *problem = renderer->Problem();
     return nullptr;
+  }
   return renderer;
 }
 

@@ -8,6 +8,7 @@
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/CDib/FrameOps.h"
 #include "../../Common/Movie/MoviePass.h"
+#include "../../Common/OpenGL/GLContext.h"
 #include "../../Common/Workers/FramePipeline.h"
 #include "../Doc/FrameDescription.h"
 
@@ -64,8 +65,9 @@ private:
 };
 
 // A renderer on this thread for movie frames of width by height that are only read back; null
-// when it cannot draw them here (no GL context, or a smaller viewport than asked).
-std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height);
+// when it cannot draw them here (no GL context, or a smaller viewport than asked), and then
+// problem (when given) says why.
+std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height, OpenGLProblem* problem = nullptr);
 // Sets a movie renderer's viewport to the next movie's frame size; false when it cannot draw
 // frames that large.
 bool FitMovieRenderer(CGLRenderer& renderer, int width, int height);

@@ -90,7 +90,10 @@ std::string FrameText(int frame) {
 void TellFailure(const MovieResult& made, const std::string& path) {
   switch (made.failure) {
   case MovieFailure::None: return;
-  case MovieFailure::NoMemory: ShowMessage("Not Enough Memory to Make Movie"); return;
+  case MovieFailure::NoMemory:
+    // The renderer's reason is the line plotvane-cli gives, as a sentence.
+    ShowMessage(made.reason.empty() ? "Not Enough Memory to Make Movie" : Sentence(made.reason).c_str());
+    return;
   case MovieFailure::NoRenderer: ShowMessage("The movie cannot be made: OpenGL could not be started."); return;
   case MovieFailure::BadOptions:
     ShowMessage(("The movie file " + path + " cannot be made: " + made.reason).c_str());

@@ -7,6 +7,7 @@
 #include "../Doc/FrameDescription.h"
 #include "../../Common/CrossPlatform/WindowSurface.h"
 #include "../../Common/Utilities/PaneLinks.h"
+#include "../../Common/Utilities/TextUtils.h"
 
 #include <algorithm>
 
@@ -33,7 +34,10 @@ CSceneView::CSceneView(CWindow* ownerWindow) {
       gShow->MakeRenderer(this);
     }
     if (!gShow->renderer->IsReady()) {
-      ShowMessage("OpenGL is not installed!");
+      // Short of memory, the message says so, in the words plotvane-cli uses.
+      const OpenGLProblem& problem = gShow->renderer->Problem();
+      ShowMessage(problem.failure == OpenGLFailure::kNoMemory ? Sentence(OpenGLProblemText(problem, 0, 0)).c_str()
+                                                               : "OpenGL is not installed!");
       PostQuitEvent(0);
       return;
     }

@@ -15,6 +15,11 @@
 // other, so contexts that draw at once are spread over every display EGL offers (the default
 // one, the surfaceless platform, each device) that has the same OpenGL as the first: frames must
 // come out the same whichever context drew them.
+//
+// Under an address-space limit (ulimit -v) Mesa does not fail cleanly when it runs out: making a
+// context then crashes or aborts inside the driver. So before each step that loads the driver or
+// starts its rasteriser threads, the room left is checked here and a step that would not fit is
+// refused as "no memory" without calling EGL.
 #include "GLContext.h"
 
 #include "GLHeaders.h"
@@ -22,12 +27,105 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+constexpr long long kMegabyte = 1 << 20;
+// Address space Mesa's llvmpipe (Debian 12) takes, measured with /proc/self/status:
+// loading the driver and LLVM and making a display's first context peaks at about 310 MB; each
+// rasteriser thread of a display takes 16 MB (its stack, with malloc's arenas shared); a further
+// context on a display a few MB. Each figure has room to spare.
+constexpr long long kDisplayNeed = 336 * kMegabyte;
+constexpr long long kRasterThreadNeed = 18 * kMegabyte;
+constexpr long long kContextNeed = 24 * kMegabyte;
+// Left over for drawing: the shaders LLVM compiles (a frame's buffers are checked by the renderer).
+constexpr long long kDrawingNeed = 64 * kMegabyte;
+
+// Failures a test asked for; under gLock.
+int gFailuresLeft = 0;
+int gFailuresAfter = 0;
+int gInjectedFailure = 0;
+
+void Tell(OpenGLProblem* problem, OpenGLFailure failure, std::string reason) {
+  if (problem)
+    *problem = OpenGLProblem{failure, std::move(reason)};
+}
+
+const char* EglErrorName(EGLint error) {
+  switch (error) {
+  case EGL_SUCCESS: return "EGL_SUCCESS";
+  case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
+  case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
+  case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
+  case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
+  case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
+  case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
+  case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
+  case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
+  case EGL_BAD_PARAMETER: return "EGL_BAD_PARAMETER";
+  default: return "an EGL error";
+  }
+}
+
+// Says why an EGL step failed: EGL_BAD_ALLOC, or any failure while the address space is limited
+// (a driver that cannot be loaded for want of room fails as if it were missing), is no memory.
+void TellEglFailure(OpenGLProblem* problem, const char* step, EGLint error = eglGetError()) {
+  long long limit = -1;
+  const long long left = AddressSpaceLeft(&limit);
+  const std::string what = std::string(step) + " failed with " + EglErrorName(error);
+  if (error == EGL_BAD_ALLOC)
+    Tell(problem, OpenGLFailure::kNoMemory, what);
+  else if (limit >= 0)
+    Tell(problem, OpenGLFailure::kNoMemory,
+         what + "; ulimit -v limits the address space to " + std::to_string(limit / kMegabyte) + " MB, " +
+           std::to_string(std::max(0LL, left) / kMegabyte) + " MB of it free");
+  else
+    Tell(problem, OpenGLFailure::kNoOpenGL, what);
+}
+
+// The rasteriser threads each display will start.
+int RasterThreads() {
+  if (const char* set = std::getenv("LP_NUM_THREADS"); set && *set)
+    return std::max(0, std::atoi(set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+long long DisplayNeed() { return kDisplayNeed + RasterThreads() * kRasterThreadNeed + kDrawingNeed; }
+
+// Once, before the driver is first loaded under an address-space limit: each rasteriser thread
+// would take a malloc arena of its own (64 MB of address space each, mostly never touched), so
+// the threads share a few; and the rasteriser starts only the threads that fit.
+void FitTheLimit() {
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  long long limit = -1;
+  const long long left = AddressSpaceLeft(&limit);
+  if (limit < 0)
+    return;
+  mallopt(M_ARENA_MAX, 2);
+  if (const char* set = std::getenv("LP_NUM_THREADS"); set && *set)
+    return;
+  // Threads take only what is left beside a 1920 by 1080 frame's buffers and a little for what is
+  // mapped before the driver loads.
+  constexpr long long kFrameAndSlack = 96 * kMegabyte;
+  const long long room = (left - kDisplayNeed - kDrawingNeed - kFrameAndSlack) / kRasterThreadNeed;
+  const int threads = static_cast<int>(std::clamp<long long>(room, 0, RasterThreads()));
+  if (threads < RasterThreads())
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
 
 struct Display {
   EGLDisplay display = EGL_NO_DISPLAY;
@@ -58,13 +156,23 @@ bool HasExtension(const char* list, const char* name) {
   return false;
 }
 
-bool Usable(EGLDisplay display) {
+bool Usable(EGLDisplay display, OpenGLProblem* problem = nullptr) {
   EGLint major = 0;
   EGLint minor = 0;
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+  if (display == EGL_NO_DISPLAY) {
+    Tell(problem, OpenGLFailure::kNoOpenGL, "EGL has no display");
     return false;
+  }
+  if (!eglInitialize(display, &major, &minor)) {
+    TellEglFailure(problem, "eglInitialize");
+    return false;
+  }
   // Drawing without a surface needs this; every Mesa platform offers it.
-  return HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+  if (!HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
+    Tell(problem, OpenGLFailure::kNoOpenGL, "EGL cannot draw without a surface");
+    return false;
+  }
+  return true;
 }
 
 // The displays to try, in order: the default one (a GPU where the system has one), then Mesa's
@@ -100,21 +208,31 @@ EGLConfig ChooseConfig(EGLDisplay display) {
 }
 
 // A context on display, current on this thread; EGL_NO_CONTEXT when none can be made.
-EGLContext CreateOn(EGLDisplay display) {
-  if (!eglBindAPI(EGL_OPENGL_API))
+EGLContext CreateOn(EGLDisplay display, OpenGLProblem* problem = nullptr) {
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    Tell(problem, OpenGLFailure::kNoOpenGL, "EGL offers no desktop OpenGL");
     return EGL_NO_CONTEXT;
+  }
   EGLConfig config = ChooseConfig(display);
   if (config == EGL_NO_CONFIG_KHR &&
-      !HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context"))
+      !HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context")) {
+    Tell(problem, OpenGLFailure::kNoOpenGL, "EGL has no configuration for desktop OpenGL");
     return EGL_NO_CONTEXT;
+  }
   const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                   EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, compatibility);
-  if (context == EGL_NO_CONTEXT)
+  EGLint error = context == EGL_NO_CONTEXT ? eglGetError() : EGL_SUCCESS;
+  if (context == EGL_NO_CONTEXT && error != EGL_BAD_ALLOC) {
     context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-  if (context == EGL_NO_CONTEXT)
+    error = context == EGL_NO_CONTEXT ? eglGetError() : EGL_SUCCESS;
+  }
+  if (context == EGL_NO_CONTEXT) {
+    TellEglFailure(problem, "eglCreateContext", error);
     return EGL_NO_CONTEXT;
+  }
   if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    TellEglFailure(problem, "eglMakeCurrent");
     eglDestroyContext(display, context);
     return EGL_NO_CONTEXT;
   }
@@ -139,6 +257,9 @@ bool Known(EGLDisplay display) {
 void LookFurther() {
   gLookedFurther = true;
   for (EGLDisplay display : CandidateDisplays()) {
+    // Each display loads a rasteriser of its own: under a limit, only where it fits.
+    if (!AddressSpaceFits(DisplayNeed(), nullptr))
+      return;
     if (display == EGL_NO_DISPLAY || Known(display) || !Usable(display))
       continue;
 
@@ -160,22 +281,39 @@ void* Made(EGLDisplay display, EGLContext context, size_t slot) {
 
 } // namespace
 
-void* OpenGLContextCreate() {
+void* OpenGLContextCreate(OpenGLProblem* problem) {
   const std::lock_guard<std::mutex> lock(gLock);
+  Tell(problem, OpenGLFailure::kNone, "");
+  if (gFailuresLeft > 0 && gFailuresAfter-- <= 0) {
+    --gFailuresLeft;
+    const auto failure = static_cast<OpenGLFailure>(gInjectedFailure);
+    Tell(problem, failure,
+         failure == OpenGLFailure::kNoMemory ? "eglCreateContext failed with EGL_BAD_ALLOC"
+                                             : "eglInitialize failed with EGL_NOT_INITIALIZED");
+    return nullptr;
+  }
   if (gDisplays.empty()) {
     // The first display that gives a desktop OpenGL context serves first.
-    for (EGLDisplay display : CandidateDisplays()) {
-      if (!Usable(display))
+    const std::vector<EGLDisplay> candidates = CandidateDisplays();
+    FitTheLimit();
+    Tell(problem, OpenGLFailure::kNoOpenGL, "EGL has no display");
+    for (EGLDisplay display : candidates) {
+      if (!AddressSpaceFits(DisplayNeed(), problem))
+        return nullptr;
+      if (!Usable(display, problem))
         continue;
-      EGLContext context = CreateOn(display);
+      EGLContext context = CreateOn(display, problem);
       if (context != EGL_NO_CONTEXT) {
         gDisplays.push_back(Display{display, 0});
         gFirstRenderer = CurrentRenderer();
+        Tell(problem, OpenGLFailure::kNone, "");
         return Made(display, context, 0);
       }
     }
     return nullptr;
   }
+  if (!AddressSpaceFits(kContextNeed + kDrawingNeed, problem))
+    return nullptr;
   // A second context at once: the least used display takes it.
   if (!gLookedFurther && gDisplays[0].contexts > 0)
     LookFurther();
@@ -183,11 +321,13 @@ void* OpenGLContextCreate() {
   for (size_t i = 1; i < gDisplays.size(); ++i)
     if (gDisplays[i].contexts < gDisplays[slot].contexts)
       slot = i;
-  EGLContext context = CreateOn(gDisplays[slot].display);
+  EGLContext context = CreateOn(gDisplays[slot].display, problem);
   if (context == EGL_NO_CONTEXT && slot != 0) {
     slot = 0;
-    context = CreateOn(gDisplays[0].display);
+    context = CreateOn(gDisplays[0].display, problem);
   }
+  if (context != EGL_NO_CONTEXT)
+    Tell(problem, OpenGLFailure::kNone, "");
   return context == EGL_NO_CONTEXT ? nullptr : Made(gDisplays[slot].display, context, slot);
 }
 
@@ -216,4 +356,42 @@ void OpenGLContextDestroy(void* handle) {
 
 void OpenGLThreadEnd() {
   eglReleaseThread();
+}
+
+long long AddressSpaceLeft(long long* limit) {
+  if (limit)
+    *limit = -1;
+  rlimit rl{};
+  if (getrlimit(RLIMIT_AS, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+    return -1;
+  if (limit)
+    *limit = static_cast<long long>(rl.rlim_cur);
+  long long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%lld", &pages) != 1)
+      pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<long long>(rl.rlim_cur) - pages * sysconf(_SC_PAGESIZE);
+}
+
+bool AddressSpaceFits(long long bytes, OpenGLProblem* problem) {
+  long long limit = -1;
+  const long long left = AddressSpaceLeft(&limit);
+  if (left < 0 && limit < 0)
+    return true;
+  if (left >= bytes)
+    return true;
+  Tell(problem, OpenGLFailure::kNoMemory,
+       "ulimit -v limits the address space to " + std::to_string(limit / kMegabyte) + " MB, " +
+         std::to_string(std::max(0LL, left) / kMegabyte) + " MB of it free, about " +
+         std::to_string((bytes + kMegabyte - 1) / kMegabyte) + " MB more needed");
+  return false;
+}
+
+void SetOpenGLFailuresForTests(OpenGLFailure failure, int count, int after) {
+  const std::lock_guard<std::mutex> lock(gLock);
+  gInjectedFailure = static_cast<int>(failure);
+  gFailuresLeft = std::max(0, count);
+  gFailuresAfter = std::max(0, after);
 }

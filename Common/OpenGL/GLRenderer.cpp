@@ -65,9 +65,25 @@ bool CGLRenderer::AttachWindow(GLPresentTarget* window) {
   return true;
 }
 
+std::string OpenGLProblemText(const OpenGLProblem& problem, int width, int height) {
+  const std::string frame =
+      width > 0 && height > 0 ? " a " + std::to_string(width) + "x" + std::to_string(height) + " frame" : "";
+  switch (problem.failure) {
+  case OpenGLFailure::kNoMemory:
+    return "not enough memory to render" + frame + (problem.reason.empty() ? "" : ": " + problem.reason);
+  case OpenGLFailure::kNoOpenGL:
+    return "no OpenGL: install the Debian packages libegl-mesa0 libgl1-mesa-dri" +
+           (problem.reason.empty() ? "" : " (" + problem.reason + ")");
+  case OpenGLFailure::kNone: break;
+  }
+  if (frame.empty())
+    return "OpenGL could not be started";
+  return "OpenGL cannot draw a frame of " + std::to_string(width) + " by " + std::to_string(height) + " pixels";
+}
+
 bool CGLRenderer::MakeContext() {
   auto context = std::make_unique<Context>();
-  context->handle = OpenGLContextCreate();
+  context->handle = OpenGLContextCreate(&problem_);
   if (!context->handle)
     return false;
   // Framebuffer objects are core from OpenGL 3.0; older contexts cannot draw without a surface.
@@ -75,6 +91,7 @@ bool CGLRenderer::MakeContext() {
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   if (glGetError() != GL_NO_ERROR || major < 3) {
     OpenGLContextDestroy(context->handle);
+    problem_ = OpenGLProblem{OpenGLFailure::kNoOpenGL, "OpenGL 3.0 or later is needed"};
     return false;
   }
   GLint maxRenderbuffer = 0;
@@ -135,6 +152,15 @@ bool CGLRenderer::EnsureFramebuffer(int width, int height) {
     return true;
   const int newWidth = std::max(width, c.width);
   const int newHeight = std::max(height, c.height);
+  // What a frame of that size takes beside the framebuffer: the anti-aliasing sum, the frame read
+  // back, the movie's images.
+  constexpr long long kBytesAPixel = 16;
+  constexpr long long kBeside = 32 << 20;
+  problem_ = OpenGLProblem{};
+  if (!AddressSpaceFits(kBytesAPixel * newWidth * newHeight + kBeside, &problem_))
+    return false;
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
   glBindRenderbuffer(GL_RENDERBUFFER, c.colour);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, newWidth, newHeight);
@@ -144,8 +170,15 @@ bool CGLRenderer::EnsureFramebuffer(int width, int height) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+  const bool outOfMemory = glGetError() == GL_OUT_OF_MEMORY;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (outOfMemory)
+      problem_ = OpenGLProblem{OpenGLFailure::kNoMemory, "GL_OUT_OF_MEMORY"};
+    // The storage may be half made: the next size asked for is made afresh.
+    c.width = 0;
+    c.height = 0;
     return false;
+  }
   c.width = newWidth;
   c.height = newHeight;
   return true;

@@ -9,6 +9,7 @@
 #include "../CrossPlatform/FileSpec.h"
 #include "../CrossPlatform/Types.h"
 #include "../Utilities/ChartRecords.h"
+#include "GLContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,11 @@ constexpr unsigned kBackgroundTextureName = 99999;
 // UploadTexture's answer when all texture slots of the context are taken.
 constexpr unsigned kNoTextureName = 0xffffffffu;
 
+// The one line both front ends give when a renderer cannot start or cannot draw a frame of
+// width by height (0 by 0: no size in question): no OpenGL installed, not enough memory, or a
+// size beyond the GL.
+std::string OpenGLProblemText(const OpenGLProblem& problem, int width, int height);
+
 class CGLRenderer {
 public:
   // With window null the renderer draws off-screen only; ready tells whether OpenGL started.
@@ -59,6 +65,9 @@ public:
   CGLRenderer& operator=(const CGLRenderer&) = delete;
 
   bool IsReady() const { return ready; }
+  // Why the renderer is not ready, or why the last frame size asked for could not be had
+  // (failure kNone: nothing went wrong, or the size is beyond what the GL draws).
+  const OpenGLProblem& Problem() const { return problem_; }
   // Several renderers may draw at once, each made, used and deleted on one thread of its own.
   // A thread that made renderers calls this last, after deleting them.
   static void ReleaseThread();
@@ -174,6 +183,7 @@ private:
 
   int nextTextureSlot = 0;
   bool ready = false;
+  OpenGLProblem problem_;
   float aspectRatio = 0.75f;
   GLPresentTarget* window_ = nullptr;
   FileSpec textureCache_[kTextureSlots];

@@ -196,6 +196,12 @@ std::string FileMessage(const std::string& name, const std::string& reason) {
   return MessageText(name) + ": " + MessageText(reason, kMostMessageReason);
 }
 
+std::string Sentence(std::string text) {
+  if (!text.empty())
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 std::string JoinTexts(const std::vector<std::string>& texts, const char* separator) {
   std::string joined;
   for (size_t i = 0; i < texts.size(); ++i) {

@@ -58,3 +58,5 @@ std::string MessageText(const std::string& text, size_t most = kMostMessageName)
 // "NAME: REASON", the one form of a message about a file (or a key, an option): the name and
 // the reason each through MessageText.
 std::string FileMessage(const std::string& name, const std::string& reason);
+// A one-line message as a message box shows it: its first letter a capital.
+std::string Sentence(std::string text);

@@ -9,6 +9,7 @@
 #include "Chart/Doc/Show.h"
 #include "Common/Workers/WorkerProcess.h"
 #include "Common/CrossPlatform/Prefs.h"
+#include "Common/OpenGL/GLContext.h"
 #include "Common/Movie/AviWriter.h"
 #include "Common/Movie/PictureSequence.h"
 #include "Common/MovieReader/BackgroundMovie.h"
@@ -24,6 +25,7 @@
 #include <sstream>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -337,6 +339,134 @@ TEST_F(Render, AMovieTakesItsNameOnlyWhenWhole) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("fifo.avi: cannot write: not a regular file"), std::string::npos) << r.err;
   EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+}
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+} // namespace
+
+TEST_F(Render, WithoutMemoryForOpenGLFrameAndRenderSaySoAndLeaveNothing) {
+  const std::string show = MakeShow(9);
+  const fs::path folder = fs::path(show).parent_path();
+  const std::vector<std::string> before = FolderNames(folder);
+  const std::string noMemory = "not enough memory to render a 96x72 frame: eglCreateContext failed with EGL_BAD_ALLOC";
+  const std::string noOpenGL = "no OpenGL: install the Debian packages libegl-mesa0 libgl1-mesa-dri";
+  const struct {
+    OpenGLFailure failure;
+    std::vector<std::string> args;
+    const std::string& says;
+  } cases[] = {
+      {OpenGLFailure::kNoMemory, {"frame", show, "--frame", "3", "--size", "96x72", "-o", TempPath("f.png")}, noMemory},
+      {OpenGLFailure::kNoMemory, {"render", show, TempPath("m.avi"), "--size", "96x72", "--force"}, noMemory},
+      {OpenGLFailure::kNoMemory, {"render", show, TempPath("p.png"), "--size", "96x72", "--jobs", "3"}, noMemory},
+      {OpenGLFailure::kNoOpenGL, {"frame", show, "--frame", "3", "--size", "96x72", "-o", TempPath("f.png")}, noOpenGL},
+      {OpenGLFailure::kNoOpenGL, {"render", show, TempPath("m.avi"), "--size", "96x72"}, noOpenGL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[2] + ": " + c.says);
+    SetOpenGLFailuresForTests(c.failure, 1);
+    const Result r = Run(c.args);
+    SetOpenGLFailuresForTests(OpenGLFailure::kNone, 0);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(FolderNames(folder), before) << "no picture, movie or temporary file is left";
+  }
+
+  // The show's own renderer starts but the renderers on threads cannot: the movie is made by
+  // fewer of them, or by the show's one, which says why.
+  const std::string one = DecodeBgr([&] {
+    const std::string movie = TempPath("one.avi");
+    EXPECT_EQ(Run({"render", show, movie, "--size", "96x72", "--codec", "FFV1"}).status, 0);
+    return movie;
+  }());
+  const struct {
+    int failing;
+    bool serial;
+  } starts[] = {{1, false}, {3, true}};
+  for (const auto& [failing, serial] : starts) {
+    SCOPED_TRACE(std::to_string(failing) + " of 3 renderers cannot start");
+    const std::string movie = TempPath("fewer" + std::to_string(failing) + ".avi");
+    SetOpenGLFailuresForTests(OpenGLFailure::kNoMemory, failing, 1);
+    const Result r = Run({"render", show, movie, "--size", "96x72", "--codec", "FFV1", "--jobs", "3"});
+    SetOpenGLFailuresForTests(OpenGLFailure::kNone, 0);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, movie + ": 9 frames of 96x72\n");
+    EXPECT_EQ(r.err.find("not enough memory to start renderers on threads of their own") != std::string::npos, serial)
+        << r.err;
+    EXPECT_TRUE(DecodeBgr(movie) == one) << "the frames differ from those of one renderer";
+  }
+}
+
+TEST_F(Render, UnderAnAddressSpaceLimitTheToolSaysWhatDoesNotFitAndNeverCrashes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve far more address space than any limit leaves";
+#else
+  // ulimit -v as a user sets it: the tool run as a child with RLIMIT_AS. Short of room, OpenGL's
+  // driver crashed or aborted inside itself; the tool now refuses what would not fit, and with a
+  // little more room it starts the rasteriser's threads that fit.
+  const std::string tool = std::string(PV_BINARY_DIR) + "/Chart/Batch/plotvane-cli";
+  const std::string show = MakeShow(9);
+  const fs::path folder = fs::path(show).parent_path();
+  const std::vector<std::string> before = FolderNames(folder);
+  auto runLimited = [&](long long megabytes, const std::vector<std::string>& args, std::string& said) {
+    const std::string errPath = TempPath("limited.err");
+    const pid_t child = fork();
+    if (child == 0) {
+      const rlimit limit{static_cast<rlim_t>(megabytes << 20), static_cast<rlim_t>(megabytes << 20)};
+      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int null = open("/dev/null", O_WRONLY);
+      if (err < 0 || null < 0 || dup2(err, 2) < 0 || dup2(null, 1) < 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(120);
+      std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+      for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(tool.c_str(), argv.data());
+      _exit(121);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    said = ReadFile(errPath);
+    fs::remove(errPath);
+    return status;
+  };
+  const struct {
+    std::vector<std::string> args;
+    const char* made; // the file made, or null
+  } runs[] = {
+      {{"frame", show, "--frame", "3", "--size", "96x72", "-o", TempPath("f.png")}, "f.png"},
+      {{"render", show, TempPath("m.avi"), "--size", "96x72", "--force"}, "m.avi"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.args[0]);
+    std::string said;
+    // Enough for the program, not for the driver.
+    int status = runLimited(350, run.args, said);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ": " << said;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+    EXPECT_NE(said.find("not enough memory to render a 96x72 frame: ulimit -v limits the address space to 350 MB"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    EXPECT_EQ(FolderNames(folder), before) << "no picture, movie or temporary file is left";
+    // Where the driver and every rasteriser thread do not fit, but fewer threads do.
+    status = runLimited(1000, run.args, said);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ": " << said;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_TRUE(fs::exists(folder / run.made));
+    fs::remove(folder / run.made);
+  }
+#endif
 }
 
 TEST_F(Render, SeveralRenderersMakeTheMovieOneRendererMakes) {
