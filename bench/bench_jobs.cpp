@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -190,6 +191,15 @@ double CpuSeconds() {
   return seconds;
 }
 
+// The processors this process may run on (all of them unless taskset or the like said fewer).
+double ProcessorsToRunOn() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0)
+    return std::max(1u, std::thread::hardware_concurrency());
+  return std::max(1, CPU_COUNT(&set));
+}
+
 double LoadAverage() {
   std::ifstream in("/proc/loadavg");
   double load = 0;
@@ -213,7 +223,7 @@ void RenderEncodeOverlap(benchmark::State& state) {
   CMovieRendererPool pool;
   MakeMovie(c, false, jobs, &pool); // start the renderers once
   std::vector<double> render, encode, movie, ratio, floor, renderCores, encodeCores, movieCores;
-  const double processors = std::max(1u, std::thread::hardware_concurrency());
+  const double processors = ProcessorsToRunOn();
   double load = 0;
   for (auto _ : state) {
     load += LoadAverage();

@@ -110,6 +110,22 @@ std::string SerialReasonFor(const CShow& show, int jobs, bool& processes) {
   return {};
 }
 
+// Under an address-space limit (ulimit -v), the renderers whose frames fit here beside the
+// movie's own: each has a frame or two of this process's memory (its pictures handed over, and on
+// a thread its context and framebuffer). Without a limit, jobs.
+int RenderersThatFit(int jobs, int width, int height, bool processes) {
+  long long limit = -1;
+  const long long left = AddressSpaceLeft(&limit);
+  if (limit < 0)
+    return jobs;
+  constexpr long long kMegabyte = 1 << 20;
+  const long long pixels = static_cast<long long>(width) * height;
+  const long long frame = 4 * pixels;
+  const long long each = 3 * frame + (processes ? 8 * kMegabyte : 24 * kMegabyte + 16 * pixels);
+  const long long reserve = 64 * kMegabyte + 4 * frame; // the writer's frames and the encoder
+  return static_cast<int>(std::clamp<long long>((left - reserve) / each, 0, jobs));
+}
+
 } // namespace
 
 std::unique_ptr<CGLRenderer> MakeMovieRenderer(int width, int height, OpenGLProblem* problem) {
@@ -195,6 +211,11 @@ std::unique_ptr<CFramePipeline> StartMovieRenderers(const CShow& show, int jobs,
   why = SerialReasonFor(show, jobs, processes);
   if (jobs <= 1 || !why.empty())
     return nullptr;
+  jobs = RenderersThatFit(jobs, width, height, processes);
+  if (jobs <= 1) {
+    why = "not enough memory for the frames of more than one renderer, so one renderer makes them";
+    return nullptr;
+  }
   std::shared_ptr<const CMovieFrameSource> source = CMovieFrameSource::Make(show, step);
   if (!source) {
     why = kNoSource;
