@@ -513,7 +513,8 @@ int64_t CPlayout::TickToMake() const {
   // A picture that takes longer than most of a period to draw is started that many periods
   // ahead, on a renderer of its own; others one tick ahead, so a change is on air soonest.
   int64_t ahead = 1;
-  if (renderers_.size() > 1 && drawSeconds_ > 0.6 * std::chrono::duration<double>(period_).count())
+  if (renderers_.size() > 1 && !show_.ShowsBackgroundMovie() &&
+      drawSeconds_ > 0.6 * std::chrono::duration<double>(period_).count())
     ahead = static_cast<int64_t>(renderers_.size());
   for (int64_t tick = nextTick_; tick < nextTick_ + ahead; ++tick) {
     const auto made = ready_.find(tick);
@@ -529,6 +530,9 @@ int64_t CPlayout::TickToMake() const {
 }
 
 bool CPlayout::MakePicture(int64_t tick, CPlayoutRenderer* renderer, size_t slot) {
+  // A background movie is read in frame order by the show's own renderer alone.
+  if (show_.ShowsBackgroundMovie())
+    renderer = nullptr;
   const int frame = FrameForTick(tick);
   ApplyMorph(tick);
   std::unique_ptr<Picture> picture = SparePicture();
@@ -653,9 +657,8 @@ bool CPlayout::TakeReady(int64_t tick, CDib& fill, CDib& key, int& frame, int64_
 }
 
 bool CPlayout::Run(std::string& why) {
-  // The play-out's own renderers, unless the show reads a background movie, which only its own
-  // renderer can show.
-  if (!show_.ShowsBackgroundMovie()) {
+  // The play-out's own renderers (a picture with a background movie is drawn by the show's).
+  {
     for (int i = 0; i < options_.renderers; ++i) {
       auto renderer = std::make_unique<CPlayoutRenderer>();
       const auto finished = [this] {

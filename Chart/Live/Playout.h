@@ -71,7 +71,8 @@ struct PlayoutOptions {
   // the clock thread.
   std::vector<PlayoutSent>* sent = nullptr;
   // Renderers of the play-out's own, on threads of theirs, drawing the frames (0: the show's own
-  // renderer draws them on Run's thread). A show with a background movie always uses its own.
+  // renderer draws them on Run's thread). A picture with a background movie is drawn by the
+  // show's own renderer, one at a time.
   int renderers = 2;
   // For tests: run before each picture is compressed (rendered), to make that slow as on a
   // machine too slow for the rate. On the clock (the renderer's) thread.
