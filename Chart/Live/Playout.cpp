@@ -677,7 +677,7 @@ bool CPlayout::Run(std::string& why) {
     why = "the first frame could not be rendered";
     return false;
   }
-  if (!renderers_.empty()) {
+  if (!drawing_.empty() && drawing_[0]) { // handed to a renderer of the play-out's own
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return renderers_[0]->Finished(); });
