@@ -200,10 +200,28 @@ bool CShow::SetBackground(const FileSpec& spec, bool showMessages) {
 bool CShow::FetchBackgroundFrame(int frame) {
   if (!IsMovieName(settings.background.name))
     return true;
+  if (ownMovie_ && ownMovie_->IsOpen())
+    return ownMovie_->ReadFrame(frame, backgroundImage);
   if (renderCopy_)
     return false;
   return ReadBackgroundFrame(frame, backgroundImage);
 }
+
+bool CShow::OpenOwnBackgroundMovie() {
+  CloseOwnBackgroundMovie();
+  if (!IsMovieName(settings.background.name))
+    return false;
+  if (!ownMovie_)
+    ownMovie_ = std::make_unique<CBackgroundMovie>();
+  return ownMovie_->Open(settings.background, backgroundImage) != 0;
+}
+
+void CShow::CloseOwnBackgroundMovie() {
+  if (ownMovie_)
+    ownMovie_->Close();
+}
+
+bool CShow::HasOwnBackgroundMovie() const { return ownMovie_ && ownMovie_->IsOpen(); }
 
 bool CShow::StillBackground() const { return !IsMovieName(settings.background.name); }
 

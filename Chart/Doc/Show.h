@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CBackgroundMovie;
 class CGLRenderer;
 enum class RangeFit;
 class GLPresentTarget;
@@ -111,12 +112,19 @@ public:
   // A copy to describe a movie's frames from (DescribeAt) while the show itself moves on: data,
   // settings, keyframes, the evaluated state and the still background picture, without
   // renderer, undo or clipboard. Its GoToFrame and Describe touch no process-wide value and no
-  // pane, and it reads no background movie (the movie reader is the program's one). Null when
-  // memory runs out.
+  // pane, and it reads no background movie (the movie reader is the program's one) unless it
+  // opens one of its own (OpenOwnBackgroundMovie). Null when memory runs out.
   std::unique_ptr<CShow> RenderCopy() const;
   bool IsRenderCopy() const { return renderCopy_; }
   // Whether frames show a background movie, which is read in frame order by the one reader.
   bool ShowsBackgroundMovie() const;
+  // A render copy drawn on a thread of its own beside the program (a play-out's) reads its
+  // background movie with a reader of its own: opens the movie settings.background names there
+  // (closing any it had); false when the background is no movie or it cannot be opened, and the
+  // frames then have no background. Its frames' backgrounds are read from it.
+  bool OpenOwnBackgroundMovie();
+  void CloseOwnBackgroundMovie();
+  bool HasOwnBackgroundMovie() const;
 
   // Defaults; leaves maxFrame, aspectRatio, fieldSwap, the clipboard, the renderer and currentState.
   void Reset();
@@ -324,6 +332,7 @@ private:
   CUndoHistory history_;
 
   bool renderCopy_ = false;
+  std::unique_ptr<CBackgroundMovie> ownMovie_;
 };
 
 constexpr long kShowHeaderBytes = 5917;

@@ -51,6 +51,28 @@ bool EndsWith(const std::string& text, const char* ending) {
   return true;
 }
 
+// LOAD's argument: "SHOW", "SHOW CUT" or "SHOW MORPH"; false when no path is left.
+bool ReadLoad(const std::string& rest, std::string& path, bool& cut) {
+  path = rest;
+  cut = false;
+  if (EndsWith(path, " cut")) {
+    cut = true;
+    path = Trimmed(path.substr(0, path.size() - 4));
+  } else if (EndsWith(path, " morph")) {
+    path = Trimmed(path.substr(0, path.size() - 6));
+  }
+  return !path.empty();
+}
+
+// A command line's verb in capitals and the rest after it, trimmed.
+void SplitCommand(const std::string& text, std::string& verb, std::string& rest) {
+  const std::string line = Trimmed(text);
+  const size_t space = line.find(' ');
+  verb = line.substr(0, space);
+  std::transform(verb.begin(), verb.end(), verb.begin(), [](unsigned char c) { return std::toupper(c); });
+  rest = space == std::string::npos ? std::string() : Trimmed(line.substr(space + 1));
+}
+
 // The part of a path after its last slash.
 std::string FileName(const char* path) {
   const char* slash = std::strrchr(path, '/');
@@ -95,6 +117,9 @@ CPlayout::~CPlayout() {
 }
 
 bool CPlayout::Open(std::string& why) {
+  // A copy of the program's show reads its background movie itself, beside the scene view's.
+  if (show_.IsRenderCopy() && IsMovieName(show_.settings.background.name))
+    show_.OpenOwnBackgroundMovie();
   if (!fill_.Open(options_.fill, why)) {
     why = options_.fill.address + ": " + why;
     return false;
@@ -161,38 +186,67 @@ int CPlayout::FrameForTick(int64_t tick) {
   return order_[static_cast<size_t>(index)];
 }
 
-void CPlayout::StartMorph(const float (&to)[5][33], int64_t tick) {
+void CPlayout::StartMorph(const float (&to)[5][33], int64_t tick, bool cut) {
   // From what is on air now, which may itself be half-way through a move.
   std::memcpy(morphFrom_, show_.values, sizeof morphFrom_);
   std::memcpy(morphTo_, to, sizeof morphTo_);
   morphTick0_ = tick;
-  morphing_ = options_.morphFrames > 0;
+  morphing_ = !cut && options_.morphFrames > 0;
   if (!morphing_)
     std::memcpy(show_.values, to, sizeof morphTo_);
   dirty_ = true;
   ++changes_;
 }
 
-void CPlayout::PutOnAir(const CShow& staging, int64_t tick) {
+void CPlayout::PutOnAir(const CShow& staging, int64_t tick, bool cut) {
   float to[5][33];
   std::memcpy(to, staging.values, sizeof to);
   show_.settings = staging.settings;
   std::memcpy(show_.keyFrames, staging.keyFrames, sizeof show_.keyFrames);
   show_.keyFrameCount = staging.keyFrameCount;
-  StartMorph(to, tick);
+  StartMorph(to, tick, cut);
 }
 
-void CPlayout::TakeEditedShow(CShow& copy, int64_t tick) {
-  PutOnAir(copy, tick);
-  show_.backgroundImage.Swap(copy.backgroundImage);
-  backgroundStale_ = true;
+void CPlayout::StartProgramme(int end, int64_t tick) {
+  options_.start = 0;
+  options_.end = end;
+  order_ = PlayoutOrder(0, end, options_.hold, options_.reverse);
+  index0_ = 0;
+  lastIndex_ = 0;
+  tick0_ = tick;
+  ended_ = false;
+  dirty_ = true;
+}
+
+void CPlayout::TakeEditedShow(CShow& copy, int64_t tick, ShowTake take) {
+  const FileSpec background = show_.settings.background;
+  PutOnAir(copy, tick, take == ShowTake::kNextShowCut);
+  show_.showFile = copy.showFile;
   show_.maxFrame = copy.maxFrame;
   show_.fieldSwap = copy.fieldSwap;
   if (show_.aspectRatio != copy.aspectRatio)
     show_.SetAspectRatio(copy.aspectRatio);
+  // A still background comes with the copy; a movie is read here, by a reader of the show on
+  // air's own, opened again only when the movie is another one.
+  if (IsMovieName(show_.settings.background.name)) {
+    if (std::strcmp(background.name, show_.settings.background.name) != 0 || !show_.HasOwnBackgroundMovie())
+      show_.OpenOwnBackgroundMovie();
+  } else {
+    show_.CloseOwnBackgroundMovie();
+    show_.backgroundImage.Swap(copy.backgroundImage);
+  }
+  backgroundStale_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    status_.show = FileName(show_.showFile.name);
+  }
+  const int end = show_.LastKeyFrameOnTimeline();
+  if (take != ShowTake::kEdit) {
+    StartProgramme(end, tick);
+    return;
+  }
   // The programme runs to the show's last keyframe, wherever it now lies; the frame on air stays
   // where it is in it.
-  const int end = show_.LastKeyFrameOnTimeline();
   if (end != options_.end) {
     options_.end = end;
     order_ = PlayoutOrder(options_.start, options_.end, options_.hold, options_.reverse);
@@ -201,15 +255,15 @@ void CPlayout::TakeEditedShow(CShow& copy, int64_t tick) {
     lastIndex_ = std::min(lastIndex_, last);
     ended_ = false;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  status_.show = FileName(show_.showFile.name);
 }
 
-void CPlayout::TakeShow(std::unique_ptr<CShow> copy) {
+void CPlayout::TakeShow(std::unique_ptr<CShow> copy, ShowTake take) {
   if (!copy)
     return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // An edit that overtakes another show not yet on air still starts that show from its start.
+    editedTake_ = edited_ ? std::max(editedTake_, take) : take;
     edited_ = std::move(copy);
   }
   wake_.notify_all();
@@ -263,11 +317,9 @@ bool CPlayout::Render(int frame, CDib& fill, CDib& key) {
 }
 
 std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
-  const std::string line = Trimmed(text);
-  const size_t space = line.find(' ');
-  std::string verb = line.substr(0, space);
-  std::transform(verb.begin(), verb.end(), verb.begin(), [](unsigned char c) { return std::toupper(c); });
-  const std::string rest = space == std::string::npos ? std::string() : Trimmed(line.substr(space + 1));
+  std::string verb;
+  std::string rest;
+  SplitCommand(text, verb, rest);
   const auto seek = [&](const std::string& tc, std::string& why) {
     int frame = order_[static_cast<size_t>(lastIndex_)];
     if (const std::string problem = CheckMovieTimecode(tc.c_str(), frame, show_.maxFrame); !problem.empty()) {
@@ -329,18 +381,10 @@ std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
     return "OK applied";
   }
   if (verb == "LOAD") {
-    if (!options_.takesLoad)
-      return "ERR LOAD is not taken here: load the show in the program, which plays it out";
-    std::string path = rest;
+    std::string path;
     bool cut = false;
-    if (EndsWith(path, " cut")) {
-      cut = true;
-      path = Trimmed(path.substr(0, path.size() - 4));
-    } else if (EndsWith(path, " morph")) {
-      path = Trimmed(path.substr(0, path.size() - 6));
-    }
     FileSpec spec;
-    if (path.empty() || !spec.SetPath(path.c_str()))
+    if (!ReadLoad(rest, path, cut) || !spec.SetPath(path.c_str()))
       return "ERR LOAD takes the path of a show";
     float before[5][33];
     std::memcpy(before, show_.values, sizeof before);
@@ -354,22 +398,11 @@ std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
       std::lock_guard<std::mutex> lock(mutex_);
       status_.show = FileName(show_.showFile.name);
     }
-    order_ = PlayoutOrder(0, show_.keyFrames[show_.keyFrameCount - 1].frame, options_.hold, options_.reverse);
-    options_.start = 0;
-    options_.end = show_.keyFrames[show_.keyFrameCount - 1].frame;
-    index0_ = 0;
-    tick0_ = tick;
-    ended_ = false;
-    morphing_ = false;
-    if (!cut) {
-      float to[5][33];
-      std::memcpy(to, show_.values, sizeof to);
-      std::memcpy(show_.values, before, sizeof before);
-      StartMorph(to, tick);
-    } else {
-      ++changes_;
-    }
-    dirty_ = true;
+    StartProgramme(show_.keyFrames[show_.keyFrameCount - 1].frame, tick);
+    float to[5][33];
+    std::memcpy(to, show_.values, sizeof to);
+    std::memcpy(show_.values, before, sizeof before);
+    StartMorph(to, tick, cut);
     return "OK loaded " + FileName(show_.showFile.name);
   }
   if (verb == "QUIT" && rest.empty()) {
@@ -381,8 +414,19 @@ std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
 }
 
 std::string CPlayout::Command(const std::string& line) {
-  if (Trimmed(line) == "STATUS" || Trimmed(line) == "status")
+  std::string verb;
+  std::string rest;
+  SplitCommand(line, verb, rest);
+  if (verb == "STATUS" && rest.empty())
     return "OK " + PlayoutStatusLine(Status());
+  // Handed on without holding up the pictures while the show is loaded.
+  if (verb == "LOAD" && options_.load) {
+    std::string path;
+    bool cut = false;
+    if (!ReadLoad(rest, path, cut))
+      return "ERR LOAD takes the path of a show";
+    return options_.load(path, cut);
+  }
   return OnRenderThread([this, line] {
     int64_t tick;
     {
@@ -651,6 +695,7 @@ bool CPlayout::Run(std::string& why) {
   while (ok) {
     std::deque<std::shared_ptr<Pending>> jobs;
     std::unique_ptr<CShow> edited;
+    ShowTake take = ShowTake::kEdit;
     int64_t target = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -662,12 +707,13 @@ bool CPlayout::Run(std::string& why) {
         break;
       jobs.swap(pending_);
       edited.swap(edited_);
+      take = editedTake_;
       target = nextTick_;
     }
     for (const auto& job : jobs)
       job->reply.set_value(job->run());
     if (edited) {
-      TakeEditedShow(*edited, target);
+      TakeEditedShow(*edited, target, take);
       edited.reset();
     }
     if (!CollectDrawn(why)) {

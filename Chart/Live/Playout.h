@@ -61,9 +61,10 @@ struct PlayoutOptions {
   bool holdLast = false;  // at the end, stay on the last frame until told otherwise
   int morphFrames = 15;   // new data moves from the values on air over this many frames
   int64_t stopAfter = -1; // ticks after which the play-out ends by itself (-1: never)
-  // LOAD takes another show file into the show on air. The program, whose show is handed over
-  // with TakeShow, refuses it: its own File menu loads shows.
-  bool takesLoad = true;
+  // LOAD takes another show file into the show on air, unless this is given: then LOAD SHOW
+  // [CUT] is handed to it (on the control connection's thread) and its reply line is the answer.
+  // The program loads the show itself, as Load Show would, and hands it over with TakeShow.
+  std::function<std::string(const std::string& path, bool cut)> load;
   // When given, one record a frame sent, for the benchmarks. Reserve room first: it grows on
   // the clock thread.
   std::vector<PlayoutSent>* sent = nullptr;
@@ -89,6 +90,13 @@ struct PlayoutStatus {
 
 // One status line: "on air 00:00:01:02, sent 31, repeated 0, late 0, skipped 0, playing, show s.pvn".
 std::string PlayoutStatusLine(const PlayoutStatus& status);
+
+// How a show handed over with TakeShow goes on air.
+enum class ShowTake {
+  kEdit,        // the show on air edited: the programme stays where it is, the values move
+  kNextShow,    // another show: its programme from the start, the values moved from those on air
+  kNextShowCut, // the same, its values at once
+};
 
 class CPlayout {
 public:
@@ -118,9 +126,10 @@ public:
   // The same before Run, on its thread: the data is on air from the first frame.
   bool LoadData(const std::string& name, const std::string& text, std::string& why);
   // The show as it now is goes on air, as an APPLY of all of it would: settings, keyframes,
-  // background picture and aspect at once, the values moved to. The programme follows its last
-  // keyframe. From any thread, without waiting; a copy not yet taken is replaced by a newer one.
-  void TakeShow(std::unique_ptr<CShow> copy);
+  // background and aspect at once, the values moved to. The programme follows its last keyframe.
+  // From any thread, without waiting; a copy not yet taken is replaced by a newer one (which
+  // still starts from the start when the one it replaces was another show).
+  void TakeShow(std::unique_ptr<CShow> copy, ShowTake take = ShowTake::kEdit);
   // Ends the play-out after the frame being sent; from any thread or a signal handler's waker.
   void Quit();
   PlayoutStatus Status() const;
@@ -134,11 +143,14 @@ private:
   // Runs fn on the render thread and waits for it; its result.
   std::string OnRenderThread(std::function<std::string()> fn);
   int FrameForTick(int64_t tick);
-  void StartMorph(const float (&to)[5][33], int64_t tick);
+  // The values on air move to to from tick on (at once with cut or a morph of no frames).
+  void StartMorph(const float (&to)[5][33], int64_t tick, bool cut = false);
   // The settings and keyframes of staging go on air, its values moved to from those on air.
-  void PutOnAir(const CShow& staging, int64_t tick);
+  void PutOnAir(const CShow& staging, int64_t tick, bool cut = false);
+  // The programme becomes frames 0 to end of the show on air, played from its start at tick.
+  void StartProgramme(int end, int64_t tick);
   // A show handed over with TakeShow goes on air.
-  void TakeEditedShow(CShow& copy, int64_t tick);
+  void TakeEditedShow(CShow& copy, int64_t tick, ShowTake take);
   void ApplyMorph(int64_t tick);
   std::string DoCommand(const std::string& line, int64_t tick);
   // Lays a data file's text over the show (moved to over morphFrames, or at once); the reply line.
@@ -207,6 +219,7 @@ private:
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Pending>> pending_;
   std::unique_ptr<CShow> edited_; // handed over with TakeShow, not yet on air
+  ShowTake editedTake_ = ShowTake::kEdit;
   CDib scratch_{16, 16, 24};
   // The play-out's own renderers (none: the show's draws) and, for each, the picture it draws.
   std::vector<std::unique_ptr<CPlayoutRenderer>> renderers_;

@@ -112,10 +112,10 @@ PlayoutStatus CPlayoutThread::Status() const {
   return playout_ ? playout_->Status() : last_;
 }
 
-void CPlayoutThread::TakeShow(std::unique_ptr<CShow> copy) {
+void CPlayoutThread::TakeShow(std::unique_ptr<CShow> copy, ShowTake take) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (playout_)
-    playout_->TakeShow(std::move(copy));
+    playout_->TakeShow(std::move(copy), take);
 }
 
 void CPlayoutThread::Stop() {

@@ -34,7 +34,7 @@ public:
   // The last status, also after the end.
   PlayoutStatus Status() const;
   // The show as it is now goes on air (CPlayout::TakeShow); nothing when not on air.
-  void TakeShow(std::unique_ptr<CShow> copy);
+  void TakeShow(std::unique_ptr<CShow> copy, ShowTake take = ShowTake::kEdit);
   // Ends the play-out after the frame being sent and waits for the thread. Nothing when none runs.
   void Stop();
 

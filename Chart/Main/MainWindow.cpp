@@ -602,16 +602,23 @@ void CMainWindow::AskForMissingAssets(CShow& show) {
   show.GoToFrame(gCurrentFrame, true);
 }
 
+CShow::LoadResult CMainWindow::ReadShowFile(const FileSpec& chosen) {
+  RememberFolder(chosen);
+  const CShow::LoadResult loaded = gShow->LoadShow(chosen, true);
+  if (loaded == CShow::LoadResult::kLoaded) {
+    SetShowTitle(&gShow->showFile);
+    RememberRecent(gShow->showFile);
+  }
+  return loaded;
+}
+
 void CMainWindow::OpenShow(const FileSpec& chosen) {
   if (!gShow)
     return;
   if (playOut.stop)
     playOut.stop();
-  RememberFolder(chosen);
-  switch (gShow->LoadShow(chosen, true)) {
+  switch (ReadShowFile(chosen)) {
   case CShow::LoadResult::kLoaded: {
-    SetShowTitle(&gShow->showFile);
-    RememberRecent(gShow->showFile);
     AskForMissingAssets(*gShow);
     // Pictures and movies moved or deleted since the show was saved and not found again: said
     // once, all of them.

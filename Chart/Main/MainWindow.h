@@ -83,6 +83,9 @@ public:
   // names the show after it, or says why it could not (the show is then a default one or, when
   // nothing could be read, as it was).
   void OpenShow(const FileSpec& chosen);
+  // The reading part of it, which asks and tells nothing and leaves what is on air alone: the
+  // show named after the file and first among the recent shows when it loaded.
+  CShow::LoadResult ReadShowFile(const FileSpec& chosen);
   // After a load: when pictures or movies of the show are missing, asks once for a folder to
   // find them in.
   void AskForMissingAssets(CShow& show);

@@ -5,7 +5,9 @@
 #include "../../Common/CrossPlatform/Prefs.h"
 #include "../../Common/CrossPlatform/Window.h"
 #include "../../Common/Utilities/Globals.h"
+#include "../../Common/Utilities/TextUtils.h"
 #include "../Batch/ShowKeys.h"
+#include "../Doc/Panes.h"
 #include "../Doc/Show.h"
 #include "../Live/PlayoutThread.h"
 #include "../Main/ControlStrip.h"
@@ -13,10 +15,15 @@
 #include "../Movie/MakeMovie.h"
 #include "../Scene/SceneView.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // The form is as wide as its widest label, and an address wants the room: the labels say what
 // each field takes.
@@ -64,10 +71,71 @@ struct OnAirShow {
   }
 };
 
+// A LOAD from the control connection, carried out on the program's thread at its next status
+// tick (the thread that loads shows), and its answer.
+class LoadMailbox {
+public:
+  // On the control connection's thread: waits for the program's answer, ten seconds at most (a
+  // modal form or message holds the program's ticks back). One not yet taken by then is
+  // withdrawn and never carried out.
+  std::string Ask(const std::string& path, bool cut) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (closed_)
+      return "ERR the play-out is ending";
+    const int64_t asked = ++asked_;
+    path_ = path;
+    cut_ = cut;
+    waiting_ = true;
+    const auto done = [&] { return closed_ || answered_ >= asked; };
+    if (!changed_.wait_for(lock, std::chrono::seconds(10), done) && waiting_) {
+      waiting_ = false;
+      return "ERR the program did not take the show: a form or message may be open there";
+    }
+    // Answered, or taken and being loaded: that goes to its end.
+    changed_.wait(lock, done);
+    return answered_ >= asked ? reply_ : std::string("ERR the play-out is ending");
+  }
+  // On the program's thread: the LOAD waiting, if any.
+  bool Take(std::string& path, bool& cut) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!waiting_ || closed_)
+      return false;
+    waiting_ = false;
+    path = path_;
+    cut = cut_;
+    return true;
+  }
+  void Answer(const std::string& reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reply_ = reply;
+    answered_ = asked_;
+    changed_.notify_all();
+  }
+  // Off air: a LOAD waiting is answered so, and later ones at once.
+  void Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string path_;
+  bool cut_ = false;
+  bool waiting_ = false;
+  bool closed_ = false;
+  int64_t asked_ = 0;
+  int64_t answered_ = 0;
+  std::string reply_;
+};
+
 struct PlayOutState {
   CPlayoutThread job;
   std::string address;
   OnAirShow handedOver;
+  std::shared_ptr<LoadMailbox> loads = std::make_shared<LoadMailbox>();
+  bool loading = false; // a LOAD is being read into the show: no edit is handed over meanwhile
 };
 
 // The one play-out of the run, while on air or ended and not yet told.
@@ -130,11 +198,12 @@ Attempt TryPlayOut(CShow& show, PlayOutFormValues& values) {
   options.holdLast = true;
   options.end = show.LastKeyFrameOnTimeline();
   options.morphFrames = gFrameRate / 200; // half a second
-  options.takesLoad = false;
   int port = 0;
   const std::string control = ReadPort(values[kControl], port) ? "127.0.0.1:" + std::to_string(port) : "";
 
   auto air = std::make_unique<PlayOutState>();
+  // LOAD on the control connection loads the show here, as Load Show would, and puts it on air.
+  options.load = [loads = air->loads](const std::string& path, bool cut) { return loads->Ask(path, cut); };
   air->address = fill.address;
   air->handedOver.Take(show);
   // A receiver that goes away is an error of the send, not a signal that ends the program.
@@ -155,6 +224,41 @@ Attempt TryPlayOut(CShow& show, PlayOutFormValues& values) {
 
 std::string StatusText(const PlayOutState& air, const PlayoutStatus& status) {
   return "Play Out to " + air.address + ": " + PlayoutStatusLine(status);
+}
+
+// A LOAD from the control connection: the show read as Load Show reads it and put on air, its
+// programme from the start. Nobody at the program is asked anything: a show with unsaved changes
+// is not replaced, and what Load Show would tell in a message is the answer.
+std::string LoadForAir(PlayOutState& air, const std::string& path, bool cut) {
+  if (!gShow || !gMainWindow)
+    return "ERR the program has no show to load into";
+  if (gShow->modified)
+    return "ERR the show in the program has unsaved changes: save it there first";
+  FileSpec spec;
+  if (!spec.SetPath(path.c_str()))
+    return "ERR LOAD takes the path of a show";
+  air.loading = true;
+  const CShow::LoadResult loaded = gMainWindow->ReadShowFile(spec);
+  air.loading = false;
+  switch (loaded) {
+  case CShow::LoadResult::kLoaded:
+    break;
+  case CShow::LoadResult::kCannotOpen:
+    return "ERR " + path + ": cannot be read";
+  case CShow::LoadResult::kNotAShow:
+    return "ERR " + path + ": is not a Plotvane show";
+  case CShow::LoadResult::kDamaged:
+    return "ERR " + path + ": is a damaged or incomplete Plotvane show, so nothing was loaded";
+  }
+  air.handedOver.Take(*gShow);
+  air.job.TakeShow(gShow->RenderCopy(), cut ? ShowTake::kNextShowCut : ShowTake::kNextShow);
+  if (gPanes)
+    gPanes->ShowChanged();
+  std::string reply = "OK loaded " + std::filesystem::path(gShow->showFile.name).filename().string();
+  const std::vector<std::string> missing = gShow->MissingFiles();
+  if (!missing.empty())
+    reply += ", without these missing files: " + JoinTexts(missing, ", ");
+  return reply;
 }
 
 } // namespace
@@ -207,6 +311,8 @@ void StopPlayOut() {
   std::unique_ptr<PlayOutState>& air = Air();
   if (!air)
     return;
+  // A LOAD waiting for the program stops waiting, so the control connection can end.
+  air->loads->Close();
   air->job.Stop();
   air.reset();
   if (gMainWindow)
@@ -228,13 +334,17 @@ void PlayOutTick() {
       ShowMessage(("The play-out stopped: " + why + " (" + last + ")").c_str());
     return;
   }
+  std::string path;
+  bool cut = false;
+  if (air->loads->Take(path, cut))
+    air->loads->Answer(LoadForAir(*air, path, cut));
   PlayOutShowEdited();
   gControlStrip.SetStatusText(StatusText(*air, air->job.Status()));
 }
 
 void PlayOutShowEdited() {
   std::unique_ptr<PlayOutState>& air = Air();
-  if (!air || !gShow || air->handedOver.Same(*gShow))
+  if (!air || !gShow || air->loading || air->handedOver.Same(*gShow))
     return;
   air->handedOver.Take(*gShow);
   air->job.TakeShow(gShow->RenderCopy());

@@ -5,10 +5,13 @@
 #include "Chart/Producer/PlayOutCommand.h"
 #include "Chart/Tab/TabPages.h"
 #include "Chart/Tab/TabPanel.h"
+#include "Common/Movie/AviWriter.h"
 #include "Common/Workers/ThreadStart.h"
 #include "ScenePaneFixture.h"
 
 #include <chrono>
+#include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -51,6 +54,13 @@ protected:
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return PlayOutStatus(status) && status.sent >= frames;
+  }
+  // A control line's answer while the program goes on with its events (twenty seconds at most).
+  std::string Ask(ControlClient& client, const std::string& line) {
+    auto reply = std::async(std::launch::async, [&client, line] { return client.Ask(line); });
+    for (int i = 0; i < 1000 && reply.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready; ++i)
+      Pump();
+    return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? reply.get() : "(no answer)";
   }
   void ClickTabRow(int tab, int row) {
     Rect client;
@@ -178,4 +188,88 @@ TEST_F(PlayOutTest, WhereNoThreadCanStartItSaysSoAndGoesOffAir) {
     EXPECT_EQ(Flags(kCmdStopPlayOut), kMenuGrayed);
     EXPECT_EQ(gControlStrip.StatusText(), "");
   }
+}
+
+TEST_F(PlayOutTest, LoadOnTheControlConnectionLoadsTheShowInTheProgramAndPutsItOnAir) {
+  // The next show: the same chart as a pie.
+  gShow->settings.style = kStylePie;
+  FileSpec next;
+  next.SetPath(Path("next.pvn").c_str());
+  ASSERT_TRUE(gShow->SaveShowFile(next));
+  host->NewShow();
+  gShow->settings.antiAliasing = 0;
+  ASSERT_EQ(gShow->settings.style, kStyleBar);
+  const int controlPort = FreePort(SOCK_STREAM);
+  WritePrefString("PlayOutControl", std::to_string(controlPort).c_str());
+  auto received = Receive(address + "?timeout=12000000");
+  WaitUntilBound(port);
+  PlayOutCommand();
+  ASSERT_TRUE(PlayingOut()) << (script.shown.empty() ? "" : script.shown.back());
+  ASSERT_TRUE(WaitForSent(30));
+  ControlClient client(controlPort);
+
+  // Unsaved changes are not thrown away from afar, and a file that is no show changes nothing.
+  gShow->SetModified(true);
+  EXPECT_EQ(Ask(client, "LOAD " + Path("next.pvn")), "ERR the show in the program has unsaved changes: save it there first");
+  gShow->SetModified(false);
+  EXPECT_EQ(Ask(client, "LOAD " + Path("none.pvn")), "ERR " + Path("none.pvn") + ": cannot be read");
+  EXPECT_EQ(gShow->settings.style, kStyleBar);
+
+  EXPECT_EQ(Ask(client, "LOAD " + Path("next.pvn") + " CUT"), "OK loaded next.pvn");
+  EXPECT_EQ(gShow->settings.style, kStylePie) << "the program has the show";
+  EXPECT_STREQ(gShow->showFile.name, Path("next.pvn").c_str());
+  EXPECT_NE(std::strstr(host->Title(), "next"), nullptr) << host->Title();
+  EXPECT_TRUE(PlayingOut()) << "still on air";
+  PlayoutStatus status;
+  ASSERT_TRUE(PlayOutStatus(status));
+  ASSERT_TRUE(WaitForSent(status.sent + 30));
+  EXPECT_NE(Ask(client, "STATUS").find(", show next.pvn"), std::string::npos);
+  host->Command(kCmdStopPlayOut);
+  EXPECT_TRUE(script.shown.empty()) << script.shown.front();
+  // The bars stood until the LOAD, then the pie went on air.
+  EXPECT_TRUE(StillThenChanged(received.get(), 70, 2, 20));
+}
+
+TEST_F(PlayOutTest, ABackgroundMoviePlaysOutWithTheShow) {
+  // A movie a second long, dark and light by turns every five frames, behind a chart that
+  // stands still.
+  const std::string movie = Path("clip.avi");
+  {
+    CDib image(64, 48, 24);
+    CAviWriter writer;
+    MovieWriterOptions options;
+    options.rate = MovieRate{2997};
+    ASSERT_EQ(writer.Open(movie.c_str(), image, options), MovieFault::None);
+    for (int i = 0; i < 30; ++i) {
+      for (int y = 0; y < image.Height(); ++y)
+        std::memset(image.Row(y), (i / 5) % 2 ? 230 : 20, static_cast<size_t>(image.RowLength()));
+      ASSERT_EQ(writer.AddFrame(image), MovieFault::None);
+    }
+    ASSERT_EQ(writer.Close(), MovieFault::None);
+  }
+  FileSpec spec;
+  spec.SetPath(movie.c_str());
+  ASSERT_TRUE(gShow->SetBackground(spec, false));
+  gShow->settings.seeVideo = 1;
+  KeyAt(29); // the programme plays the movie's length, then stays on its last frame
+  auto received = Receive(address + "?timeout=12000000");
+  WaitUntilBound(port);
+  PlayOutCommand();
+  ASSERT_TRUE(PlayingOut()) << (script.shown.empty() ? "" : script.shown.back());
+  ASSERT_TRUE(WaitForSent(60));
+  host->Command(kCmdStopPlayOut);
+  const std::string frames = received.get();
+  ASSERT_GE(frames.size() / kFrameBytes, 40u);
+  // The frames go dark and light with the movie: between the darkest and the lightest, far more
+  // than the chart alone would change them.
+  double darkest = 255;
+  double lightest = 0;
+  for (size_t f = 0; f < frames.size() / kFrameBytes; ++f) {
+    double sum = 0;
+    for (size_t i = 0; i < kFrameBytes; ++i)
+      sum += static_cast<unsigned char>(frames[f * kFrameBytes + i]);
+    darkest = std::min(darkest, sum / kFrameBytes);
+    lightest = std::max(lightest, sum / kFrameBytes);
+  }
+  EXPECT_GT(lightest - darkest, 60) << darkest << " to " << lightest;
 }

@@ -16,37 +16,6 @@
 
 namespace {
 
-// A line-at-a-time client of the control connection.
-class ControlClient {
-public:
-  explicit ControlClient(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 100; ++i) {
-      if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "no control connection on port " << port;
-  }
-  ~ControlClient() { close(fd_); }
-  void SendRaw(const std::string& bytes) { (void)!write(fd_, bytes.data(), bytes.size()); }
-  std::string Ask(const std::string& line) {
-    SendRaw(line + "\n");
-    std::string reply;
-    char c;
-    while (read(fd_, &c, 1) == 1 && c != '\n')
-      reply += c;
-    return reply;
-  }
-
-private:
-  int fd_ = -1;
-};
-
 class Play : public BatchFolderTest {
 protected:
   // A show whose bar chart fills the frame: set 1's values and range chosen so a change shows.
