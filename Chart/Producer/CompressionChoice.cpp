@@ -37,6 +37,12 @@ void OfferExactRate(const MovieRate& rate, CompressionChoice& choice) {
 
 } // namespace
 
+MovieRate StoredMovieRate(int hundredths) {
+  MovieRate rate{hundredths};
+  rate.exact = rate.HasExactForm() && ReadPrefInt("MovieRateExact", 0) != 0;
+  return rate;
+}
+
 bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor,
                             MovieRate* rate) {
   compressor = MovieCompressor{};

@@ -19,3 +19,6 @@ class CWindow;
 // preselects it next time. Kinds without compressors leave the rate in hundredths.
 bool ChooseMovieCompression(CWindow* window, MovieKind kind, int quality, MovieCompressor& compressor,
                             MovieRate* rate = nullptr);
+// A rate (hundredths of a frame a second) as the last choice in the dialog writes it: exactly
+// where MovieRateExact is on and the rate has an exact form, else in hundredths.
+MovieRate StoredMovieRate(int hundredths);

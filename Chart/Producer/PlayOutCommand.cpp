@@ -14,6 +14,7 @@
 #include "../Main/MainWindow.h"
 #include "../Movie/MakeMovie.h"
 #include "../Scene/SceneView.h"
+#include "CompressionChoice.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -25,16 +26,12 @@
 #include <mutex>
 #include <vector>
 
-// The form is as wide as its widest label, and an address wants the room: the labels say what
-// each field takes.
-const ItemText kPlayOutFormLabels[kPlayOutFormItems] = {"Address (udp://, srt://, rist://, rtp://, tcp://)",
-                                                        "Key Address (none: no key)", "Size (width x height)",
-                                                        "Control Port (none: no control)"};
+const ItemText kPlayOutFormLabels[kPlayOutFormItems] = {"Address", "Key Address", "Size", "Control Port"};
 
 namespace {
 
-// What the messages call the fields.
-constexpr const char* kFieldNames[kPlayOutFormItems] = {"Address", "Key Address", "Size", "Control Port"};
+// The fields are as wide as an address a caller names a receiver by.
+constexpr const char* kWidestAddress = "srt://192.168.100.200:9000?mode=caller";
 
 enum FormItem { kAddress, kKey, kSize, kControl };
 
@@ -175,7 +172,8 @@ bool StreamAddress(const char* text, LiveContainer& container) {
 enum class Attempt { kOnAir, kEnded, kFailed };
 
 Attempt TryPlayOut(CShow& show, PlayOutFormValues& values) {
-  const int answer = RunItemDialog(gSceneView, 50, 50, kPlayOutFormItems, kPlayOutFormLabels, values, "Play Out");
+  const int answer = RunItemDialog(gSceneView, 50, 50, kPlayOutFormItems, kPlayOutFormLabels, values, "Play Out",
+                                   kWidestAddress);
   show.GoToFrame(gCurrentFrame, true);
   if (answer != kItemOK)
     return Attempt::kEnded;
@@ -189,7 +187,8 @@ Attempt TryPlayOut(CShow& show, PlayOutFormValues& values) {
   StreamAddress(values[kAddress], fill.container);
   fill.codec = FindLiveCodec(fill.container, "avc1");
   ReadSize(values[kSize], fill.width, fill.height);
-  fill.rate = MovieRate{gFrameRate};
+  // At the rate movies are written at: exactly (30000/1001) when Compression Settings says so.
+  fill.rate = StoredMovieRate(gFrameRate);
   options.keyAddress = values[kKey];
   // The key is made from the fill's alpha.
   fill.bitsPerPixel = options.keyAddress.empty() ? 24 : 32;
@@ -278,7 +277,7 @@ void StorePlayOutForm(const PlayOutFormValues& values) {
 
 std::string PlayOutFormProblem(const PlayOutFormValues& values) {
   const auto wrong = [&](int item, const char* problem) {
-    return std::string(kFieldNames[item]) + " \"" + values[item] + "\" " + problem + ".";
+    return std::string(kPlayOutFormLabels[item]) + " \"" + values[item] + "\" " + problem + ".";
   };
   constexpr const char* kNoAddress = "is not a udp://, srt://, rist://, rtp:// or tcp:// address";
   LiveContainer container;

@@ -3,6 +3,7 @@
 #include "../CrossPlatform/FileSpec.h"
 #include "../Workers/ThreadStart.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,9 +73,61 @@ int WorkerCount() {
 // Frames waiting to be written take at most this much memory (but two frames always may).
 constexpr size_t kQueueBytes = size_t{256} << 20;
 
+// While a sequence is written, the numbers its pictures take are locked: the bytes at those
+// offsets of a hidden file beside the pictures, held by a lock of the open file (not of the
+// process, so two sequences of one process exclude each other too). A second render of the same
+// pictures at once is refused instead of mixing its pictures in; renders of other numbers (a
+// farm's segments) go on side by side. Count 0 locks every number from first on. -1 when the
+// numbers are taken (error EBUSY) or the file cannot be made (error says why).
+int LockNumbers(const std::string& lockPath, long first, long count, int& error) {
+  for (int tries = 0; tries < 8; ++tries) {
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      error = errno;
+      return -1;
+    }
+    struct flock numbers {};
+    numbers.l_type = F_WRLCK;
+    numbers.l_whence = SEEK_SET;
+    numbers.l_start = first;
+    numbers.l_len = count > 0 ? count : 0;
+    if (fcntl(fd, F_OFD_SETLK, &numbers) != 0) {
+      error = errno == EAGAIN || errno == EACCES ? EBUSY : errno;
+      close(fd);
+      return -1;
+    }
+    // The last render out may have removed the file between the open and the lock: then the
+    // lock is on a file nobody else will see, and the name is tried again.
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) == 0 && lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return fd;
+    close(fd);
+  }
+  error = EBUSY;
+  return -1;
+}
+
 } // namespace
 
-CPictureSequence::~CPictureSequence() { Stop(); }
+CPictureSequence::~CPictureSequence() {
+  Stop();
+  Unlock();
+}
+
+void CPictureSequence::Unlock() {
+  if (lockFd_ < 0)
+    return;
+  // The last one out removes the file, holding all of it so that nobody takes numbers meanwhile.
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(lockFd_, F_OFD_SETLK, &whole) == 0)
+    unlink(lockPath_.c_str());
+  close(lockFd_);
+  lockFd_ = -1;
+}
 
 void CPictureSequence::Stop() {
   {
@@ -91,7 +144,9 @@ void CPictureSequence::Stop() {
 
 MovieFault CPictureSequence::Open(const char* path, const CDib& image, const MovieWriterOptions& options) {
   Stop();
+  Unlock();
   open_ = false;
+  numbersTaken_ = false;
   added_ = 0;
   // A segment's pictures take their places in the whole movie's numbering.
   firstNumber_ = options.segment.Whole() ? 0 : options.segment.first;
@@ -122,6 +177,14 @@ MovieFault CPictureSequence::Open(const char* path, const CDib& image, const Mov
     return MovieFault::CannotCreateFile;
   // Temporaries of our own that a killed render left among the pictures go, once for all of them.
   RemoveStaleTemporaries((folder + "/").c_str());
+  const size_t nameAt = path_.find_last_of('/');
+  lockPath_ = folder + "/." + path_.substr(nameAt == std::string::npos ? 0 : nameAt + 1) + ".pvlock";
+  const long count = options.segment.Whole() ? options.frameCount : options.segment.last - options.segment.first + 1;
+  lockFd_ = LockNumbers(lockPath_, firstNumber_, count, createError_);
+  if (lockFd_ < 0) {
+    numbersTaken_ = createError_ == EBUSY;
+    return MovieFault::CannotCreateFile;
+  }
   replace_ = options.replace;
   faultIndex_ = -1;
   faultErrno_ = 0;
@@ -164,6 +227,8 @@ void CPictureSequence::Failed(MovieFault fault, long index, int error) {
 }
 
 std::string CPictureSequence::Reason(MovieFault fault) const {
+  if (fault == MovieFault::CannotCreateFile && numbersTaken_)
+    return "another render is writing these pictures now";
   if (fault != MovieFault::CannotCreateFile || faultIndex_ < 0 || faultErrno_ == 0)
     return CMovieWriter::Reason(fault);
   const std::string why = faultErrno_ == EEXIST
@@ -237,6 +302,7 @@ MovieFault CPictureSequence::Close() {
     changed_.wait(hold, [this] { return jobs_.empty() && busy_ == 0; });
   }
   Stop();
+  Unlock();
   spare_.clear();
   return fault_;
 }

@@ -67,6 +67,8 @@ private:
   // Keeps the first picture that failed.
   void Failed(MovieFault fault, long index, int error);
   void Stop();
+  // Gives back the numbers this sequence holds (see Open).
+  void Unlock();
 
   ImageFormat format_ = ImageFormat::Unknown;
   int width_ = 0;
@@ -77,6 +79,9 @@ private:
   long firstNumber_ = 0; // the number of the first picture
   bool open_ = false;
   bool replace_ = true;
+  std::string lockPath_;     // the hidden file whose bytes stand for the picture numbers
+  int lockFd_ = -1;          // holds the bytes of this sequence's numbers while it is open
+  bool numbersTaken_ = false; // Open found another render writing these numbers
 
   std::mutex lock_;
   std::condition_variable changed_;

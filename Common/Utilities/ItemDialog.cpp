@@ -168,7 +168,8 @@ Rect FocusRect(const ItemDialogLayout& form, int item) {
 
 } // namespace
 
-ItemDialogLayout MeasureItemDialog(int left, int top, int count, const ItemText* labels, const char* title) {
+ItemDialogLayout MeasureItemDialog(int left, int top, int count, const ItemText* labels, const char* title,
+                                   const char* widestValue) {
   ItemDialogLayout form;
   form.left = left;
   form.top = top;
@@ -177,13 +178,15 @@ ItemDialogLayout MeasureItemDialog(int left, int top, int count, const ItemText*
   for (int i = 0; i < form.count; ++i)
     form.labelWidth = std::max(form.labelWidth, MeasureText(labels[i]));
   form.labelWidth = std::max({form.labelWidth, kMinLabelWidth, MeasureText(title) / 2 + 4});
+  // The field shows the sample with the room a field's text has inside its frame to spare.
+  form.valueWidth = std::max(form.labelWidth, widestValue ? MeasureText(widestValue) + 24 : 0);
   SelectFont(nullptr);
   return form;
 }
 
 void DrawItemDialog(int left, int top, int count, const ItemText* labels, const ItemText* values, const char* title,
-                    bool hasApply, int focus) {
-  const ItemDialogLayout form = MeasureItemDialog(left, top, count, labels, title);
+                    bool hasApply, int focus, const char* widestValue) {
+  const ItemDialogLayout form = MeasureItemDialog(left, top, count, labels, title, widestValue);
   SelectFont(FontSans10, -1, 1);
   DrawFormPanel(Rect{left, top, form.Right(), form.Bottom()});
   DrawTitleBar(Rect{left + 8, top + 8, form.Right() - 8, top + 24}, title ? title : "", top + 9);
@@ -204,7 +207,7 @@ void DrawItemDialog(int left, int top, int count, const ItemText* labels, const 
 }
 
 int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText* labels, ItemText* values,
-                  const char* title) {
+                  const char* title, const char* widestValue) {
   if (!window)
     return kItemCancel;
   const bool hasApply = count < 0;
@@ -212,12 +215,12 @@ int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText*
   std::optional<CWindowSurface> surface(std::in_place, window);
   if (!*surface)
     return kItemCancel;
-  const ItemDialogLayout form = MeasureItemDialog(left, top, count, labels, title);
+  const ItemDialogLayout form = MeasureItemDialog(left, top, count, labels, title, widestValue);
   const Rect whole{left, top, form.Right(), form.Bottom()};
   int focus = FirstFocus(labels, count);
   auto redraw = [&] {
     if (surface && *surface)
-      DrawItemDialog(left, top, count, labels, values, title, hasApply, focus);
+      DrawItemDialog(left, top, count, labels, values, title, hasApply, focus, widestValue);
   };
   // Keys typed before the form opened belong to what was there then.
   DropQueuedKeys();
@@ -238,7 +241,7 @@ int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText*
   auto openEdit = [&](int r) {
     focus = r;
     redraw();
-    edit.Create(*window, left + form.labelWidth + 15, form.RowTop(r), form.labelWidth - 8, 20, 0, FontSans10);
+    edit.Create(*window, left + form.labelWidth + 15, form.RowTop(r), form.valueWidth - 8, 20, 0, FontSans10);
     edit.ReportKeys(CEditField::kReportTab | CEditField::kReportEnter | CEditField::kReportEscape);
     edit.SetText(values[r], true);
     edit.Focus();

@@ -38,33 +38,38 @@ constexpr int kItemApply = 2;
 // too); Space toggles a check box, picks a radio option or opens a colour or folder item; Left
 // and Right move a slider by 1, Page Up and Page Down by 10. Enter confirms and Esc cancels,
 // also from a field (its text is kept in the value first).
+// The value column is as wide as the label column, or as widestValue (a sample of the longest
+// value the form expects, such as an address) when that is wider.
 int RunItemDialog(CWindow* window, int left, int top, int count, const ItemText* labels, ItemText* values,
-                  const char* title);
+                  const char* title, const char* widestValue = nullptr);
 
 // Paints the whole form from the values on the current surface, in FontSans10 (selected here).
 // focus, when it is an item, gets the dotted focus frame.
 void DrawItemDialog(int left, int top, int count, const ItemText* labels, const ItemText* values, const char* title,
-                    bool hasApply, int focus = -1);
+                    bool hasApply, int focus = -1, const char* widestValue = nullptr);
 
 // Where the form lies for a count of items whose widest label is labelWidth pixels.
 struct ItemDialogLayout {
   int left = 0;
   int top = 0;
   int labelWidth = 0; // W: the widest label in FontSans10, prefix characters included
+  int valueWidth = 0; // V: the value column's, at least W
   int count = 0;
 
-  int Right() const { return left + 2 * labelWidth + 16; }
+  int Right() const { return left + labelWidth + valueWidth + 16; }
   int Bottom() const { return top + 20 * count + 78; }
   int RowTop(int row) const { return top + 36 + 20 * row; }
   int RowBottom(int row) const { return RowTop(row) + 16; }
   int ColumnLeft() const { return left + labelWidth + 16; }
-  int ColumnRight() const { return left + 2 * labelWidth + 8; }
+  int ColumnRight() const { return left + labelWidth + valueWidth + 8; }
   // The row under a pointer y, the division truncating toward zero (so a little above row 0 is 0).
   int RowAt(int y) const { return ControlRowAt(y, top + 36, 20); }
-  // A slider's travel: 0 at the column's left, 100 at W − 34 pixels right of it.
-  SliderTravel Slider() const { return SliderTravel{ColumnLeft(), labelWidth - 34, 100, true}; }
+  // A slider's travel: 0 at the column's left, 100 at V − 34 pixels right of it.
+  SliderTravel Slider() const { return SliderTravel{ColumnLeft(), valueWidth - 34, 100, true}; }
 };
 // The layout of a table, measuring its labels in FontSans10 on the current surface. W is the
 // widest label, but never so narrow that the buttons (60 pixels, 8 from the right edge) would
-// leave the form or the title its bar, as a table of short or no labels would make it.
-ItemDialogLayout MeasureItemDialog(int left, int top, int count, const ItemText* labels, const char* title);
+// leave the form or the title its bar, as a table of short or no labels would make it. V is W,
+// or the width widestValue needs in a field when that is more.
+ItemDialogLayout MeasureItemDialog(int left, int top, int count, const ItemText* labels, const char* title,
+                                   const char* widestValue = nullptr);

@@ -62,14 +62,14 @@ inline int FreePort(int type) {
   return ntohs(address.sin_port);
 }
 
-// Waits (a few seconds at most) until something has bound the UDP port: the receiver is ready.
-// It reads the system's table of UDP sockets rather than trying the port, which could take it
-// from the receiver at the very moment it binds.
-inline void WaitUntilBound(int port) {
+// Waits (a few seconds at most) until something has bound the UDP port (with tcp, listens on
+// the TCP port): the receiver is ready. It reads the system's table of sockets rather than
+// trying the port, which could take it from the receiver at the very moment it binds.
+inline void WaitUntilBound(int port, bool tcp = false) {
   char wanted[16];
   std::snprintf(wanted, sizeof wanted, ":%04X ", port);
   for (int i = 0; i < 250; ++i) {
-    std::ifstream table("/proc/net/udp");
+    std::ifstream table(tcp ? "/proc/net/tcp" : "/proc/net/udp");
     std::string line;
     while (std::getline(table, line))
       if (line.find(wanted) != std::string::npos && line.find(wanted) < 40) // the local address column

@@ -273,3 +273,27 @@ TEST_F(PlayOutTest, ABackgroundMoviePlaysOutWithTheShow) {
   }
   EXPECT_GT(lightest - darkest, 60) << darkest << " to " << lightest;
 }
+
+TEST_F(PlayOutTest, TheStreamHasTheRateMoviesAreWrittenAt) {
+  // "Exact rate" in Compression Settings: 29.97 as 30000/1001, else in hundredths. Matroska
+  // (tcp://) says the rate as it was given; H.264 in MPEG-TS cannot tell them apart.
+  for (const auto& [exact, rate] : {std::pair{0, "2997/100"}, std::pair{1, "30000/1001"}}) {
+    SCOPED_TRACE(rate);
+    WritePrefInt("MovieRateExact", exact);
+    const int tcp = FreePort(SOCK_STREAM);
+    const std::string at = "tcp://127.0.0.1:" + std::to_string(tcp);
+    WritePrefString("PlayOutAddress", at.c_str());
+    auto probed = std::async(std::launch::async, [at] {
+      return Capture("ffprobe -v error -i '" + at + "?listen=1&listen_timeout=12000' -select_streams v:0 " +
+                     "-show_entries stream=r_frame_rate -of csv=p=0");
+    });
+    WaitUntilBound(tcp, true);
+    PlayOutCommand();
+    ASSERT_TRUE(PlayingOut());
+    for (int i = 0; i < 1000 && probed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready; ++i)
+      Pump();
+    StopPlayOut();
+    EXPECT_EQ(probed.get(), std::string(rate) + "\n");
+  }
+  WritePrefInt("MovieRateExact", 0);
+}

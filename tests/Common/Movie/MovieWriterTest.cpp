@@ -225,6 +225,54 @@ TEST(PictureSequence, APictureTakesOnlyAFreeNameWithoutReplaceAndKilledRendersLe
   }
 }
 
+TEST(PictureSequence, TwoRendersOfTheSamePicturesAtOnceAreRefusedRendersOfOtherNumbersAreNot) {
+  namespace fs = std::filesystem;
+  CDib image(16, 8, 24);
+  const std::string pictures = TempPath("locked/clip.png");
+  const fs::path folder = fs::path(pictures).parent_path();
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  // Pictures 0 to 9 of a movie, then segments of it: the numbers each takes.
+  auto options = [](long first, long last, long count) {
+    MovieWriterOptions o;
+    o.frameCount = count;
+    if (last >= first)
+      o.segment = MovieSegment{first, last, 30};
+    return o;
+  };
+  const struct {
+    MovieWriterOptions first, second;
+    bool both;
+  } cases[] = {
+      {options(0, -1, 10), options(0, -1, 10), false},  // the same movie twice
+      {options(0, 9, 10), options(5, 14, 10), false},   // segments that overlap
+      {options(0, 9, 10), options(10, 19, 10), true},   // a farm's segments side by side
+      {options(0, -1, 0), options(20, 29, 10), false},  // a count not known takes every number on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.second.segment.first) + " to " + std::to_string(c.second.segment.last));
+    auto one = MakeMovieWriter(pictures.c_str(), c.first);
+    auto other = MakeMovieWriter(pictures.c_str(), c.second);
+    ASSERT_EQ(one->Open(pictures.c_str(), image, c.first), MovieFault::None);
+    const MovieFault fault = other->Open(pictures.c_str(), image, c.second);
+    if (c.both) {
+      EXPECT_EQ(fault, MovieFault::None);
+      EXPECT_EQ(other->AddFrame(image), MovieFault::None);
+      EXPECT_EQ(other->Close(), MovieFault::None);
+    } else {
+      EXPECT_EQ(fault, MovieFault::CannotCreateFile);
+      EXPECT_EQ(other->Reason(fault), "another render is writing these pictures now");
+    }
+    EXPECT_EQ(one->AddFrame(image), MovieFault::None);
+    EXPECT_EQ(one->Close(), MovieFault::None);
+    // Once both are done the numbers are free again and the lock leaves nothing behind.
+    ASSERT_EQ(other->Open(pictures.c_str(), image, c.second), MovieFault::None);
+    EXPECT_EQ(other->Close(), MovieFault::None);
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().rfind("clip_", 0), 0u) << entry.path();
+  }
+}
+
 TEST(MovieWriter, EachContainerOffersItsCompressorsInOrderAndTheirDefault) {
   const auto codes = [](MovieKind kind) {
     std::string list;

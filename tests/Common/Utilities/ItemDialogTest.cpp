@@ -37,10 +37,10 @@ public:
       table.values[i] = values[i].text;
     return result;
   }
-  ItemDialogLayout Layout(Table& table) {
+  ItemDialogLayout Layout(Table& table, const char* widestValue = nullptr) {
     Fill(table);
     CWindowSurface surface(host);
-    return MeasureItemDialog(kLeft, kTop, static_cast<int>(table.labels.size()), labels.data(), kTitle);
+    return MeasureItemDialog(kLeft, kTop, static_cast<int>(table.labels.size()), labels.data(), kTitle, widestValue);
   }
   void Fill(const Table& table) {
     labels.assign(table.labels.size(), {});
@@ -304,4 +304,30 @@ TEST_F(ItemDialogTest, OtherWindowsGetNothingAndQuittingCancels) {
   ASSERT_TRUE(PeekEvent(left));
   EXPECT_EQ(left.message, WM_QUIT); // still there for the program's own loop
   EXPECT_EQ(other.handled, 0);
+}
+
+TEST_F(ItemDialogTest, AWidestValueWidensTheValueColumnAlone) {
+  const char* sample = "srt://192.168.100.200:9000?mode=caller";
+  Table table{{"Address", "Port"}, {"udp://127.0.0.1:5000", ""}};
+  const ItemDialogLayout narrow = Layout(table);
+  const ItemDialogLayout wide = Layout(table, sample);
+  EXPECT_EQ(narrow.ColumnRight() - narrow.ColumnLeft(), narrow.labelWidth - 8) << "as wide as the labels";
+  EXPECT_EQ(wide.labelWidth, narrow.labelWidth);
+  EXPECT_EQ(wide.ColumnLeft(), narrow.ColumnLeft());
+  const int sampleWidth = [&] {
+    CWindowSurface surface(host);
+    SelectFont(FontSans10, -1, 1);
+    const int w = MeasureText(sample);
+    SelectFont(nullptr);
+    return w;
+  }();
+  EXPECT_GT(wide.ColumnRight() - wide.ColumnLeft(), sampleWidth);
+  {
+    CWindowSurface surface(host);
+    FillRect(kWhite, Rect{0, 0, 800, 600});
+    DrawItemDialog(kLeft, kTop, 2, labels.data(), values.data(), kTitle, false, -1, sample);
+  }
+  EXPECT_EQ(Pixel(wide.ColumnRight() - 3, RowY(wide, 1)), kWhite); // the field reaches the wider column
+  EXPECT_EQ(Pixel(wide.ColumnRight() - 1, RowY(wide, 1)), kBlack);
+  EXPECT_EQ(Pixel(wide.Right() - 40, wide.RowTop(2)), kBlack);      // the OK button at the right
 }
