@@ -2,8 +2,13 @@
 // - BM_PlayoutAt1080: 1920 by 1080, anti-aliasing 100, 29.97. Frames sent, repeated and late,
 //   how evenly they leave (the share of intervals within 2 ms of a frame period) at the sender
 //   and as ffmpeg decodes them, and how long a change takes to reach the wire: an APPLY of a new
-//   value every two seconds, and a copy of the show handed over (as the program's edits are)
-//   every two seconds in between, each timed to the first frame sent that shows it.
+//   value, a copy of the show handed over (as the program's edits are) and a watched data file
+//   written, by turns every second, each timed to the first frame sent that shows it. The
+//   counters say everything the targets ask for: frames sent of those due, repeated, late and
+//   ticks skipped; the intervals at the sender and as received (the share within 2 ms of a
+//   period, and how far they are off: median, 99th percentile, largest); each kind of change to
+//   the wire (mean, largest); the compressor's own delay; what drawing and compressing a frame
+//   took; the cores used, the processors it may run on and the load.
 //   PV_PLAYOUT_SECONDS sets the length (default 10; the target is measured over 60).
 // - BM_PlayoutAt486: the same at 720 by 486; what counts here is the processor time it takes
 //   (cores: processor seconds of this process a second, the receiver not counted).
@@ -14,6 +19,7 @@
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/ShowKeys.h"
 #include "Chart/Doc/Show.h"
+#include "Chart/Live/DataWatcher.h"
 #include "Chart/Live/Playout.h"
 #include "Common/Utilities/Globals.h"
 
@@ -146,6 +152,7 @@ struct Run {
   std::vector<double> received;
   std::vector<double> applyDelays; // seconds from an APPLY to the first frame sent with it
   std::vector<double> takeDelays;  // the same for a copy of the show handed over
+  std::vector<double> watchDelays; // and for a watched data file written
   double cores = 0;
   std::vector<double> resident; // megabytes, every 5 s
 };
@@ -183,7 +190,17 @@ bool PlayOut(BatchShow& show, int width, int height, int seconds, double changeS
   std::unique_ptr<CShow> edited = show->RenderCopy();
   // The changes, from a thread of their own as a control connection's would come.
   std::atomic<bool> done{false};
-  std::vector<std::pair<double, int>> changes; // when, and 0 APPLY or 1 a handed-over copy
+  std::vector<std::pair<double, int>> changes; // when, and 0 APPLY, 1 a handed-over copy, 2 a file
+  // The watched data file, as --watch reads it.
+  const std::string watchPath = "/tmp/plotvane-bench-playout/changes.json";
+  std::ofstream(watchPath) << "{}";
+  CDataWatcher watcher;
+  const bool watching = watcher.Start(
+      watchPath,
+      [&](const std::string& text, std::string& why) { return playout.ChangeData(watchPath, text, why); },
+      [](const std::string& why) { std::fprintf(stderr, "watch: %s\n", why.c_str()); }, why);
+  if (!watching)
+    return false;
   std::thread changer([&] {
     int n = 0;
     const double first = Now() + 2;
@@ -195,18 +212,24 @@ bool PlayOut(BatchShow& show, int width, int height, int seconds, double changeS
       if (done)
         break;
       const float value = 20.0f + static_cast<float>(n % 7) * 10.0f;
-      if (n % 2 == 0) {
+      std::string sets;
+      for (int set = 0; set < 4; ++set) {
+        sets += set ? ", [" : "[";
+        for (int bar = 0; bar < 32; ++bar)
+          sets += (bar ? ", " : "") + std::to_string(bar == 0 && set == 0 ? value : edited->values[set][bar]);
+        sets += "]";
+      }
+      const std::string json = "{\"values\": [" + sets + "]}";
+      if (n % 3 == 0) {
         changes.emplace_back(Now(), 0);
-        std::string sets;
-        for (int set = 0; set < 4; ++set) {
-          sets += set ? ", [" : "[";
-          for (int bar = 0; bar < 32; ++bar)
-            sets += (bar ? ", " : "") + std::to_string(bar == 0 && set == 0 ? value : edited->values[set][bar]);
-          sets += "]";
-        }
-        const std::string reply = playout.Command("APPLY {\"values\": [" + sets + "]}");
+        const std::string reply = playout.Command("APPLY " + json);
         if (reply.rfind("OK", 0) != 0)
           std::fprintf(stderr, "APPLY: %s\n", reply.c_str());
+      } else if (n % 3 == 2) {
+        // Written beside the watched file and renamed into place, as a data feed would.
+        changes.emplace_back(Now(), 2);
+        std::ofstream(watchPath + ".new") << json;
+        std::rename((watchPath + ".new").c_str(), watchPath.c_str());
       } else {
         std::unique_ptr<CShow> copy = edited->RenderCopy();
         copy->values[0][0] = value;
@@ -239,7 +262,8 @@ bool PlayOut(BatchShow& show, int width, int height, int seconds, double changeS
                                     [&](const PlayoutSent& s) { return s.changes >= static_cast<int64_t>(c + 1); });
     if (shows == run.sent.end())
       continue;
-    (changes[c].second == 0 ? run.applyDelays : run.takeDelays).push_back(shows->at - changes[c].first);
+    std::vector<double>* delays[] = {&run.applyDelays, &run.takeDelays, &run.watchDelays};
+    delays[changes[c].second]->push_back(shows->at - changes[c].first);
   }
   return played;
 }
@@ -276,6 +300,8 @@ void Report(benchmark::State& state, const Run& run) {
   state.counters["apply_ms_mean"] = Mean(run.applyDelays) * 1000;
   state.counters["edit_ms_max"] = Largest(run.takeDelays) * 1000;
   state.counters["edit_ms_mean"] = Mean(run.takeDelays) * 1000;
+  state.counters["watch_ms_max"] = Largest(run.watchDelays) * 1000;
+  state.counters["watch_ms_mean"] = Mean(run.watchDelays) * 1000;
   // What each frame's stages took: drawing its picture (the frames that were drawn) and
   // compressing it, against the period of 33.4 ms.
   std::vector<double> render;
