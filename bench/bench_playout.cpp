@@ -289,6 +289,12 @@ void Report(benchmark::State& state, const Run& run) {
   state.counters["render_ms_p99"] = Percentile(render, 0.99);
   state.counters["encode_ms_mean"] = Mean(encode);
   state.counters["encode_ms_p99"] = Percentile(encode, 0.99);
+  // The compressor's own delay: from taking a picture to compress to its tick's time.
+  std::vector<double> lead;
+  for (const PlayoutSent& s : run.sent)
+    lead.push_back(s.lead * 1000);
+  state.counters["encoder_delay_ms_mean"] = Mean(lead);
+  state.counters["encoder_delay_ms_max"] = Percentile(lead, 1);
   state.counters["cores"] = run.cores;
   state.counters["processors"] = static_cast<double>(Processors());
 }

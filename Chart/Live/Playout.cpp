@@ -10,8 +10,10 @@
 #include "../Movie/MovieRenderers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <future>
 
 using Clock = std::chrono::steady_clock;
@@ -107,13 +109,16 @@ CPlayout::CPlayout(CShow& show, const PlayoutOptions& options, ApplyChanges appl
     : show_(show), options_(options), apply_(std::move(apply)) {
   order_ = PlayoutOrder(options.start, options.end, options.hold, options.reverse);
   status_.show = FileName(show.showFile.name);
-  period_ = 1.0 / std::max(0.01, options.fill.rate.FramesPerSecond());
+  period_ = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / std::max(0.01, options.fill.rate.FramesPerSecond())));
 }
 
 CPlayout::~CPlayout() {
   Quit();
-  if (sender_.joinable())
-    sender_.join();
+  if (compressor_.joinable())
+    compressor_.join();
+  if (pacer_.joinable())
+    pacer_.join();
 }
 
 bool CPlayout::Open(std::string& why) {
@@ -508,7 +513,8 @@ int64_t CPlayout::TickToMake() const {
   // A picture that takes longer than most of a period to draw is started that many periods
   // ahead, on a renderer of its own; others one tick ahead, so a change is on air soonest.
   int64_t ahead = 1;
-  if (renderers_.size() > 1 && drawSeconds_ > 0.6 * period_)
+  if (renderers_.size() > 1 && !show_.ShowsBackgroundMovie() &&
+      drawSeconds_ > 0.6 * std::chrono::duration<double>(period_).count())
     ahead = static_cast<int64_t>(renderers_.size());
   for (int64_t tick = nextTick_; tick < nextTick_ + ahead; ++tick) {
     const auto made = ready_.find(tick);
@@ -524,6 +530,9 @@ int64_t CPlayout::TickToMake() const {
 }
 
 bool CPlayout::MakePicture(int64_t tick, CPlayoutRenderer* renderer, size_t slot) {
+  // A background movie is read in frame order by the show's own renderer alone.
+  if (show_.ShowsBackgroundMovie())
+    renderer = nullptr;
   const int frame = FrameForTick(tick);
   ApplyMorph(tick);
   std::unique_ptr<Picture> picture = SparePicture();
@@ -648,9 +657,8 @@ bool CPlayout::TakeReady(int64_t tick, CDib& fill, CDib& key, int& frame, int64_
 }
 
 bool CPlayout::Run(std::string& why) {
-  // The play-out's own renderers, unless the show reads a background movie, which only its own
-  // renderer can show.
-  if (!show_.ShowsBackgroundMovie()) {
+  // The play-out's own renderers (a picture with a background movie is drawn by the show's).
+  {
     for (int i = 0; i < options_.renderers; ++i) {
       auto renderer = std::make_unique<CPlayoutRenderer>();
       const auto finished = [this] {
@@ -669,7 +677,7 @@ bool CPlayout::Run(std::string& why) {
     why = "the first frame could not be rendered";
     return false;
   }
-  if (!renderers_.empty()) {
+  if (!drawing_.empty() && drawing_[0]) { // handed to a renderer of the play-out's own
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return renderers_[0]->Finished(); });
@@ -679,7 +687,17 @@ bool CPlayout::Run(std::string& why) {
       return false;
     }
   }
-  if (!StartThread(sender_, [this] { SendLoop(); })) {
+  // Two periods' lead: the first picture is compressed a period or two before it leaves, and
+  // the compressor's first frame takes longest.
+  start_ = Clock::now() + 2 * period_;
+  if (!StartThread(pacer_, [this] { PaceLoop(); }) || !StartThread(compressor_, [this] { CompressLoop(); })) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (pacer_.joinable())
+      pacer_.join();
     why = "no thread could be started for the frame clock";
     fill_.Close();
     key_.Close();
@@ -752,7 +770,9 @@ bool CPlayout::Run(std::string& why) {
     pending_.clear();
   }
   wake_.notify_all();
-  sender_.join();
+  compressor_.join();
+  pacer_.join();
+  compressed_.clear();
   renderers_.clear(); // each waits for the frame it draws
   drawing_.clear();
   fill_.Close();
@@ -765,53 +785,71 @@ bool CPlayout::Run(std::string& why) {
   return ok;
 }
 
-bool CPlayout::SkipTo(int64_t& tick, int64_t to) {
-  if (options_.stopAfter >= 0 && to >= options_.stopAfter) {
-    status_.skipped += std::max<int64_t>(0, options_.stopAfter - tick);
-    quit_ = true;
-    wake_.notify_all();
-    return false;
-  }
-  status_.skipped += to - tick;
-  tick = to;
-  nextTick_ = tick + 1;
-  return true;
+int64_t CPlayout::Makeable(int64_t tick, Clock::time_point when) const {
+  const auto behind = when - kPlayoutLateBy - DueAt(tick);
+  if (behind <= Clock::duration::zero())
+    return tick;
+  return tick + (behind.count() + period_.count() - 1) / period_.count();
 }
 
-void CPlayout::SendLoop() {
-  const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / std::max(0.01, options_.fill.rate.FramesPerSecond())));
-  // Two periods' lead: the first picture is compressed a period before it leaves, and the
-  // compressor's first frame takes longest.
-  const Clock::time_point start = Clock::now() + 2 * period;
-  const auto dueAt = [&](int64_t tick) { return start + period * tick; };
-  // The first tick a frame leaving at now is not late for: tick itself, or a later one when
-  // its time has gone by.
-  const auto makeable = [&](int64_t tick, Clock::time_point now) {
-    const auto behind = now - kPlayoutLateBy - dueAt(tick);
-    if (behind <= Clock::duration::zero())
-      return tick;
-    return tick + (behind.count() + period.count() - 1) / period.count();
-  };
+void CPlayout::SendFailed(const std::string& why) {
+  sendFailed_ = true;
+  sendWhy_ = why;
+  wake_.notify_all();
+}
+
+void CPlayout::EndAtStopAfter() {
+  status_.skipped += std::max<int64_t>(0, options_.stopAfter - (sentTick_ + 1));
+  quit_ = true;
+  wake_.notify_all();
+}
+
+void CPlayout::CompressLoop() {
+  const double period = std::chrono::duration<double>(period_).count();
   CDib onAir(16, 16, 24);
   CDib keyOnAir(16, 16, 24);
   bool first = true;
+  int frame = 0; // what the picture on air shows
+  int64_t changes = 0;
   bool last = false;
-  int64_t changesOnAir = 0;
-  double renderSeconds = 0;
+  double encodeSeconds = 0; // on average lately
+  double encodePeak = 0;
   for (int64_t tick = 0;; ++tick) {
-    // The picture is taken and compressed a period ahead, so the compressor's time never makes
-    // a frame leave late; at its due time it only goes out.
+    std::unique_ptr<Compressed> batch;
+    Clock::time_point taken;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait_until(lock, dueAt(tick) - period, [&] { return quit_; });
+      // The picture is taken and compressed a period ahead, so the compressor's time never makes
+      // a frame leave late; two while a frame lately took most of a period to compress, so one
+      // that takes a little longer than a period still leaves on its tick.
+      const auto lead = encodePeak > 0.75 * period ? 2 * period_ : period_;
+      wake_.wait_until(lock, DueAt(tick) - lead, [&] { return quit_; });
       if (quit_)
-        break;
-      // Held up past a tick's time (the last frame's compressing or sending, or this thread
-      // waiting for a processor): the ticks gone by are skipped.
-      if (!SkipTo(tick, makeable(tick, Clock::now())))
-        break;
-      const bool fresh = TakeReady(tick, onAir, keyOnAir, status_.frameOnAir, changesOnAir, renderSeconds, last);
+        return;
+      // Held up past a tick's time (the last frame's compressing, or this thread waiting for a
+      // processor), or sent later than its own: the ticks gone by are skipped, and a frame
+      // compressed now goes on the first tick it can still make.
+      taken = Clock::now();
+      const auto compressing = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(encodeSeconds));
+      tick = std::max(Makeable(tick, taken + compressing), sentTick_ + 1);
+      if (options_.stopAfter >= 0 && tick >= options_.stopAfter) {
+        compressEnded_ = true;
+        wake_.notify_all();
+        return;
+      }
+      if (spareCompressed_.empty()) {
+        batch = std::make_unique<Compressed>();
+      } else {
+        batch = std::move(spareCompressed_.back());
+        spareCompressed_.pop_back();
+      }
+      double render = 0;
+      const bool fresh = TakeReady(tick, onAir, keyOnAir, frame, changes, render, last);
+      batch->tick = tick;
+      batch->frame = frame;
+      batch->changes = changes;
+      batch->last = last;
+      batch->render = render;
       if (!fresh && !first)
         ++status_.repeated;
       first = false;
@@ -819,47 +857,94 @@ void CPlayout::SendLoop() {
     }
     wake_.notify_all();
     std::string why;
+    const auto encodeStart = Clock::now();
     if (options_.beforeEncode)
       options_.beforeEncode();
-    const auto encodeStart = Clock::now();
-    bool sent = fill_.Encode(onAir, tick, why);
-    if (sent && key_.IsOpen())
-      sent = key_.Encode(keyOnAir, tick, why);
-    const double encodeSeconds = std::chrono::duration<double>(Clock::now() - encodeStart).count();
-    if (sent) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      // Compressed too late for its tick: it goes on the next one to come instead, with that
-      // tick's time stamp, and the ticks between are skipped.
-      if (!SkipTo(tick, makeable(tick, Clock::now())))
-        break;
-      wake_.wait_until(lock, dueAt(tick), [&] { return quit_; });
-      if (quit_)
-        break;
+    bool made = fill_.Encode(onAir, tick, batch->fill, why);
+    if (made && key_.IsOpen())
+      made = key_.Encode(keyOnAir, tick, batch->key, why);
+    batch->encode = std::chrono::duration<double>(Clock::now() - encodeStart).count();
+    batch->taken = taken;
+    encodeSeconds = encodeSeconds > 0 ? 0.75 * encodeSeconds + 0.25 * batch->encode : batch->encode;
+    // The longest lately, forgotten over a second or so.
+    encodePeak = std::max(batch->encode, encodePeak * 0.97);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!made) {
+      SendFailed(why);
+      return;
     }
-    if (sent)
-      sent = fill_.WriteAt(tick, why);
+    compressed_.push_back(std::move(batch));
+    wake_.notify_all();
+    if (compressed_.back()->last)
+      return; // the programme's end
+  }
+}
+
+namespace {
+
+// Sleeps until when on the monotonic clock steady_clock reads.
+void SleepUntil(Clock::time_point when) {
+  const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(since / 1000000000);
+  at.tv_nsec = static_cast<long>(since % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+} // namespace
+
+void CPlayout::PaceLoop() {
+  for (;;) {
+    std::unique_ptr<Compressed> batch;
+    int64_t tick = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return quit_ || !compressed_.empty() || compressEnded_; });
+      if (quit_)
+        return;
+      if (compressed_.empty()) { // the compressor stopped at stopAfter
+        EndAtStopAfter();
+        return;
+      }
+      batch = std::move(compressed_.front());
+      compressed_.pop_front();
+      // On its own tick, or when that has gone by, on the first one to come.
+      tick = Makeable(std::max(batch->tick, sentTick_ + 1), Clock::now());
+      if (options_.stopAfter >= 0 && tick >= options_.stopAfter) {
+        EndAtStopAfter();
+        return;
+      }
+    }
+    // This thread does nothing else, so the frame leaves at its time whenever it was compressed
+    // in time.
+    SleepUntil(DueAt(tick));
+    std::string why;
+    bool sent = fill_.WriteAt(batch->fill, tick, why);
     if (sent && key_.IsOpen())
-      sent = key_.WriteAt(tick, why);
+      sent = key_.WriteAt(batch->key, tick, why);
+    const Clock::time_point left = Clock::now();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!sent) {
-      sendFailed_ = true;
-      sendWhy_ = why;
-      wake_.notify_all();
-      break;
+      SendFailed(why);
+      return;
     }
+    status_.skipped += tick - (sentTick_ + 1);
+    sentTick_ = tick;
     ++status_.sent;
-    const Clock::time_point left = Clock::now();
-    if (left - dueAt(tick) > kPlayoutLateBy)
+    status_.frameOnAir = batch->frame;
+    if (left - DueAt(tick) > kPlayoutLateBy)
       ++status_.late;
+    batch->lead = std::chrono::duration<double>(DueAt(tick) - batch->taken).count();
     if (options_.sent)
-      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), tick,
-                                status_.frameOnAir, changesOnAir, renderSeconds, encodeSeconds});
-    renderSeconds = 0;
+      options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), tick, batch->frame,
+                                batch->changes, batch->render, batch->encode, batch->lead});
     const bool enough = options_.stopAfter >= 0 && tick + 1 >= options_.stopAfter;
-    if (last || enough) {
+    if (batch->last || enough || quit_) {
       quit_ = true;
       wake_.notify_all();
-      break;
+      return;
     }
+    spareCompressed_.push_back(std::move(batch));
   }
 }

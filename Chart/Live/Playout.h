@@ -5,9 +5,10 @@
 // tick's picture made, either by the show's own renderer on that thread or, where it can, by two
 // renderers of the play-out's own on threads of theirs (CPlayoutRenderer), which draw the frames'
 // descriptions while the caller goes on: a frame that takes longer than a period to draw then
-// has two periods. A clock thread sends one picture every frame period, timed from a monotonic
-// clock from the first frame on: tick k is due at start + k periods and a frame sent on it
-// carries time stamp k, so the stream never drifts. When the picture for a tick is not ready in
+// has two periods. The clock's two threads send one picture every frame period, timed from a
+// monotonic clock from the first frame on: one takes each tick's picture a period or two ahead
+// and compresses it, the other only sleeps until the tick's time and sends it. Tick k is due at
+// start + k periods and a frame sent on it carries time stamp k, so the stream never drifts. When the picture for a tick is not ready in
 // time the last one goes again on that tick (counted as repeated). When not even that can leave
 // in time (the compressor, or the thread, was held up past the tick's time) the ticks that have
 // gone by are skipped and counted, and the frame leaves on the next tick to come, with its time
@@ -48,6 +49,7 @@ struct PlayoutSent {
   int64_t changes = 0; // the changes put on air (APPLY, data, a show handed over) it shows
   double render = 0;   // seconds its picture took to draw (0: a repeat, or the same as before)
   double encode = 0;   // seconds it took to compress
+  double lead = 0;     // seconds from taking its picture to compress to its tick's time
 };
 
 struct PlayoutOptions {
@@ -69,7 +71,8 @@ struct PlayoutOptions {
   // the clock thread.
   std::vector<PlayoutSent>* sent = nullptr;
   // Renderers of the play-out's own, on threads of theirs, drawing the frames (0: the show's own
-  // renderer draws them on Run's thread). A show with a background movie always uses its own.
+  // renderer draws them on Run's thread). A picture with a background movie is drawn by the
+  // show's own renderer, one at a time.
   int renderers = 2;
   // For tests: run before each picture is compressed (rendered), to make that slow as on a
   // machine too slow for the rate. On the clock (the renderer's) thread.
@@ -136,10 +139,18 @@ public:
 
 private:
   struct Pending;
-  void SendLoop();
-  // Counts the ticks from tick to to as skipped and moves tick there, under mutex_; false when
-  // the play-out ends before it (stopAfter).
-  bool SkipTo(int64_t& tick, int64_t to);
+  // The clock's two threads: one takes each tick's picture ahead of its time and compresses it,
+  // the other only sleeps until each tick's time and sends what was compressed for it.
+  void CompressLoop();
+  void PaceLoop();
+  // The first tick a frame leaving at when is not late for: tick itself, or a later one when its
+  // time has gone by.
+  int64_t Makeable(int64_t tick, std::chrono::steady_clock::time_point when) const;
+  std::chrono::steady_clock::time_point DueAt(int64_t tick) const { return start_ + period_ * tick; }
+  // Under mutex_: the stream failed (why), which ends the play-out; the play-out ends at
+  // stopAfter, the ticks up to it that were not sent counted as skipped.
+  void SendFailed(const std::string& why);
+  void EndAtStopAfter();
   // Runs fn on the render thread and waits for it; its result.
   std::string OnRenderThread(std::function<std::string()> fn);
   int FrameForTick(int64_t tick);
@@ -194,7 +205,8 @@ private:
 
   CShow& show_;
   PlayoutOptions options_;
-  double period_ = 0; // seconds
+  std::chrono::steady_clock::duration period_{}; // a frame period
+  std::chrono::steady_clock::time_point start_;  // tick 0's time
   ApplyChanges apply_;
   CLiveStream fill_;
   CLiveStream key_;
@@ -238,5 +250,23 @@ private:
   bool sendFailed_ = false;
   std::string sendWhy_;
   PlayoutStatus status_;
-  std::thread sender_;
+  // Compressed, waiting for their ticks' times, in tick order, and spare ones.
+  struct Compressed {
+    int64_t tick = 0;
+    int frame = 0;
+    int64_t changes = 0;
+    bool last = false;
+    double render = 0;
+    double encode = 0;
+    std::chrono::steady_clock::time_point taken; // when its picture was taken to compress
+    double lead = 0; // seconds from then to the time of the tick it went on
+    LivePackets fill;
+    LivePackets key;
+  };
+  std::deque<std::unique_ptr<Compressed>> compressed_;
+  std::vector<std::unique_ptr<Compressed>> spareCompressed_;
+  bool compressEnded_ = false; // no more will come (stopAfter reached)
+  int64_t sentTick_ = -1;      // the tick the last frame went on
+  std::thread compressor_;
+  std::thread pacer_;
 };

@@ -137,16 +137,28 @@ bool CLiveStream::Open(const LiveStreamOptions& options, std::string& why) {
   return true;
 }
 
-bool CLiveStream::Encode(const CDib& image, int64_t tick, std::string& why) {
+void LivePackets::Clear() {
+  for (AVPacket*& packet : packets_)
+    av_packet_free(&packet);
+  packets_.clear();
+}
+
+void LivePackets::Swap(LivePackets& other) noexcept {
+  packets_.swap(other.packets_);
+  std::swap(tick_, other.tick_);
+}
+
+bool CLiveStream::Encode(const CDib& image, int64_t tick, LivePackets& packets, std::string& why) {
+  packets.Clear();
   if (!context_ || failed_) {
     why = "the stream is closed";
     return false;
   }
-  encodedTick_ = tick;
+  packets.tick_ = tick;
   const MovieFault fault = encoder_.Encode(image, tick, [&](const AVPacket& packet) {
     AVPacket* copy = av_packet_clone(&packet);
     if (copy)
-      coded_.push_back(copy);
+      packets.packets_.push_back(copy);
     return copy != nullptr;
   });
   if (fault == MovieFault::None)
@@ -156,15 +168,18 @@ bool CLiveStream::Encode(const CDib& image, int64_t tick, std::string& why) {
   return false;
 }
 
-bool CLiveStream::WriteAt(int64_t tick, std::string& why) {
-  shift_ = std::max<int64_t>(0, tick - encodedTick_);
+bool CLiveStream::WriteAt(LivePackets& packets, int64_t tick, std::string& why) {
+  if (!context_ || failed_) {
+    packets.Clear();
+    why = "the stream is closed";
+    return false;
+  }
+  shift_ = std::max<int64_t>(0, tick - packets.tick_);
   int written = 0;
-  for (AVPacket* packet : coded_) {
+  for (AVPacket* packet : packets.packets_)
     if (written >= 0)
       written = WritePacket(*packet, shift_);
-    av_packet_free(&packet);
-  }
-  coded_.clear();
+  packets.Clear();
   if (written >= 0)
     return true;
   failed_ = true;
@@ -193,9 +208,6 @@ void CLiveStream::Close() {
     if (context_->pb)
       av_write_trailer(context_);
   }
-  for (AVPacket* packet : coded_)
-    av_packet_free(&packet);
-  coded_.clear();
   encoder_.Close();
   if (context_) {
     if (context_->pb && !(context_->oformat->flags & AVFMT_NOFILE))
@@ -205,6 +217,5 @@ void CLiveStream::Close() {
   context_ = nullptr;
   stream_ = nullptr;
   failed_ = false;
-  encodedTick_ = 0;
   shift_ = 0;
 }

@@ -8,6 +8,7 @@
 #include "CodecTable.h"
 #include "VideoEncoder.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,23 @@ const CodecEntry* FindLiveCodec(LiveContainer container, const char* code);
 // What every live compressor is called by, for messages: "avc1" or "avc1, FFV1, png , ...".
 std::string LiveCodecList(LiveContainer container);
 
+// One frame's compressed packets, not yet sent, and the tick they were compressed for.
+class LivePackets {
+public:
+  LivePackets() = default;
+  ~LivePackets() { Clear(); }
+  LivePackets(const LivePackets&) = delete;
+  LivePackets& operator=(const LivePackets&) = delete;
+  void Clear();
+  // Trades contents with other.
+  void Swap(LivePackets& other) noexcept;
+
+private:
+  friend class CLiveStream;
+  std::vector<AVPacket*> packets_; // owned
+  int64_t tick_ = 0;
+};
+
 class CLiveStream {
 public:
   CLiveStream() = default;
@@ -52,18 +70,19 @@ public:
   // Opens the compressor and the address; false with the reason (which names the address).
   bool Open(const LiveStreamOptions& options, std::string& why);
   // Compresses image (the opened size and depth, bottom row first) to be shown at tick (frames
-  // from the start of the stream) and keeps its packets for the next Write. False with the reason
-  // when the compressor failed.
-  bool Encode(const CDib& image, int64_t tick, std::string& why);
-  // Sends the packets Encode kept. False, with the reason, when the receiver or the network
+  // from the start of the stream) into packets, to be sent with WriteAt, perhaps from another
+  // thread while the next frame is compressed. False with the reason when the compressor failed.
+  bool Encode(const CDib& image, int64_t tick, LivePackets& packets, std::string& why);
+  // Sends packets (emptied) shown at tick: their own tick, or a later one when the frame could not
+  // leave on its own (its time stamps move on by the difference, never back). Each frame's tick
+  // must come after the last one's. False, with the reason, when the receiver or the network
   // refused them: the stream is over then.
-  bool Write(std::string& why) { return WriteAt(encodedTick_, why); }
-  // The same, shown at tick instead: a later tick than Encode's when the frame could not leave
-  // on its own (its time stamps move on by the difference, never back). The next Encode's tick
-  // must come after it.
-  bool WriteAt(int64_t tick, std::string& why);
-  // Both at once.
-  bool Send(const CDib& image, int64_t tick, std::string& why) { return Encode(image, tick, why) && Write(why); }
+  bool WriteAt(LivePackets& packets, int64_t tick, std::string& why);
+  // Both at once, on the frame's own tick.
+  bool Send(const CDib& image, int64_t tick, std::string& why) {
+    LivePackets packets;
+    return Encode(image, tick, packets, why) && WriteAt(packets, tick, why);
+  }
   // Sends what the compressor still holds and the container's end; the address is closed.
   void Close();
   bool IsOpen() const { return context_ != nullptr; }
@@ -77,8 +96,6 @@ private:
   AVFormatContext* context_ = nullptr;
   AVStream* stream_ = nullptr;
   std::string address_;
-  std::vector<AVPacket*> coded_; // compressed, not yet written; owned
-  int64_t encodedTick_ = 0;      // the tick they were compressed for
-  int64_t shift_ = 0;            // frames the last Write moved its time stamps on by
-  bool failed_ = false;
+  int64_t shift_ = 0; // frames the last WriteAt moved its time stamps on by
+  std::atomic<bool> failed_{false};
 };

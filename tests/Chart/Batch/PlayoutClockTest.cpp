@@ -127,12 +127,13 @@ TEST_F(PlayoutClock, ACompressorSlowerThanAPeriodSkipsTicksAndTheStreamsTimeStam
   });
   WaitUntilBound(port);
   PlayoutOptions options = Options(port);
-  // Two frames of every three take 1.6 periods to compress, each too long for its tick, so the
-  // time stamps they go out with are not the ones they were compressed with.
+  // Two frames of every three take 2.3 periods to compress, each too long for its tick even
+  // when compressed two periods ahead, so the time stamps they go out with are not the ones they
+  // were compressed with.
   int compressed = 0;
   options.beforeEncode = [&compressed] {
     if (compressed++ % 3 != 2)
-      std::this_thread::sleep_for(std::chrono::duration<double>(1.6 * kPeriod));
+      std::this_thread::sleep_for(std::chrono::duration<double>(2.3 * kPeriod));
   };
   const Played played = PlayFor(options, 2.5);
   ExpectOnTheClock(played);
@@ -225,4 +226,21 @@ TEST_F(PlayoutClock, AProgrammeThatEndsSendsItsLastFrameThoughEveryPictureIsSlow
     for (size_t i = 1; i < sent.size(); ++i)
       EXPECT_GE(sent[i].frame, sent[i - 1].frame);
   }
+}
+
+TEST_F(PlayoutClock, ACompressorNowAndThenSlowerThanAPeriodStillSendsOnEveryTick) {
+  PlayoutOptions options = Options(FreePort(SOCK_DGRAM));
+  // Every fourth frame takes 1.3 periods to compress, the others next to nothing. Compressed
+  // two periods ahead of its tick once the first slow one has been seen, each leaves on a tick
+  // of its own; a compressor that sent each frame before taking the next would skip a tick for
+  // every slow one.
+  int compressed = 0;
+  options.beforeEncode = [&compressed] {
+    if (compressed++ % 4 == 3)
+      std::this_thread::sleep_for(std::chrono::duration<double>(1.3 * kPeriod));
+  };
+  const Played played = PlayFor(options, 2.5);
+  ExpectOnTheClock(played);
+  const PlayoutStatus& s = played.status;
+  EXPECT_LT(s.skipped, (s.sent + s.skipped) / 10) << PlayoutStatusLine(s);
 }
