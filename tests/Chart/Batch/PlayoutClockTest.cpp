@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
 
 namespace {
@@ -185,6 +187,45 @@ TEST_F(PlayoutClock, PicturesFinishedOutOfTurnNeverSendTheProgrammeBackwards) {
   for (size_t i = 1; i < played.sent.size(); ++i)
     ASSERT_GE(played.sent[i].frame, played.sent[i - 1].frame) << "tick " << played.sent[i].tick;
   EXPECT_GT(played.sent.back().frame, played.sent.front().frame + 20) << "the programme stood still";
+}
+
+TEST_F(PlayoutClock, AProgrammeThatEndsSendsItsLastFrameThoughEveryPictureIsSlow) {
+  // Drawn by the show's own renderer and by the play-out's two.
+  for (const int renderers : {0, 2}) {
+    SCOPED_TRACE(renderers);
+    BatchShow show;
+    PlayoutOptions options = Options(FreePort(SOCK_DGRAM));
+    options.renderers = renderers;
+    std::string why;
+    ASSERT_TRUE(AttachBatchRenderer(*show, options.fill.width, options.fill.height, why)) << why;
+    options.end = 10; // frames 0 to 9, then the play-out ends by itself
+    options.beforeRender = [] { std::this_thread::sleep_for(std::chrono::duration<double>(2.5 * kPeriod)); };
+    std::vector<PlayoutSent> sent;
+    sent.reserve(1000);
+    options.sent = &sent;
+    CPlayout playout(*show, options, {});
+    ASSERT_TRUE(playout.Open(why)) << why;
+    // Should it never end, it is ended after half a minute and the test fails on its frames.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+        playout.Quit();
+    });
+    EXPECT_TRUE(playout.Run(why)) << why;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().frame, 9) << "the programme's last frame went out before the end";
+    for (size_t i = 1; i < sent.size(); ++i)
+      EXPECT_GE(sent[i].frame, sent[i - 1].frame);
+  }
 }
 
 TEST_F(PlayoutClock, ACompressorNowAndThenSlowerThanAPeriodStillSendsOnEveryTick) {

@@ -18,14 +18,21 @@
 namespace {
 
 // Paints the frame number into a small image, taking a time that varies from frame to frame so
-// the workers finish out of order.
+// the workers finish out of order. With meet, the renders of frames 0 and 1 wait (up to ten
+// seconds) until two renders run at once, so whether the pipeline lets them does not depend on
+// how the threads happen to be scheduled.
 class NumberWorker : public CFrameWorker {
 public:
-  NumberWorker(int index, std::atomic<int>& rendering, std::atomic<int>& mostAtOnce, int failFrame)
-    : index_(index), rendering_(rendering), mostAtOnce_(mostAtOnce), failFrame_(failFrame) {}
+  NumberWorker(int index, std::atomic<int>& rendering, std::atomic<int>& mostAtOnce, int failFrame, bool meet)
+    : index_(index), rendering_(rendering), mostAtOnce_(mostAtOnce), failFrame_(failFrame), meet_(meet) {}
   bool Render(int frame, int, CDib& image) override {
     const int now = ++rendering_;
     for (int seen = mostAtOnce_.load(); now > seen && !mostAtOnce_.compare_exchange_weak(seen, now);) {
+    }
+    if (meet_ && frame < 2) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (mostAtOnce_.load() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200 * ((frame * 7 + index_ * 3) % 5)));
     --rendering_;
@@ -47,6 +54,7 @@ private:
   std::atomic<int>& rendering_;
   std::atomic<int>& mostAtOnce_;
   int failFrame_;
+  bool meet_;
 };
 
 int FrameIn(const CDib& image) {
@@ -59,11 +67,11 @@ struct Pipeline {
   std::atomic<int> rendering{0};
   std::atomic<int> mostAtOnce{0};
   CFramePipeline pipeline;
-  Pipeline(int workers, int failFrame = -99999, int unableWorker = -1)
-    : pipeline(workers, [this, failFrame, unableWorker](int index) -> std::unique_ptr<CFrameWorker> {
+  Pipeline(int workers, int failFrame = -99999, int unableWorker = -1, bool meet = false)
+    : pipeline(workers, [this, failFrame, unableWorker, meet](int index) -> std::unique_ptr<CFrameWorker> {
         if (index == unableWorker)
           return nullptr;
-        return std::make_unique<NumberWorker>(index, rendering, mostAtOnce, failFrame);
+        return std::make_unique<NumberWorker>(index, rendering, mostAtOnce, failFrame, meet);
       }) {}
 };
 
@@ -92,7 +100,7 @@ TEST(FramePipeline, HandsFramesOverInOrderWhateverOrderTheyFinishIn) {
 }
 
 TEST(FramePipeline, ASlowWriterKeepsAtMostWorkersPlusTwoFramesInFlight) {
-  Pipeline p(4);
+  Pipeline p(4, -99999, -1, true);
   p.pipeline.Begin(0, 30, 1);
   CDib image(8, 4, 24);
   for (int i = 0; i < 30; ++i) {
