@@ -814,6 +814,7 @@ void CPlayout::CompressLoop() {
   bool last = false;
   double encodeSeconds = 0; // on average lately
   double encodePeak = 0;
+  int64_t goesOn = -1; // the tick the frame compressed last goes on
   for (int64_t tick = 0;; ++tick) {
     std::unique_ptr<Compressed> batch;
     Clock::time_point taken;
@@ -831,7 +832,7 @@ void CPlayout::CompressLoop() {
       // compressed now goes on the first tick it can still make.
       taken = Clock::now();
       const auto compressing = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(encodeSeconds));
-      tick = std::max(Makeable(tick, taken + compressing), sentTick_ + 1);
+      tick = std::max({Makeable(tick, taken + compressing), sentTick_ + 1, goesOn + 1});
       if (options_.stopAfter >= 0 && tick >= options_.stopAfter) {
         compressEnded_ = true;
         wake_.notify_all();
@@ -863,7 +864,11 @@ void CPlayout::CompressLoop() {
     bool made = fill_.Encode(onAir, tick, batch->fill, why);
     if (made && key_.IsOpen())
       made = key_.Encode(keyOnAir, tick, batch->key, why);
-    batch->encode = std::chrono::duration<double>(Clock::now() - encodeStart).count();
+    const Clock::time_point compressed = Clock::now();
+    batch->encode = std::chrono::duration<double>(compressed - encodeStart).count();
+    // Compressed too late for its own tick, it goes on a later one, and the frames after it
+    // are taken for the ticks after that, not one tick behind from then on.
+    goesOn = Makeable(tick, compressed);
     batch->taken = taken;
     encodeSeconds = encodeSeconds > 0 ? 0.75 * encodeSeconds + 0.25 * batch->encode : batch->encode;
     // The longest lately, forgotten over a second or so.
