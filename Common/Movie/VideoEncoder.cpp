@@ -219,9 +219,9 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
     av_dict_set(&options, "preset", lowLatency_ ? "veryfast" : "medium", 0);
     if (lowLatency_) {
       av_dict_set(&options, "tune", "zerolatency", 0);
-      // With zerolatency x264 codes each frame in slices, one a thread. Its own choice, 1.5 threads
-      // a processor, cuts a 1080-line frame into 22 slices on 15 processors, which took 30 ms a
-      // frame here against 16 ms with 6; past about 6 the slices cost more than they share.
+      // With zerolatency x264 codes each frame in slices, one a thread. With its own choice of
+      // threads a 1080-line frame took 30 ms on 15 processors against 16 ms with 6; past about 6
+      // the slices cost more than they share (ffmpeg's x264 alone: 11 ms at 6, 13 at 8, 16 at 12).
       context_->thread_count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kLiveSliceThreads);
     }
     int threads = 0;
