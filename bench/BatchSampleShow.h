@@ -28,3 +28,17 @@ inline BatchShow* LoadBatchSampleShow(const std::string& folder) {
   }
   return made;
 }
+
+// The sample show turning and moving over 300 frames (it has one keyframe), so every frame of a
+// movie or a play-out is drawn afresh.
+inline BatchShow* LoadMovingSampleShow(const std::string& folder) {
+  BatchShow* made = LoadBatchSampleShow(folder);
+  CShow& s = **made;
+  s.keyFrames[1] = s.keyFrames[0];
+  s.keyFrames[1].frame = 300;
+  s.keyFrames[1].spin = 120;
+  s.keyFrames[1].tilt = 30;
+  s.keyFrames[1].x = 0.2f;
+  s.keyFrameCount = 2;
+  return made;
+}

@@ -6,6 +6,7 @@
 // 1080-line anti-aliased H.264 movie (at most 1.15 times the slower). PeakMemory runs plotvane-cli and
 // reports the peak memory of its process tree (the tool and its renderer processes).
 #include "BatchSampleShow.h"
+#include "BenchMachine.h"
 #include "BenchSpawn.h"
 #include "RenderWorkerMain.h"
 #include "Chart/Batch/BatchRenderer.h"
@@ -31,7 +32,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,17 +57,7 @@ const MovieKindCase kCases[] = {
 
 // The sample show, turning and moving over 300 frames, with its renderer.
 BatchShow& MovingShow() {
-  static BatchShow* show = [] {
-    BatchShow* made = LoadBatchSampleShow(kFolder);
-    CShow& s = **made;
-    s.keyFrames[1] = s.keyFrames[0];
-    s.keyFrames[1].frame = 300;
-    s.keyFrames[1].spin = 120;
-    s.keyFrames[1].tilt = 30;
-    s.keyFrames[1].x = 0.2f;
-    s.keyFrameCount = 2;
-    return made;
-  }();
+  static BatchShow* show = LoadMovingSampleShow(kFolder);
   return *show;
 }
 
@@ -191,22 +181,6 @@ double CpuSeconds() {
   return seconds;
 }
 
-// The processors this process may run on (all of them unless taskset or the like said fewer).
-double ProcessorsToRunOn() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0)
-    return std::max(1u, std::thread::hardware_concurrency());
-  return std::max(1, CPU_COUNT(&set));
-}
-
-double LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  double load = 0;
-  in >> load;
-  return load;
-}
-
 // A 1920 by 1080 anti-aliased H.264 movie should take little longer than the slower of its two
 // halves: rendering its frames alone (into nowhere) and encoding them alone (the same frames,
 // rendered before and fed to the writer as fast as it takes them). Each round runs the three
@@ -223,7 +197,7 @@ void RenderEncodeOverlap(benchmark::State& state) {
   CMovieRendererPool pool;
   MakeMovie(c, false, jobs, &pool); // start the renderers once
   std::vector<double> render, encode, movie, ratio, floor, renderCores, encodeCores, movieCores;
-  const double processors = ProcessorsToRunOn();
+  const double processors = static_cast<double>(ProcessorsToRunOn());
   double load = 0;
   for (auto _ : state) {
     load += LoadAverage();

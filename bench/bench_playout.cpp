@@ -15,6 +15,7 @@
 // - BM_PlayoutMemory: 1920 by 1080 with a change every second; the resident memory sampled
 //   every 5 s. PV_PLAYOUT_MEMORY_SECONDS sets the length (default 20; the target is 600).
 #include "BatchSampleShow.h"
+#include "BenchMachine.h"
 
 #include "Chart/Batch/BatchRenderer.h"
 #include "Chart/Batch/ShowKeys.h"
@@ -25,7 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,19 +68,6 @@ double ResidentMegabytes() {
   long resident = 0;
   statm >> pages >> resident;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// The processors this process may run on.
-int Processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
-}
-
-double LoadAverage() {
-  double load = -1;
-  std::ifstream("/proc/loadavg") >> load;
-  return load;
 }
 
 // The share of the intervals between successive times within 2 ms of a frame period.
@@ -322,21 +309,11 @@ void Report(benchmark::State& state, const Run& run) {
   state.counters["encoder_delay_ms_mean"] = Mean(lead);
   state.counters["encoder_delay_ms_max"] = Percentile(lead, 1);
   state.counters["cores"] = run.cores;
-  state.counters["processors"] = static_cast<double>(Processors());
+  state.counters["processors"] = static_cast<double>(ProcessorsToRunOn());
 }
 
 BatchShow& SampleShow() {
-  static BatchShow* show = [] {
-    BatchShow* made = LoadBatchSampleShow("/tmp/plotvane-bench-playout");
-    CShow& s = **made;
-    s.keyFrames[1] = s.keyFrames[0];
-    s.keyFrames[1].frame = 300;
-    s.keyFrames[1].spin = 120;
-    s.keyFrames[1].tilt = 30;
-    s.keyFrames[1].x = 0.2f;
-    s.keyFrameCount = 2;
-    return made;
-  }();
+  static BatchShow* show = LoadMovingSampleShow("/tmp/plotvane-bench-playout");
   return *show;
 }
 

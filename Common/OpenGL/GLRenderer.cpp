@@ -144,6 +144,21 @@ void CGLRenderer::DropContext() {
   context_.reset();
 }
 
+namespace {
+
+// Attaches colour and depth to framebuffer, which is left bound, drawn into and read from;
+// whether it is complete.
+bool AttachBuffers(GLuint framebuffer, GLuint colour, GLuint depth) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+} // namespace
+
 bool CGLRenderer::EnsureFramebuffer(int width, int height) {
   Context& c = *context_;
   width = std::clamp(width, 1, c.maxSide);
@@ -161,17 +176,12 @@ bool CGLRenderer::EnsureFramebuffer(int width, int height) {
     return false;
   for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
   glBindRenderbuffer(GL_RENDERBUFFER, c.colour);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, newWidth, newHeight);
   glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, newWidth, newHeight);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.colour);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
-  glDrawBuffer(GL_COLOR_ATTACHMENT0);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
   const bool outOfMemory = glGetError() == GL_OUT_OF_MEMORY;
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  if (!AttachBuffers(c.framebuffer, c.colour, c.depth)) {
     if (outOfMemory)
       problem_ = OpenGLProblem{OpenGLFailure::kNoMemory, "GL_OUT_OF_MEMORY"};
     // The storage may be half made: the next size asked for is made afresh.
@@ -192,17 +202,15 @@ bool CGLRenderer::EnsureSpareFramebuffer() {
     glGenFramebuffers(1, &c.spareFramebuffer);
     glGenRenderbuffers(1, &c.spareColour);
   }
+  // The spare colour buffer and the pass read back whole beside the sum.
+  if (!AddressSpaceFits(8LL * c.width * c.height, nullptr))
+    return false;
   glBindRenderbuffer(GL_RENDERBUFFER, c.spareColour);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, c.width, c.height);
-  glBindFramebuffer(GL_FRAMEBUFFER, c.spareFramebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.spareColour);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
-  glDrawBuffer(GL_COLOR_ATTACHMENT0);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const bool complete = AttachBuffers(c.spareFramebuffer, c.spareColour, c.depth);
   glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
   // A failed allocation leaves an error behind, which nothing else should find.
-  while (glGetError() != GL_NO_ERROR) {
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
   c.spareWidth = complete ? c.width : 0;
   c.spareHeight = complete ? c.height : 0;
