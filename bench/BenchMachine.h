@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 #include <sched.h>
 #include <thread>
 
@@ -20,4 +21,32 @@ inline double LoadAverage() {
   double load = -1;
   std::ifstream("/proc/loadavg") >> load;
   return load;
+}
+
+// The machine's processor time so far, from /proc/stat: all of it and the part the host of a
+// virtual machine gave to others (steal), in clock ticks.
+struct ProcessorTicks {
+  long long total = 0;
+  long long stolen = 0;
+};
+
+inline ProcessorTicks ReadProcessorTicks() {
+  ProcessorTicks ticks;
+  std::ifstream stat("/proc/stat");
+  std::string cpu;
+  stat >> cpu;
+  long long field = 0;
+  for (int i = 0; i < 10 && stat >> field; ++i) {
+    ticks.total += field;
+    if (i == 7)
+      ticks.stolen = field;
+  }
+  return ticks;
+}
+
+// The share of the processor time between two readings that the host took away, 0 to 1; in a
+// virtual machine whose host is busy it makes every figure worse.
+inline double StolenShare(const ProcessorTicks& from, const ProcessorTicks& to) {
+  const long long total = to.total - from.total;
+  return total > 0 ? static_cast<double>(to.stolen - from.stolen) / static_cast<double>(total) : 0;
 }

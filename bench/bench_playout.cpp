@@ -1,7 +1,7 @@
 // Live play-outs sent as H.264 in MPEG-TS to a loopback UDP port, with ffmpeg receiving them:
 // - BM_PlayoutAt1080: 1920 by 1080, anti-aliasing 100, 29.97. Frames sent, repeated and late,
 //   how evenly they leave (the share of intervals within 2 ms of a frame period) at the sender
-//   and as ffmpeg decodes them, and how long a change takes to reach the wire: an APPLY of a new
+//   and as ffmpeg's demuxer has them, and how long a change takes to reach the wire: an APPLY of a new
 //   value, a copy of the show handed over (as the program's edits are) and a watched data file
 //   written, by turns every second, each timed to the first frame sent that shows it. The
 //   counters say everything the targets ask for: frames sent of those due, repeated, late and
@@ -110,22 +110,37 @@ void WaitUntilBound(int port) {
   }
 }
 
+// Whether a command run as "chrt -f 1 COMMAND" gets real-time priority here.
+bool RealTimeAllowed() {
+  static const bool allowed = std::system("chrt -f 1 true >/dev/null 2>&1") == 0;
+  return allowed;
+}
+
 // ffmpeg receiving the stream until it has been quiet for five seconds: the wall-clock time at
-// which each frame came out of its decoder, in seconds from its first.
+// which its demuxer had each frame, in seconds. It runs at real-time priority where the system
+// allows it, so it reads the socket as soon as a frame arrives, as a switcher's input on a machine
+// of its own would, not when this machine's renderers leave it a processor. Its first frame waits
+// for the stream's first key frame to be found, and its last comes out only at the end of the
+// input, so both are left out.
 std::future<std::vector<double>> Receive(int port) {
   return std::async(std::launch::async, [port] {
-    const std::string command = "ffmpeg -hide_banner -nostats -i 'udp://127.0.0.1:" +
+    const std::string command = std::string(RealTimeAllowed() ? "chrt -f 1 " : "") +
+                                "ffmpeg -hide_banner -nostats -use_wallclock_as_timestamps 1 -i 'udp://127.0.0.1:" +
                                 std::to_string(port) +
-                                "?timeout=5000000&buffer_size=4194304' -vf "
-                                "\"settb=1/1000000,setpts='RTCTIME-RTCSTART',showinfo=checksum=0\" -fps_mode passthrough -f null - "
-                                "2>&1";
+                                "?timeout=5000000&buffer_size=4194304' -map 0:v -c copy -f framecrc - 2>/dev/null";
     std::vector<double> times;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char line[4096];
-      while (std::fgets(line, sizeof line, pipe))
-        if (const char* at = std::strstr(line, "pts_time:"))
-          times.push_back(std::atof(at + 9));
+      while (std::fgets(line, sizeof line, pipe)) {
+        long long dts = 0; // 90 kHz ticks of the wall clock
+        if (line[0] != '#' && std::sscanf(line, "%*d, %lld", &dts) == 1)
+          times.push_back(static_cast<double>(dts) / 90000.0);
+      }
       pclose(pipe);
+    }
+    if (times.size() >= 2) {
+      times.erase(times.begin());
+      times.pop_back();
     }
     return times;
   });
@@ -141,6 +156,7 @@ struct Run {
   std::vector<double> takeDelays;  // the same for a copy of the show handed over
   std::vector<double> watchDelays; // and for a watched data file written
   double cores = 0;
+  double stolen = 0; // the share of the machine's processor time the host took meanwhile
   std::vector<double> resident; // megabytes, every 5 s
 };
 
@@ -231,18 +247,16 @@ bool PlayOut(BatchShow& show, int width, int height, int seconds, double changeS
     }
   });
   const double cpu0 = ProcessorSeconds();
+  const ProcessorTicks ticks0 = ReadProcessorTicks();
   const double wall0 = Now();
   const bool played = playout.Run(why);
   run.cores = (ProcessorSeconds() - cpu0) / (Now() - wall0);
   done = true;
   changer.join();
   run.status = playout.Status();
-  if (receive) {
+  run.stolen = StolenShare(ticks0, ReadProcessorTicks());
+  if (receive)
     run.received = received.get();
-    // The decoder's first frame waits for the stream's first key frame to be found.
-    if (!run.received.empty())
-      run.received.erase(run.received.begin());
-  }
   // The changes count up from 1 in the order they were made.
   for (size_t c = 0; c < changes.size(); ++c) {
     const auto shows = std::find_if(run.sent.begin(), run.sent.end(),
@@ -310,6 +324,7 @@ void Report(benchmark::State& state, const Run& run) {
   state.counters["encoder_delay_ms_max"] = Percentile(lead, 1);
   state.counters["cores"] = run.cores;
   state.counters["processors"] = static_cast<double>(ProcessorsToRunOn());
+  state.counters["stolen"] = run.stolen;
 }
 
 BatchShow& SampleShow() {

@@ -15,10 +15,15 @@
 #include <cstring>
 #include <ctime>
 #include <future>
+#include <pthread.h>
+#include <sched.h>
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Periods from the first frame's compressing to tick 0's time.
+constexpr int kClockStartLead = 3;
 
 void AppendPass(std::vector<int>& order, int from, int to, int hold) {
   const int step = to >= from ? 1 : -1;
@@ -687,9 +692,7 @@ bool CPlayout::Run(std::string& why) {
       return false;
     }
   }
-  // Two periods' lead: the first picture is compressed a period or two before it leaves, and
-  // the compressor's first frame takes longest.
-  start_ = Clock::now() + 2 * period_;
+  // The clock starts when the compressor has its first frame (start_ is set then).
   if (!StartThread(pacer_, [this] { PaceLoop(); }) || !StartThread(compressor_, [this] { CompressLoop(); })) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -823,8 +826,10 @@ void CPlayout::CompressLoop() {
       // The picture is taken and compressed a period ahead, so the compressor's time never makes
       // a frame leave late; two while a frame lately took most of a period to compress, so one
       // that takes a little longer than a period still leaves on its tick.
+      // The first picture is compressed at once: the clock starts from it.
       const auto lead = encodePeak > 0.75 * period ? 2 * period_ : period_;
-      wake_.wait_until(lock, DueAt(tick) - lead, [&] { return quit_; });
+      if (!first)
+        wake_.wait_until(lock, DueAt(tick) - lead, [&] { return quit_; });
       if (quit_)
         return;
       // Held up past a tick's time (the last frame's compressing, or this thread waiting for a
@@ -832,7 +837,8 @@ void CPlayout::CompressLoop() {
       // compressed now goes on the first tick it can still make.
       taken = Clock::now();
       const auto compressing = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(encodeSeconds));
-      tick = std::max({Makeable(tick, taken + compressing), sentTick_ + 1, goesOn + 1});
+      if (!first)
+        tick = std::max({Makeable(tick, taken + compressing), sentTick_ + 1, goesOn + 1});
       if (options_.stopAfter >= 0 && tick >= options_.stopAfter) {
         compressEnded_ = true;
         wake_.notify_all();
@@ -866,6 +872,13 @@ void CPlayout::CompressLoop() {
       made = key_.Encode(keyOnAir, tick, batch->key, why);
     const Clock::time_point compressed = Clock::now();
     batch->encode = std::chrono::duration<double>(compressed - encodeStart).count();
+    if (tick == 0 && goesOn < 0) {
+      // Tick 0 leaves kClockStartLead after its frame was compressed. An encoder's first frames
+      // take longest (the next one here took twice a period); in that time the next picture is
+      // taken and compressed as early as ever, so the start skips no tick.
+      std::lock_guard<std::mutex> lock(mutex_);
+      start_ = compressed + kClockStartLead * period_;
+    }
     // Compressed too late for its own tick, it goes on a later one, and the frames after it
     // are taken for the ticks after that, not one tick behind from then on.
     goesOn = Makeable(tick, compressed);
@@ -887,6 +900,15 @@ void CPlayout::CompressLoop() {
 
 namespace {
 
+// The sender sleeps most of each period and then has a frame to write at once: at real-time
+// priority, where the system allows it (root, or an rtprio limit), it is not kept waiting behind
+// the renderers' threads when every processor is busy. Elsewhere it stays as it is.
+void RaiseToRealTime() {
+  sched_param param{};
+  param.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO));
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
 // Sleeps until when on the monotonic clock steady_clock reads.
 void SleepUntil(Clock::time_point when) {
   const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
@@ -900,6 +922,7 @@ void SleepUntil(Clock::time_point when) {
 } // namespace
 
 void CPlayout::PaceLoop() {
+  RaiseToRealTime();
   for (;;) {
     std::unique_ptr<Compressed> batch;
     int64_t tick = 0;
