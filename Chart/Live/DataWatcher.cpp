@@ -80,14 +80,17 @@ bool CDataWatcher::ReadWhole(std::string& text) const {
 void CDataWatcher::Changed() {
   alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
   bool ours = false;
+  bool closed = false; // written in place: its writer may still be at it
   for (;;) {
     const ssize_t n = read(inotify_, events, sizeof events);
     if (n <= 0)
       break;
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      if (event->len && name_ == event->name)
+      if (event->len && name_ == event->name) {
         ours = true;
+        closed = closed || (event->mask & IN_CLOSE_WRITE) != 0;
+      }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
@@ -95,8 +98,14 @@ void CDataWatcher::Changed() {
     return;
   std::string why = "cannot be read";
   bool taken = false;
+  // A file renamed into place was written whole before it got its name: it goes on air at once.
+  if (!closed) {
+    std::string text;
+    taken = ReadWhole(text) && take_(text, why);
+  }
   for (int attempt = 0; attempt < kTries && !taken; ++attempt) {
-    std::this_thread::sleep_for(kSettle);
+    if (attempt > 0 || !closed)
+      std::this_thread::sleep_for(kSettle);
     std::string first;
     std::string second;
     if (!ReadWhole(first))

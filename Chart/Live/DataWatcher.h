@@ -1,6 +1,7 @@
 // Watches one data file and hands its text over each time a writer finishes it (closed after
-// writing, or renamed into place). A file caught half-written is read again a moment later:
-// the text is handed over only when two reads agree and the taker accepts it.
+// writing, or renamed into place). A file renamed into place is handed over at once. One closed
+// after writing may be caught half-written, so it is read again a moment later: its text is
+// handed over only when two reads agree and the taker accepts it.
 #pragma once
 
 #include "PollThread.h"

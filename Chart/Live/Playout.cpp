@@ -521,7 +521,17 @@ int64_t CPlayout::TickToMake() const {
   if (renderers_.size() > 1 && !show_.ShowsBackgroundMovie() &&
       drawSeconds_ > 0.6 * std::chrono::duration<double>(period_).count())
     ahead = static_cast<int64_t>(renderers_.size());
-  for (int64_t tick = nextTick_; tick < nextTick_ + ahead; ++tick) {
+  // A tick whose picture the compressor takes before one started now could be drawn keeps the
+  // picture it has, or the one on air: drawing it again would only hold a renderer up while a
+  // change waits for one.
+  int64_t soonest = nextTick_;
+  if (clockStarted_ && drawSeconds_ > 0) {
+    const auto drawn = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(drawSeconds_));
+    const auto wanted = drawn + takeLead_ - start_; // tick soonest must be due this long after tick 0
+    if (wanted > Clock::duration::zero())
+      soonest = std::max(soonest, (wanted.count() + period_.count() - 1) / period_.count());
+  }
+  for (int64_t tick = soonest; tick < soonest + ahead; ++tick) {
     const auto made = ready_.find(tick);
     if (made != ready_.end() && made->second->changes == changes_)
       continue;
@@ -823,11 +833,14 @@ void CPlayout::CompressLoop() {
     Clock::time_point taken;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      // The picture is taken and compressed a period ahead, so the compressor's time never makes
-      // a frame leave late; two while a frame lately took most of a period to compress, so one
-      // that takes a little longer than a period still leaves on its tick.
+      // The picture is taken and compressed at least a period ahead, so the compressor's time
+      // never makes a frame leave late; a quarter more than the longest a frame lately took to
+      // compress, up to two periods, while that was most of a period, so one that takes a little
+      // longer still leaves on its tick and a change shows no later than it must.
       // The first picture is compressed at once: the clock starts from it.
-      const auto lead = encodePeak > 0.75 * period ? 2 * period_ : period_;
+      const auto lead = std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(std::clamp(1.25 * encodePeak, period, 2 * period)));
+      takeLead_ = lead;
       if (!first)
         wake_.wait_until(lock, DueAt(tick) - lead, [&] { return quit_; });
       if (quit_)
@@ -878,6 +891,7 @@ void CPlayout::CompressLoop() {
       // taken and compressed as early as ever, so the start skips no tick.
       std::lock_guard<std::mutex> lock(mutex_);
       start_ = compressed + kClockStartLead * period_;
+      clockStarted_ = true;
     }
     // Compressed too late for its own tick, it goes on a later one, and the frames after it
     // are taken for the ticks after that, not one tick behind from then on.
@@ -909,13 +923,24 @@ void RaiseToRealTime() {
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
-// Sleeps until when on the monotonic clock steady_clock reads.
+// How long before a tick's time the sender stops sleeping and watches the clock instead. A
+// processor that sleeps can take a few milliseconds to run the thread again once its time has
+// come, in a virtual machine most of all; one kept busy is there at once.
+constexpr auto kWakeEarly = std::chrono::microseconds(3000);
+
+// Sleeps until when on the monotonic clock steady_clock reads: most of the way, then the last
+// kWakeEarly watching the clock.
 void SleepUntil(Clock::time_point when) {
-  const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+  const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>((when - kWakeEarly).time_since_epoch()).count();
   timespec at{};
   at.tv_sec = static_cast<time_t>(since / 1000000000);
   at.tv_nsec = static_cast<long>(since % 1000000000);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+  while (Clock::now() < when) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
   }
 }
 

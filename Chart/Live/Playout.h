@@ -206,7 +206,10 @@ private:
   CShow& show_;
   PlayoutOptions options_;
   std::chrono::steady_clock::duration period_{}; // a frame period
-  std::chrono::steady_clock::time_point start_;  // tick 0's time
+  std::chrono::steady_clock::time_point start_;  // tick 0's time, once clockStarted_ (under mutex_)
+  bool clockStarted_ = false;
+  // How long before its tick's time the compressor takes a tick's picture, lately (under mutex_).
+  std::chrono::steady_clock::duration takeLead_{};
   ApplyChanges apply_;
   CLiveStream fill_;
   CLiveStream key_;
