@@ -24,6 +24,8 @@ namespace {
 
 // Periods from the first frame's compressing to tick 0's time.
 constexpr int kClockStartLead = 3;
+// The frames an encoder takes to settle down.
+constexpr int kEncoderWarmUp = 2;
 
 void AppendPass(std::vector<int>& order, int from, int to, int hold) {
   const int step = to >= from ? 1 : -1;
@@ -826,6 +828,7 @@ void CPlayout::CompressLoop() {
   int64_t changes = 0;
   bool last = false;
   double encodeSeconds = 0; // on average lately
+  int encoded = 0;
   double encodePeak = 0;
   int64_t goesOn = -1; // the tick the frame compressed last goes on
   for (int64_t tick = 0;; ++tick) {
@@ -897,7 +900,11 @@ void CPlayout::CompressLoop() {
     // are taken for the ticks after that, not one tick behind from then on.
     goesOn = Makeable(tick, compressed);
     batch->taken = taken;
-    encodeSeconds = encodeSeconds > 0 ? 0.75 * encodeSeconds + 0.25 * batch->encode : batch->encode;
+    // An encoder's first frames take longest (x264's first two twice a period at 1080 lines,
+    // the next ones a third of that): they set how far ahead pictures are taken, but not the
+    // guess of how long the next frame will take, which would skip ticks the next could make.
+    if (++encoded > kEncoderWarmUp)
+      encodeSeconds = encodeSeconds > 0 ? 0.75 * encodeSeconds + 0.25 * batch->encode : batch->encode;
     // The longest lately, forgotten over a second or so.
     encodePeak = std::max(batch->encode, encodePeak * 0.97);
     std::lock_guard<std::mutex> lock(mutex_);

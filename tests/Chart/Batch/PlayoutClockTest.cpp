@@ -231,9 +231,9 @@ TEST_F(PlayoutClock, AProgrammeThatEndsSendsItsLastFrameThoughEveryPictureIsSlow
 TEST_F(PlayoutClock, ACompressorNowAndThenSlowerThanAPeriodStillSendsOnEveryTick) {
   PlayoutOptions options = Options(FreePort(SOCK_DGRAM));
   // Every fourth frame takes 1.3 periods to compress, the others next to nothing. Compressed
-  // two periods ahead of its tick once the first slow one has been seen, each leaves on a tick
-  // of its own; a compressor that sent each frame before taking the next would skip a tick for
-  // every slow one.
+  // more than that ahead of its tick once the first slow one has been seen, each leaves on a
+  // tick of its own; a compressor that sent each frame before taking the next would skip a tick
+  // for every slow one.
   int compressed = 0;
   options.beforeEncode = [&compressed] {
     if (compressed++ % 4 == 3)
@@ -243,4 +243,19 @@ TEST_F(PlayoutClock, ACompressorNowAndThenSlowerThanAPeriodStillSendsOnEveryTick
   ExpectOnTheClock(played);
   const PlayoutStatus& s = played.status;
   EXPECT_LT(s.skipped, (s.sent + s.skipped) / 10) << PlayoutStatusLine(s);
+}
+
+TEST_F(PlayoutClock, AnEncodersSlowFirstFramesSkipNoTick) {
+  PlayoutOptions options = Options(FreePort(SOCK_DGRAM));
+  // As x264's first two frames at 1920x1080: 1.8 periods each, the rest next to nothing. A clock
+  // started before the first frame was compressed would have to skip the ticks those took.
+  int compressed = 0;
+  options.beforeEncode = [&compressed] {
+    if (compressed++ < 2)
+      std::this_thread::sleep_for(std::chrono::duration<double>(1.8 * kPeriod));
+  };
+  const Played played = PlayFor(options, 1.0);
+  ExpectOnTheClock(played);
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(played.sent[i].tick, static_cast<int64_t>(i)) << "frame " << i << " left on another tick";
 }
