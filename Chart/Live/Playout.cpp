@@ -91,6 +91,17 @@ std::vector<int> PlayoutOrder(int start, int end, int hold, bool reverse) {
   return order;
 }
 
+std::string LoadRefusal(const std::string& path, CShow::LoadResult loaded) {
+  switch (loaded) {
+  case CShow::LoadResult::kLoaded: return {};
+  case CShow::LoadResult::kCannotOpen: return "ERR " + path + ": cannot be read";
+  case CShow::LoadResult::kNotAShow: return "ERR " + path + ": is not a Plotvane show";
+  case CShow::LoadResult::kDamaged:
+    return "ERR " + path + ": is a damaged or incomplete Plotvane show, so nothing was loaded";
+  }
+  return "ERR " + path + ": cannot be read";
+}
+
 std::string PlayoutStatusLine(const PlayoutStatus& s) {
   return "on air " + TimecodeText(s.frameOnAir) + ", sent " + std::to_string(s.sent) + ", repeated " +
          std::to_string(s.repeated) + ", late " + std::to_string(s.late) + ", skipped " + std::to_string(s.skipped) + (s.playing ? ", playing" : ", stopped") +
@@ -391,12 +402,10 @@ std::string CPlayout::DoCommand(const std::string& text, int64_t tick) {
       return "ERR LOAD takes the path of a show";
     float before[5][33];
     std::memcpy(before, show_.values, sizeof before);
-    const CShow::LoadResult loaded = show_.LoadShow(spec, false);
     backgroundStale_ = true;
-    if (loaded == CShow::LoadResult::kCannotOpen)
-      return "ERR " + path + ": cannot be read";
-    if (loaded == CShow::LoadResult::kNotAShow)
-      return "ERR " + path + ": is not a Plotvane show";
+    // A file that is no whole show leaves the show on air as it was.
+    if (std::string refused = LoadRefusal(path, show_.LoadShow(spec, false)); !refused.empty())
+      return refused;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       status_.show = FileName(show_.showFile.name);

@@ -8,8 +8,9 @@
 // has two periods. The clock's two threads send one picture every frame period, timed from a
 // monotonic clock from the first frame on: one takes each tick's picture a period or two ahead
 // and compresses it, the other only sleeps until the tick's time and sends it. Tick k is due at
-// start + k periods and a frame sent on it carries time stamp k, so the stream never drifts. When the picture for a tick is not ready in
-// time the last one goes again on that tick (counted as repeated). When not even that can leave
+// start + k periods and a frame sent on it carries time stamp k, so the stream never drifts.
+// When the picture for a tick is not ready in time the last one goes again on that tick
+// (counted as repeated). When not even that can leave
 // in time (the compressor, or the thread, was held up past the tick's time) the ticks that have
 // gone by are skipped and counted, and the frame leaves on the next tick to come, with its time
 // stamp. A frame that leaves more than kPlayoutLateBy after its tick's time is counted late.
@@ -17,6 +18,7 @@
 
 #include "../../Common/CDib/CDib.h"
 #include "../../Common/Movie/LiveStream.h"
+#include "../Doc/Show.h"
 #include "PlayoutRenderer.h"
 
 #include <atomic>
@@ -32,7 +34,6 @@
 #include <thread>
 #include <vector>
 
-class CShow;
 
 // The frames a programme plays, in order: as a movie's passes do (a head hold of the start
 // frame, start to end, a tail hold of the last frame, and the same reversed), at least one.
@@ -90,6 +91,9 @@ struct PlayoutStatus {
   bool playing = false;
   std::string show; // the show's file name
 };
+
+// LOAD's answer when the show at path did not load ("ERR PATH: why"); empty when it loaded.
+std::string LoadRefusal(const std::string& path, CShow::LoadResult loaded);
 
 // One status line: "on air 00:00:01:02, sent 31, repeated 0, late 0, skipped 0, playing, show s.pvn".
 std::string PlayoutStatusLine(const PlayoutStatus& status);
@@ -262,7 +266,6 @@ private:
     double render = 0;
     double encode = 0;
     std::chrono::steady_clock::time_point taken; // when its picture was taken to compress
-    double lead = 0; // seconds from then to the time of the tick it went on
     LivePackets fill;
     LivePackets key;
   };

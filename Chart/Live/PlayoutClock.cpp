@@ -212,10 +212,10 @@ void CPlayout::PaceLoop() {
     status_.frameOnAir = batch->frame;
     if (left - DueAt(tick) > kPlayoutLateBy)
       ++status_.late;
-    batch->lead = std::chrono::duration<double>(DueAt(tick) - batch->taken).count();
     if (options_.sent)
       options_.sent->push_back({std::chrono::duration<double>(left.time_since_epoch()).count(), tick, batch->frame,
-                                batch->changes, batch->render, batch->encode, batch->lead});
+                                batch->changes, batch->render, batch->encode,
+                                std::chrono::duration<double>(DueAt(tick) - batch->taken).count()});
     const bool enough = options_.stopAfter >= 0 && tick + 1 >= options_.stopAfter;
     if (batch->last || enough || quit_) {
       quit_ = true;

@@ -239,16 +239,8 @@ std::string LoadForAir(PlayOutState& air, const std::string& path, bool cut) {
   air.loading = true;
   const CShow::LoadResult loaded = gMainWindow->ReadShowFile(spec);
   air.loading = false;
-  switch (loaded) {
-  case CShow::LoadResult::kLoaded:
-    break;
-  case CShow::LoadResult::kCannotOpen:
-    return "ERR " + path + ": cannot be read";
-  case CShow::LoadResult::kNotAShow:
-    return "ERR " + path + ": is not a Plotvane show";
-  case CShow::LoadResult::kDamaged:
-    return "ERR " + path + ": is a damaged or incomplete Plotvane show, so nothing was loaded";
-  }
+  if (std::string refused = LoadRefusal(path, loaded); !refused.empty())
+    return refused;
   air.handedOver.Take(*gShow);
   air.job.TakeShow(gShow->RenderCopy(), cut ? ShowTake::kNextShowCut : ShowTake::kNextShow);
   if (gPanes)

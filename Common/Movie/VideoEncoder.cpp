@@ -217,19 +217,22 @@ MovieFault CVideoEncoder::Open(const CodecEntry& codec, int width, int height, i
   } else if (h264) {
     av_dict_set_int(&options, "crf", H264RateFactorFor(quality), 0);
     av_dict_set(&options, "preset", lowLatency_ ? "veryfast" : "medium", 0);
-    if (lowLatency_) {
-      av_dict_set(&options, "tune", "zerolatency", 0);
-      // With zerolatency x264 codes each frame in slices, one a thread. With its own choice of
-      // threads a 1080-line frame took 30 ms on 15 processors against 16 ms with 6; past about 6
-      // the slices cost more than they share (ffmpeg's x264 alone: 11 ms at 6, 13 at 8, 16 at 12).
-      context_->thread_count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kLiveSliceThreads);
-    }
     int threads = 0;
     int lookAhead = 0;
     if (H264MemoryLimits(width, height, static_cast<int>(std::thread::hardware_concurrency()), threads, lookAhead)) {
       context_->thread_count = threads;
       if (!lowLatency_)
         av_dict_set_int(&options, "rc-lookahead", lookAhead, 0);
+    }
+    if (lowLatency_) {
+      av_dict_set(&options, "tune", "zerolatency", 0);
+      // With zerolatency x264 codes each frame in slices, one a thread. With its own choice of
+      // threads a 1080-line frame took 30 ms on 15 processors against 16 ms with 6; past about 6
+      // the slices cost more than they share (ffmpeg's x264 alone: 11 ms at 6, 13 at 8, 16 at 12).
+      // Above 1080 lines too, where the memory's limit on threads is higher.
+      const int processors = context_->thread_count > 0 ? context_->thread_count
+                                                        : static_cast<int>(std::thread::hardware_concurrency());
+      context_->thread_count = std::clamp(processors, 1, kLiveSliceThreads);
     }
     if (interlaced) {
       context_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;

@@ -231,9 +231,9 @@ bool ReadFrame(BackgroundReader& r, int frame, CDib& image) {
   const AVFrame* picture = r.current;
   const int bits = r.kind == kKindQuickTime ? 32 : 24;
   r.scaler = sws_getCachedContext(r.scaler, picture->width, picture->height,
-                                        static_cast<AVPixelFormat>(picture->format), picture->width, picture->height,
-                                        bits == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr,
-                                        nullptr, nullptr);
+                                  static_cast<AVPixelFormat>(picture->format), picture->width, picture->height,
+                                  bits == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
+                                  nullptr);
   if (!r.scaler || !image.Create(picture->width, picture->height, bits))
     return false;
   // Bottom row first: write the picture's top row into the last stored row and walk back.

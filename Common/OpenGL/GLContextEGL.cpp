@@ -78,6 +78,12 @@ const char* EglErrorName(EGLint error) {
   }
 }
 
+// "ulimit -v limits the address space to L MB, F MB of it free".
+std::string LimitText(long long limit, long long left) {
+  return "ulimit -v limits the address space to " + std::to_string(limit / kMegabyte) + " MB, " +
+         std::to_string(std::max(0LL, left) / kMegabyte) + " MB of it free";
+}
+
 // Says why an EGL step failed: EGL_BAD_ALLOC, or any failure while the address space is limited
 // (a driver that cannot be loaded for want of room fails as if it were missing), is no memory.
 void TellEglFailure(OpenGLProblem* problem, const char* step, EGLint error = eglGetError()) {
@@ -87,9 +93,7 @@ void TellEglFailure(OpenGLProblem* problem, const char* step, EGLint error = egl
   if (error == EGL_BAD_ALLOC)
     Tell(problem, OpenGLFailure::kNoMemory, what);
   else if (limit >= 0)
-    Tell(problem, OpenGLFailure::kNoMemory,
-         what + "; ulimit -v limits the address space to " + std::to_string(limit / kMegabyte) + " MB, " +
-           std::to_string(std::max(0LL, left) / kMegabyte) + " MB of it free");
+    Tell(problem, OpenGLFailure::kNoMemory, what + "; " + LimitText(limit, left));
   else
     Tell(problem, OpenGLFailure::kNoOpenGL, what);
 }
@@ -383,9 +387,7 @@ bool AddressSpaceFits(long long bytes, OpenGLProblem* problem) {
   if (left >= bytes)
     return true;
   Tell(problem, OpenGLFailure::kNoMemory,
-       "ulimit -v limits the address space to " + std::to_string(limit / kMegabyte) + " MB, " +
-         std::to_string(std::max(0LL, left) / kMegabyte) + " MB of it free, about " +
-         std::to_string((bytes + kMegabyte - 1) / kMegabyte) + " MB more needed");
+       LimitText(limit, left) + ", about " + std::to_string((bytes + kMegabyte - 1) / kMegabyte) + " MB more needed");
   return false;
 }
 

@@ -146,6 +146,12 @@ void CGLRenderer::DropContext() {
 
 namespace {
 
+// Drops the errors a failed allocation leaves behind, which nothing later should find.
+void DropGLErrors() {
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
 // Attaches colour and depth to framebuffer, which is left bound, drawn into and read from;
 // whether it is complete.
 bool AttachBuffers(GLuint framebuffer, GLuint colour, GLuint depth) {
@@ -174,8 +180,7 @@ bool CGLRenderer::EnsureFramebuffer(int width, int height) {
   problem_ = OpenGLProblem{};
   if (!AddressSpaceFits(kBytesAPixel * newWidth * newHeight + kBeside, &problem_))
     return false;
-  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-  }
+  DropGLErrors();
   glBindRenderbuffer(GL_RENDERBUFFER, c.colour);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, newWidth, newHeight);
   glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
@@ -209,9 +214,7 @@ bool CGLRenderer::EnsureSpareFramebuffer() {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, c.width, c.height);
   const bool complete = AttachBuffers(c.spareFramebuffer, c.spareColour, c.depth);
   glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
-  // A failed allocation leaves an error behind, which nothing else should find.
-  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-  }
+  DropGLErrors();
   c.spareWidth = complete ? c.width : 0;
   c.spareHeight = complete ? c.height : 0;
   return complete;

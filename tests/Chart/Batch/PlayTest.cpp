@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -106,6 +108,13 @@ TEST_F(Play, TheKeyStreamGoesFrameForFrameWithTheFill) {
 
 TEST_F(Play, ControlCommandsAnswerAndApplyChangesWhatIsOnAir) {
   const std::string show = MakeShow();
+  // A show cut short: LOAD leaves the one on air as it is and says so.
+  const std::string cut = File("cut.pvn");
+  {
+    std::ifstream whole(show, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
   const int udp = FreePort(SOCK_DGRAM);
   const int port = FreePort(SOCK_STREAM);
   auto received = Receive("udp://127.0.0.1:" + std::to_string(udp) + "?timeout=12000000");
@@ -129,6 +138,8 @@ TEST_F(Play, ControlCommandsAnswerAndApplyChangesWhatIsOnAir) {
         {"APPLY [1", "ERR not JSON"},
         {"LOAD /no/such.pvn", "ERR /no/such.pvn: cannot be read"},
     };
+    const std::string loadCut = "LOAD " + cut;
+    EXPECT_EQ(client.Ask(loadCut), "ERR " + cut + ": is a damaged or incomplete Plotvane show, so nothing was loaded");
     for (const auto& b : bad)
       EXPECT_EQ(client.Ask(b.line).rfind(b.says, 0), 0u) << b.line;
     // A second client that goes away in the middle of a line changes nothing either.
